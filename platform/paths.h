@@ -1,0 +1,21 @@
+// Paths as this file system compares them: case-sensitively, after making
+// them absolute and normal.
+#pragma once
+
+#include <wx/string.h>
+
+// Absolute and normal (no "." or ".." parts, no doubled separators), relative
+// paths taken against the current folder. Symbolic links are kept.
+wxString NormalisePath(const wxString& path);
+
+// True when both name the same file: equal after NormalisePath, or both
+// exist and are the same file (same device and inode, e.g. through a link).
+bool SamePath(const wxString& a, const wxString& b);
+
+// folder + separator + name, built with wxFileName; a name that is already
+// absolute is returned unchanged.
+wxString JoinPath(const wxString& folder, const wxString& name);
+
+// True when the path names an existing regular file (not a FIFO or device,
+// which would hang a reader).
+bool IsRegularFile(const wxString& path);

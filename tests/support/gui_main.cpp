@@ -1,0 +1,87 @@
+// Test runner for the window tests: a real wx application on the display
+// that xvfb-run provides. The application is started without its main loop;
+// tests pump events themselves.
+#include "support/gui_test.h"
+#include "support/test_env.h"
+
+#include <wx/app.h>
+#include <wx/log.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
+
+namespace {
+
+class OrvikTestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg)
+{
+    ADD_FAILURE_AT(file.utf8_str().data(), line)
+        << "wx assertion in " << func.utf8_str().data() << ": " << cond.utf8_str().data() << " "
+        << msg.utf8_str().data();
+}
+
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(OrvikTestApp);
+
+namespace orvik_test {
+
+void PumpEvents(int milliseconds)
+{
+    wxStopWatch watch;
+    do {
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        wxMilliSleep(5);
+    } while (watch.Time() < milliseconds);
+}
+
+bool WaitFor(const std::function<bool()>& condition, int timeout_ms)
+{
+    wxStopWatch watch;
+    while (!condition()) {
+        if (watch.Time() > timeout_ms)
+            return false;
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        wxMilliSleep(5);
+    }
+    return true;
+}
+
+void GuiTest::TearDown()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        window->Destroy();
+    PumpEvents(20);
+}
+
+} // namespace orvik_test
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    orvik_test::InstallTestEnvironment();
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+
+    wxApp::SetInstance(new OrvikTestApp);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "cannot start the wx application (no display?)\n");
+        return 2;
+    }
+    if (!wxTheApp->CallOnInit()) {
+        wxEntryCleanup();
+        return 2;
+    }
+    wxSetAssertHandler(FailOnAssert);
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    const int result = RUN_ALL_TESTS();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return result;
+}

@@ -1,0 +1,98 @@
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+#include <wx/config.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orvik_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string g_run_folder;
+std::string g_test_folder;
+int g_counter = 0;
+
+void MakePrivateFolder(const std::string& path)
+{
+    fs::create_directories(path);
+    ::chmod(path.c_str(), 0700);
+}
+
+class FreshFoldersListener : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override
+    {
+        g_test_folder = g_run_folder + "/t" + std::to_string(++g_counter);
+        MakePrivateFolder(g_test_folder + "/config");
+        MakePrivateFolder(g_test_folder + "/data");
+        MakePrivateFolder(g_test_folder + "/runtime");
+        MakePrivateFolder(g_test_folder + "/work");
+        ::setenv("XDG_CONFIG_HOME", (g_test_folder + "/config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (g_test_folder + "/data").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", (g_test_folder + "/runtime").c_str(), 1);
+    }
+
+    void OnTestEnd(const testing::TestInfo&) override
+    {
+        // A store a test left behind must not leak into the next test.
+        delete wxConfigBase::Set(nullptr);
+        std::error_code ignored;
+        fs::permissions(g_test_folder, fs::perms::owner_all, fs::perm_options::add, ignored);
+        for (auto it = fs::recursive_directory_iterator(g_test_folder, ignored);
+             it != fs::recursive_directory_iterator(); it.increment(ignored))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(g_test_folder, ignored);
+    }
+
+    void OnTestProgramEnd(const testing::UnitTest&) override
+    {
+        std::error_code ignored;
+        fs::remove_all(g_run_folder, ignored);
+    }
+};
+
+} // namespace
+
+void InstallTestEnvironment()
+{
+    std::string pattern = (fs::temp_directory_path() / "orvik-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        std::exit(2);
+    }
+    g_run_folder = pattern;
+    // Before the first test starts, the folders still point somewhere harmless.
+    ::setenv("XDG_CONFIG_HOME", (g_run_folder + "/config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (g_run_folder + "/data").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (g_run_folder + "/runtime").c_str(), 1);
+    MakePrivateFolder(g_run_folder + "/runtime");
+    testing::UnitTest::GetInstance()->listeners().Append(new FreshFoldersListener);
+}
+
+const std::string& TestFolder()
+{
+    return g_test_folder;
+}
+
+bool WriteFileBytes(const std::string& path, const std::string& bytes)
+{
+    std::error_code ignored;
+    fs::create_directories(fs::path(path).parent_path(), ignored);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
+}
+
+std::string ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace orvik_test
