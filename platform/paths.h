@@ -10,6 +10,7 @@ wxString NormalisePath(const wxString& path);
 
 // True when both name the same file: equal after NormalisePath, or both
 // exist and are the same file (same device and inode, e.g. through a link).
+// An empty path names no file.
 bool SamePath(const wxString& a, const wxString& b);
 
 // folder + separator + name, built with wxFileName; a name that is already
@@ -19,3 +20,7 @@ wxString JoinPath(const wxString& folder, const wxString& name);
 // True when the path names an existing regular file (not a FIFO or device,
 // which would hang a reader).
 bool IsRegularFile(const wxString& path);
+
+// The program a bare name runs, searched along PATH as execvp does (a name
+// with a '/' is taken as it is), made absolute; "" when there is none.
+wxString FindExecutableOnPath(const wxString& name);

@@ -32,6 +32,10 @@ bool WriteClassesRootString(const wxString& key_path, const wxString& value_name
 bool WriteRegistryString(const wxString& key_path, const wxString& value_name,
                          const wxString& text);
 
+// The NSIS documentation folder: PREFIX_DOC= from `makensis -HDRINFO`, else
+// /usr/share/doc/nsis.
+wxString NsisDocFolder();
+
 // MIME types the installation declares for NSIS scripts and headers.
 extern const char* const kNsisScriptMimeType; // "text/x-nsis"
 extern const char* const kNsisHeaderMimeType; // "text/x-nsis-header"

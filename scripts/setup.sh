@@ -5,9 +5,9 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
-  libwxgtk3.2-dev
+  libwxgtk3.2-dev libgtk-3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth xdg-utils shared-mime-info desktop-file-utils
+  xvfb xauth xdg-utils shared-mime-info desktop-file-utils fonts-dejavu-core
   nsis nsis-doc
 )
 if [ "${1:-}" = "--fuzz" ]; then

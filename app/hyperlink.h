@@ -1,0 +1,71 @@
+// A static text that behaves as a web link: address as tooltip, link and
+// visited colours, optional hover look, left click opens the address, right
+// click offers "Copy".
+#pragma once
+
+#include <wx/colour.h>
+#include <wx/generic/stattextg.h>
+#include <wx/string.h>
+
+enum { ID_HYPERLINK_COPY = 1000 };
+
+// Built on the generic static text: the native GTK label has no window of its
+// own and would never see the mouse.
+class OrvikHyperlink : public wxGenericStaticText {
+public:
+    // An empty `url` makes the label the address.
+    OrvikHyperlink(wxWindow* parent, wxWindowID id, const wxString& label,
+                   const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                   long style = 0, const wxString& name = wxASCII_STR(wxStaticTextNameStr),
+                   const wxString& url = wxString());
+
+    bool AcceptsFocus() const override { return true; }
+
+    // Stored only; UpdateLink() applies them.
+    void SetLinkColour(const wxColour& colour) { m_link_colour = colour; }
+    void SetVisitedColour(const wxColour& colour) { m_visited_colour = colour; }
+    void SetHoverColour(const wxColour& colour) { m_hover_colour = colour; }
+    void SetHoverEffects(bool on) { m_hover_effects = on; }
+    void SetHoverUnderline(bool on) { m_hover_underline = on; }
+    // Takes effect at the next font rebuild.
+    void SetBold(bool on) { m_bold = on; }
+
+    void SetURL(const wxString& url);
+    void SetVisited(bool visited);
+    void SetUnderline(bool underline);
+    // Applies the colour and underline of the current state.
+    void UpdateLink(bool erase_background);
+
+    const wxString& GetURL() const { return m_url; }
+    bool IsVisited() const { return m_visited; }
+    const wxColour& GetLinkColour() const { return m_link_colour; }
+    const wxColour& GetVisitedColour() const { return m_visited_colour; }
+    const wxColour& GetHoverColour() const { return m_hover_colour; }
+
+    void OnMouse(wxMouseEvent& event);
+    void OnCopy(wxCommandEvent& event);
+
+private:
+    const wxColour& StateColour() const { return m_visited ? m_visited_colour : m_link_colour; }
+    void RebuildFont(bool underline);
+
+    wxString m_url;
+    wxColour m_link_colour;
+    wxColour m_visited_colour;
+    wxColour m_hover_colour; // not valid until set
+    bool m_underline = true;
+    bool m_visited = false;
+    bool m_hover_effects = false;
+    bool m_hover_underline = false;
+    bool m_bold = false;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// "#RRGGBB" read like OrvikColour (only "0-9a-gA-G" count, in pairs), each
+// pair converted as base 16 up to its first non-hex digit ("G" ends it).
+wxColour ParseColour(const wxString& text);
+
+// The orange look of the About page's links; `on_white` also gives a white
+// background and bold text.
+void StyleOrangeLink(OrvikHyperlink* link, bool on_white);

@@ -1,0 +1,15 @@
+// Small text helpers shared by the error-line parser, the wizard settings and
+// the function wizard.
+#pragma once
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+// Index of the first occurrence of the pattern in the text, or with last set
+// of the last one, counting occurrences without overlap; -1 when there is
+// none or the pattern is empty. Without case_sensitive both are lower-cased.
+int FindSubstring(const wxString& text, const wxString& pattern, bool case_sensitive, bool last);
+
+// The pieces between occurrences of the separator, empty pieces included, so
+// n separators give n + 1 pieces. An empty separator gives the whole text.
+wxArrayString SplitString(const wxString& text, const wxString& separator);

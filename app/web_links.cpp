@@ -1,0 +1,100 @@
+#include "app/web_links.h"
+
+#include "platform/launcher.h"
+#include "platform/paths.h"
+
+#include <cstring>
+
+namespace {
+
+bool IsAsciiAlpha(wxUniChar c)
+{
+    const wxUniChar::value_type v = c.GetValue();
+    return (v >= 'a' && v <= 'z') || (v >= 'A' && v <= 'Z');
+}
+
+bool IsAsciiDigit(wxUniChar c)
+{
+    return c.GetValue() >= '0' && c.GetValue() <= '9';
+}
+
+bool IsControl(wxUniChar c)
+{
+    return c.GetValue() < 0x20 || c.GetValue() == 0x7F;
+}
+
+bool IsUnreserved(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
+}
+
+// Encodes every byte of the UTF-8 form except the unreserved characters and
+// those in `keep`.
+wxString PercentEncode(const wxString& text, const char* keep)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    wxString encoded;
+    for (size_t i = 0; i < utf8.length(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(utf8.data()[i]);
+        if (IsUnreserved(c) || (c != 0 && std::strchr(keep, c) != nullptr)) {
+            encoded += static_cast<char>(c);
+        } else {
+            encoded += '%';
+            encoded += kHex[c >> 4];
+            encoded += kHex[c & 0x0F];
+        }
+    }
+    return encoded;
+}
+
+} // namespace
+
+bool IsWebAddress(const wxString& address)
+{
+    for (wxUniChar c : address) {
+        if (IsControl(c))
+            return false;
+    }
+    if (address.empty() || address.Last() == ' ')
+        return false;
+
+    // scheme = ALPHA *( ALPHA / DIGIT / "+" / "-" / "." ), then "://".
+    size_t end = 0;
+    if (!IsAsciiAlpha(address[0]))
+        return false;
+    while (end < address.length() &&
+           (IsAsciiAlpha(address[end]) || IsAsciiDigit(address[end]) || address[end] == '+' ||
+            address[end] == '-' || address[end] == '.'))
+        ++end;
+    const wxString scheme = address.Left(end).Lower();
+    if (scheme != "http" && scheme != "https")
+        return false;
+    return address.Mid(end).StartsWith("://") && address.length() > end + 3;
+}
+
+bool OpenURL(const wxString& address)
+{
+    if (!IsWebAddress(address))
+        return false;
+    return GetLauncher().OpenUrl(address);
+}
+
+wxString LocalFileURL(const wxString& path, const wxString& anchor)
+{
+    if (path.empty())
+        return wxString();
+    wxString url = "file://" + PercentEncode(NormalisePath(path), "/");
+    if (!anchor.empty())
+        url += "#" + PercentEncode(anchor, "");
+    return url;
+}
+
+bool OpenLocalFileURL(const wxString& path, const wxString& anchor)
+{
+    const wxString url = LocalFileURL(path, anchor);
+    if (url.empty())
+        return false;
+    return GetLauncher().OpenUrl(url);
+}

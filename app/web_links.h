@@ -1,0 +1,21 @@
+// Opening web addresses and local files in the browser. No command line is
+// ever built: the address goes to the launcher as one argument.
+#pragma once
+
+#include <wx/string.h>
+
+// True for an absolute http:// or https:// address (scheme in any case) that
+// holds no ASCII control character and no blank at either end.
+bool IsWebAddress(const wxString& address);
+
+// Opens a web address in the default browser; anything but http and https is
+// refused. True when a browser was started.
+bool OpenURL(const wxString& address);
+
+// "file://" + the absolute path, percent-encoded as UTF-8, and "#" + the
+// percent-encoded anchor when one is given. "" for an empty path.
+wxString LocalFileURL(const wxString& path, const wxString& anchor = wxString());
+
+// Opens a local file (an HTML help page, at an anchor) in the browser through
+// an address built here. True when a browser was started.
+bool OpenLocalFileURL(const wxString& path, const wxString& anchor = wxString());

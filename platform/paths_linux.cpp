@@ -1,0 +1,101 @@
+#include "platform/paths.h"
+
+#include <wx/filename.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool StatPath(const wxString& path, struct stat* info)
+{
+    return !path.empty() && ::stat(path.fn_str(), info) == 0;
+}
+
+bool IsExecutableFile(const wxString& path)
+{
+    struct stat info;
+    return StatPath(path, &info) && S_ISREG(info.st_mode) && ::access(path.fn_str(), X_OK) == 0;
+}
+
+// wxFileName takes a leading '~' for the home folder and the path for an
+// absolute one; here it is an ordinary name in the current folder.
+wxString Literal(const wxString& path)
+{
+    return path.StartsWith("~") ? "./" + path : path;
+}
+
+} // namespace
+
+wxString NormalisePath(const wxString& path)
+{
+    if (path.empty())
+        return wxString();
+    wxFileName name(Literal(path));
+    // No case folding, no $VAR or ~ expansion: those would change which file is meant.
+    name.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+    wxString result = name.GetFullPath();
+    while (result.length() > 1 && result.EndsWith("/"))
+        result.RemoveLast();
+    return result;
+}
+
+bool SamePath(const wxString& a, const wxString& b)
+{
+    // An empty path names no file, so two of them are not the same file.
+    if (a.empty() || b.empty())
+        return false;
+    if (NormalisePath(a) == NormalisePath(b))
+        return true;
+    struct stat info_a;
+    struct stat info_b;
+    return StatPath(a, &info_a) && StatPath(b, &info_b) && info_a.st_dev == info_b.st_dev &&
+           info_a.st_ino == info_b.st_ino;
+}
+
+wxString JoinPath(const wxString& folder, const wxString& name)
+{
+    if (name.StartsWith("/"))
+        return name;
+    const wxFileName relative(Literal(name));
+    // An empty folder stays empty: the result must not land at the root.
+    wxFileName joined = wxFileName::DirName(folder);
+    for (const wxString& dir : relative.GetDirs()) {
+        if (dir != ".")
+            joined.AppendDir(dir);
+    }
+    joined.SetFullName(relative.GetFullName());
+    return joined.GetFullPath();
+}
+
+bool IsRegularFile(const wxString& path)
+{
+    struct stat info;
+    return StatPath(path, &info) && S_ISREG(info.st_mode);
+}
+
+wxString FindExecutableOnPath(const wxString& name)
+{
+    if (name.empty())
+        return wxString();
+    if (name.Contains("/"))
+        return IsExecutableFile(name) ? NormalisePath(name) : wxString();
+
+    const char* env = std::getenv("PATH");
+    const std::string search = env != nullptr ? env : "/bin:/usr/bin";
+    std::string::size_type start = 0;
+    for (;;) {
+        const std::string::size_type end = search.find(':', start);
+        std::string dir = search.substr(start, end == std::string::npos ? end : end - start);
+        if (dir.empty())
+            dir = "."; // an empty entry means the current folder, as for execvp
+        const wxString candidate = JoinPath(wxString(dir.c_str(), *wxConvFileName), name);
+        if (IsExecutableFile(candidate))
+            return NormalisePath(candidate);
+        if (end == std::string::npos)
+            return wxString();
+        start = end + 1;
+    }
+}

@@ -1,0 +1,422 @@
+#include "platform/registry.h"
+
+#include "platform/config_store.h"
+#include "platform/folders.h"
+#include "platform/paths.h"
+#include "platform/spawn_linux.h"
+
+#include <wx/arrstr.h>
+#include <wx/ffile.h>
+#include <wx/file.h>
+#include <wx/fileconf.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/tokenzr.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+const char* const kNsisScriptMimeType = "text/x-nsis";
+const char* const kNsisHeaderMimeType = "text/x-nsis-header";
+const char* const kDesktopFileName = "orvik-lum.desktop";
+
+namespace {
+
+// Long enough for a cold start of makensis or of a desktop's MIME tool, short
+// enough that a hung one does not stall the program.
+constexpr int kToolTimeoutMs = 5000;
+
+constexpr const char* kDefaultNsisFolder = "/usr/share/nsis";
+constexpr const char* kDefaultNsisDocFolder = "/usr/share/doc/nsis";
+
+enum class RegistryRoot { LocalMachine, ClassesRoot };
+
+// The registry ignores case and stray separators at either end.
+wxString CanonicalKey(const wxString& key_path)
+{
+    wxString key = key_path.Lower();
+    while (key.StartsWith("\\"))
+        key.Remove(0, 1);
+    while (key.EndsWith("\\"))
+        key.RemoveLast();
+    return key;
+}
+
+std::vector<std::string> Argv(std::initializer_list<wxString> args)
+{
+    std::vector<std::string> argv;
+    for (const wxString& arg : args)
+        argv.emplace_back(arg.fn_str());
+    return argv;
+}
+
+wxString FromNative(const std::string& text)
+{
+    return wxString(text.c_str(), *wxConvFileName);
+}
+
+// --- NSIS installation, from `makensis -HDRINFO` ---------------------------
+
+struct OrvikNsisSymbols {
+    wxString nsis_folder;
+    wxString doc_folder;
+};
+
+// The values of the comma-separated "Defined symbols:" line.
+OrvikNsisSymbols ParseHeaderInfo(const wxString& output)
+{
+    OrvikNsisSymbols symbols;
+    wxStringTokenizer lines(output, "\r\n", wxTOKEN_STRTOK);
+    while (lines.HasMoreTokens()) {
+        wxString rest;
+        if (!lines.GetNextToken().Strip(wxString::both).StartsWith("Defined symbols:", &rest))
+            continue;
+        wxStringTokenizer items(rest, ",", wxTOKEN_STRTOK);
+        while (items.HasMoreTokens()) {
+            const wxString item = items.GetNextToken().Strip(wxString::both);
+            wxString value;
+            if (item.StartsWith("NSISDIR=", &value))
+                symbols.nsis_folder = value;
+            else if (item.StartsWith("PREFIX_DOC=", &value))
+                symbols.doc_folder = value;
+        }
+        break;
+    }
+    return symbols;
+}
+
+// Asked once per makensis for the life of the process: the start-up check,
+// the help and the language list all want it.
+OrvikNsisSymbols QueryNsisSymbols()
+{
+    const wxString makensis = FindExecutableOnPath("makensis");
+    if (makensis.empty())
+        return OrvikNsisSymbols();
+
+    static std::mutex mutex;
+    static std::map<wxString, OrvikNsisSymbols> cache;
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto found = cache.find(makensis);
+    if (found != cache.end())
+        return found->second;
+
+    OrvikNsisSymbols symbols;
+    const auto run = RunCapturingOutput(Argv({makensis, "-HDRINFO"}), kToolTimeoutMs);
+    if (run && !run->timed_out)
+        symbols = ParseHeaderInfo(FromNative(run->output));
+    cache[makensis] = symbols;
+    return symbols;
+}
+
+// --- The NSIS file classes and the desktop's default application ----------
+
+const char* NsisMimeTypeOf(const wxString& canonical_key)
+{
+    static const struct {
+        const char* key;
+        const char* mime_type;
+    } kFileClasses[] = {
+        {"nsis.script\\shell\\open\\command", kNsisScriptMimeType},
+        {"nsisfile\\shell\\open\\command", kNsisScriptMimeType},
+        {"nsis.header\\shell\\open\\command", kNsisHeaderMimeType},
+        {"nshfile\\shell\\open\\command", kNsisHeaderMimeType},
+    };
+    for (const auto& file_class : kFileClasses) {
+        if (canonical_key == file_class.key)
+            return file_class.mime_type;
+    }
+    return nullptr;
+}
+
+// Where desktop entries live: the user's data folder first, then the system's.
+wxArrayString ApplicationFolders()
+{
+    wxArrayString folders;
+    const wxString data_home = AppDataFolder();
+    if (!data_home.empty())
+        folders.push_back(JoinPath(data_home, "applications"));
+    const char* env = std::getenv("XDG_DATA_DIRS");
+    const wxString dirs = env != nullptr && env[0] != '\0'
+                              ? FromNative(env)
+                              : wxString("/usr/local/share:/usr/share");
+    wxStringTokenizer tokens(dirs, ":", wxTOKEN_STRTOK);
+    while (tokens.HasMoreTokens()) {
+        const wxString dir = tokens.GetNextToken();
+        if (dir.StartsWith("/"))
+            folders.push_back(JoinPath(dir, "applications"));
+    }
+    return folders;
+}
+
+wxString FindDesktopFile(const wxString& desktop_id)
+{
+    if (desktop_id.empty() || desktop_id.Contains("/") || desktop_id.StartsWith("."))
+        return wxString();
+    for (const wxString& folder : ApplicationFolders()) {
+        const wxString path = JoinPath(folder, desktop_id);
+        if (IsRegularFile(path))
+            return path;
+    }
+    return wxString();
+}
+
+// The string escapes of desktop entry values (\s \n \t \r \\).
+wxString UnescapeDesktopValue(const wxString& value)
+{
+    wxString result;
+    for (size_t i = 0; i < value.length(); ++i) {
+        const wxUniChar c = value[i];
+        if (c != '\\' || i + 1 == value.length()) {
+            result += c;
+            continue;
+        }
+        const wxUniChar next = value[++i];
+        if (next == 's')
+            result += ' ';
+        else if (next == 'n')
+            result += '\n';
+        else if (next == 't')
+            result += '\t';
+        else if (next == 'r')
+            result += '\r';
+        else if (next == '\\')
+            result += '\\';
+        else {
+            result += '\\';
+            result += next;
+        }
+    }
+    return result;
+}
+
+// The Exec= value of the [Desktop Entry] group; "" when there is none.
+wxString ReadDesktopExec(const wxString& path)
+{
+    wxFFile file(path, "rb");
+    wxString content;
+    if (!file.IsOpened() || !file.ReadAll(&content, wxConvUTF8))
+        return wxString();
+    bool in_entry = false;
+    wxStringTokenizer lines(content, "\r\n", wxTOKEN_STRTOK);
+    while (lines.HasMoreTokens()) {
+        const wxString line = lines.GetNextToken().Strip(wxString::both);
+        if (line.empty() || line.StartsWith("#"))
+            continue;
+        if (line.StartsWith("[")) {
+            in_entry = line == "[Desktop Entry]";
+            continue;
+        }
+        if (!in_entry)
+            continue;
+        const wxString key = line.BeforeFirst('=').Strip(wxString::both);
+        if (key == "Exec" && line.Contains("="))
+            return UnescapeDesktopValue(line.AfterFirst('=').Strip(wxString::leading));
+    }
+    return wxString();
+}
+
+// The command line of the desktop's default application for the MIME type.
+wxString DefaultApplicationCommand(const char* mime_type)
+{
+    const wxString xdg_mime = FindExecutableOnPath("xdg-mime");
+    if (xdg_mime.empty())
+        return wxString();
+    const auto run =
+        RunCapturingOutput(Argv({xdg_mime, "query", "default", mime_type}), kToolTimeoutMs);
+    if (!run || run->exit_code != 0)
+        return wxString();
+    // One id, though some tools hand back a list.
+    const wxString desktop_id =
+        FromNative(run->output).BeforeFirst('\n').BeforeFirst(';').Strip(wxString::both);
+    const wxString desktop_file = FindDesktopFile(desktop_id);
+    return desktop_file.empty() ? wxString() : ReadDesktopExec(desktop_file);
+}
+
+// One argument of an Exec= line, quoted by the desktop entry rules and then
+// escaped as a desktop entry string.
+wxString QuoteExecArgument(const wxString& argument)
+{
+    wxString quoted = "\"";
+    for (const wxUniChar c : argument) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            quoted += '\\';
+        if (c == '%')
+            quoted += '%';
+        quoted += c;
+    }
+    quoted += "\"";
+    quoted.Replace("\\", "\\\\");
+    return quoted;
+}
+
+bool NamesThisProgram(const wxString& command)
+{
+    const wxString lower = command.Lower();
+    const wxString exe = ExecutablePath().Lower();
+    return (!exe.empty() && lower.Contains(exe)) || lower.Contains("orvik-lum");
+}
+
+// Our desktop entry, written to the user's applications folder unless an
+// installed one is found.
+bool EnsureDesktopFile()
+{
+    if (!FindDesktopFile(kDesktopFileName).empty())
+        return true;
+    const wxString exe = ExecutablePath();
+    const wxString data_home = AppDataFolder();
+    if (exe.empty() || data_home.empty())
+        return false;
+    const wxString folder = JoinPath(data_home, "applications");
+    if (!EnsurePrivateFolder(folder))
+        return false;
+    wxString entry = "[Desktop Entry]\n"
+                     "Type=Application\n"
+                     "Name=Orvik Lum\n";
+    entry << "Exec=" << QuoteExecArgument(exe) << " %F\n";
+    entry << "MimeType=text/x-nsis;text/x-nsis-header;\n"
+             "Icon=orvik-lum\n"
+             "Terminal=false\n";
+    wxTempFile file(JoinPath(folder, kDesktopFileName));
+    return file.IsOpened() && file.Write(entry, wxConvUTF8) && file.Commit();
+}
+
+bool MakeDefaultApplication(const char* mime_type)
+{
+    if (!EnsureDesktopFile())
+        return false;
+    const wxString xdg_mime = FindExecutableOnPath("xdg-mime");
+    if (xdg_mime.empty())
+        return false;
+    const auto run = RunCapturingOutput(Argv({xdg_mime, "default", kDesktopFileName, mime_type}),
+                                        kToolTimeoutMs);
+    return run && run->exit_code == 0;
+}
+
+// --- The per-user store for every other key ---------------------------------
+
+// Names as the store keeps them: lower case, and only characters that the
+// file format and its path syntax ("/", "..") leave alone.
+wxString StoreName(const wxString& name)
+{
+    if (name.empty())
+        return "@"; // the default value
+    wxString encoded;
+    const std::string utf8(name.Lower().utf8_str());
+    for (const char byte : utf8) {
+        const auto c = static_cast<unsigned char>(byte);
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-')
+            encoded += static_cast<char>(c);
+        else
+            encoded += wxString::Format("%%%02x", c);
+    }
+    return encoded;
+}
+
+wxString StoreEntryPath(RegistryRoot root, const wxString& key_path, const wxString& value_name)
+{
+    wxString path = root == RegistryRoot::LocalMachine ? "/hklm" : "/hkcr";
+    wxStringTokenizer parts(key_path, "\\", wxTOKEN_STRTOK);
+    while (parts.HasMoreTokens())
+        path += "/" + StoreName(parts.GetNextToken());
+    return path + "/" + StoreName(value_name);
+}
+
+wxString StorePath()
+{
+    const wxString home = ConfigHomeFolder();
+    if (home.empty())
+        return wxString();
+    return JoinPath(JoinPath(home, kConfigApplicationName), "registry.conf");
+}
+
+std::unique_ptr<wxFileConfig> OpenStore(const wxString& path)
+{
+    auto store = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, path, wxEmptyString,
+                                                wxCONFIG_USE_LOCAL_FILE);
+    store->SetExpandEnvVars(false);
+    store->SetUmask(0077);
+    return store;
+}
+
+wxString StoreRead(RegistryRoot root, const wxString& key_path, const wxString& value_name)
+{
+    const wxString path = StorePath();
+    if (path.empty() || !wxFileExists(path))
+        return wxString();
+    return OpenStore(path)->Read(StoreEntryPath(root, key_path, value_name), wxString());
+}
+
+bool StoreWrite(RegistryRoot root, const wxString& key_path, const wxString& value_name,
+                const wxString& text)
+{
+    const wxString path = StorePath();
+    if (path.empty() || !EnsurePrivateFolder(wxFileName(path).GetPath()))
+        return false;
+    const auto store = OpenStore(path);
+    return store->Write(StoreEntryPath(root, key_path, value_name), text) && store->Flush();
+}
+
+} // namespace
+
+wxString ReadRegistryString(const wxString& key_path, const wxString& value_name)
+{
+    wxLogNull quiet;
+    const wxString key = CanonicalKey(key_path);
+    const wxString value = value_name.Lower();
+    if (key == "software\\orvik" && value == "install_dir")
+        return InstallFolder();
+    if (key == "software\\nsis" && value.empty()) {
+        const wxString folder = QueryNsisSymbols().nsis_folder;
+        if (!folder.empty())
+            return folder;
+        return wxDirExists(kDefaultNsisFolder) ? wxString(kDefaultNsisFolder) : wxString();
+    }
+    return StoreRead(RegistryRoot::LocalMachine, key, value);
+}
+
+bool WriteRegistryString(const wxString& key_path, const wxString& value_name, const wxString& text)
+{
+    wxLogNull quiet;
+    const wxString key = CanonicalKey(key_path);
+    const wxString value = value_name.Lower();
+    if ((key == "software\\orvik" && value == "install_dir") ||
+        (key == "software\\nsis" && value.empty()))
+        return false;
+    return StoreWrite(RegistryRoot::LocalMachine, key, value, text);
+}
+
+wxString ReadClassesRootString(const wxString& key_path, const wxString& value_name)
+{
+    wxLogNull quiet;
+    const wxString key = CanonicalKey(key_path);
+    if (const char* mime_type = NsisMimeTypeOf(key); mime_type != nullptr && value_name.empty()) {
+        const wxString command = DefaultApplicationCommand(mime_type);
+        if (!command.empty())
+            return command;
+    }
+    return StoreRead(RegistryRoot::ClassesRoot, key, value_name);
+}
+
+bool WriteClassesRootString(const wxString& key_path, const wxString& value_name,
+                            const wxString& text)
+{
+    wxLogNull quiet;
+    const wxString key = CanonicalKey(key_path);
+    if (const char* mime_type = NsisMimeTypeOf(key);
+        mime_type != nullptr && value_name.empty() && NamesThisProgram(text))
+        return MakeDefaultApplication(mime_type);
+    // Anything else has no desktop meaning; kept so that it reads back.
+    return StoreWrite(RegistryRoot::ClassesRoot, key, value_name, text);
+}
+
+wxString NsisDocFolder()
+{
+    wxLogNull quiet;
+    const wxString folder = QueryNsisSymbols().doc_folder;
+    return folder.empty() ? wxString(kDefaultNsisDocFolder) : folder;
+}

@@ -1,0 +1,79 @@
+#include "app/string_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Pieces(const wxArrayString& array)
+{
+    std::vector<std::string> out;
+    for (const wxString& piece : array)
+        out.push_back(piece.utf8_string());
+    return out;
+}
+
+TEST(SplitString, Pieces)
+{
+    struct Case {
+        const char* text;
+        const char* separator;
+        std::vector<std::string> pieces;
+    };
+    const Case cases[] = {
+        {"a|b||c|", "|", {"a", "b", "", "c", ""}},
+        {"", "|", {""}},
+        {"|", "|", {"", ""}},
+        {"abc", "|", {"abc"}},
+        {"12|C:\\x y\\a.nsi", "|", {"12", "C:\\x y\\a.nsi"}},
+        {"English;German;", ";", {"English", "German", ""}},
+        {"*.txt;*.ini", ";", {"*.txt", "*.ini"}},
+        {"a<>b<>", "<>", {"a", "b", ""}},
+        {"a<<>b", "<>", {"a<", "b"}},
+        {"\xc3\xa9|\xc3\xbc", "|", {"\xc3\xa9", "\xc3\xbc"}},
+        {"a|b", "", {"a|b"}},
+        {"", "", {""}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Pieces(SplitString(wxString::FromUTF8(c.text), wxString::FromUTF8(c.separator))),
+                  c.pieces)
+            << c.text << " / " << c.separator;
+}
+
+TEST(FindSubstring, Occurrences)
+{
+    struct Case {
+        const char* text;
+        const char* pattern;
+        bool case_sensitive;
+        bool last;
+        int index;
+    };
+    const Case cases[] = {
+        {"x at y at z", " at ", true, false, 1},
+        {"x at y at z", " at ", true, true, 6},
+        {"x at y at z", " on ", true, false, -1},
+        {"x at y at z", " on ", true, true, -1},
+        {"x AT y at z", " at ", true, false, 6},
+        {"x AT y at z", " at ", false, false, 1},
+        {"x at y AT z", " at ", false, true, 6},
+        {"x at y AT z", " At ", true, true, -1},
+        // Occurrences do not overlap: the second "aa" of "aaa" is not seen.
+        {"aaa", "aa", true, true, 0},
+        {"aaaa", "aa", true, true, 2},
+        {"abc", "abc", true, true, 0},
+        {"ab", "abc", true, false, -1},
+        {"", "a", true, false, -1},
+        {"abc", "", true, false, -1},
+        {"abc", "", false, true, -1},
+        {"\xc3\xa9t\xc3\xa9 error", "error", true, false, 4},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindSubstring(wxString::FromUTF8(c.text), wxString::FromUTF8(c.pattern),
+                                c.case_sensitive, c.last),
+                  c.index)
+            << c.text << " / " << c.pattern << " case " << c.case_sensitive << " last " << c.last;
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+// Feeds arbitrary bytes to the INI parser and edits the result with keys and
+// values taken from the input, checking what every caller relies on.
+#include "app/ini_file.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+std::string Serialise(OrvikIniFile& file)
+{
+    std::string out;
+    for (bool more = file.FirstSection(); more; more = file.NextSection()) {
+        const OrvikIniSection section = file.GetSection();
+        if (!section.GetName().empty())
+            out += "[" + section.GetName() + "]\n";
+        out += section.GetBody();
+    }
+    return out;
+}
+
+void WalkKeys(OrvikIniSection section)
+{
+    const std::size_t lines_with_equals = [&] {
+        std::size_t count = 0;
+        bool seen = false;
+        for (const char c : section.GetBody()) {
+            seen = seen || c == '=';
+            if (c == '\n') {
+                count += seen;
+                seen = false;
+            }
+        }
+        return count + seen;
+    }();
+    std::size_t steps = 0;
+    for (bool more = section.FirstKey(); more; more = section.NextKey()) {
+        Check(++steps <= lines_with_equals);
+        Check(section.GetKey().find('\n') == std::string::npos);
+        Check(section.GetValue().find('\n') == std::string::npos);
+        const std::string key = section.GetKey();
+        OrvikIniSection probe(section);
+        Check(probe.FindKey(key));
+        (void)probe.GetIntValue();
+    }
+    Check(steps == lines_with_equals);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzedDataProvider provider(data, size);
+    const std::string key = provider.ConsumeRandomLengthString(64);
+    const std::string value = provider.ConsumeRandomLengthString(64);
+    const std::string text = provider.ConsumeRemainingBytesAsString();
+
+    OrvikIniFile file;
+    Check(file.Parse(text));
+    const std::string once = Serialise(file);
+    OrvikIniFile again;
+    again.Parse(once);
+    // A CR left before a line end by "\r\r\n" reads as a CR LF the second time.
+    if (once.find("\r\n") == std::string::npos)
+        Check(Serialise(again) == once);
+
+    for (bool more = file.FirstSection(); more; more = file.NextSection()) {
+        OrvikIniSection section = file.GetSection();
+        WalkKeys(section);
+
+        const std::string before = section.GetBody();
+        const bool has_break = (key + value).find_first_of("\r\n") != std::string::npos;
+        Check(section.SetValue(key, value) == !has_break);
+        if (has_break) {
+            Check(section.GetBody() == before);
+            continue;
+        }
+        Check(section.FindKey(key));
+        Check(section.GetValue() == value);
+        WalkKeys(section);
+        Check(section.RemoveKey(key));
+        Check(section.GetBody().size() < before.size() + key.size() + value.size() + 3);
+        Check(section.SetValue(key, 12345));
+        Check(section.FindKey(key) && section.GetIntValue() == 12345);
+        file.AddSection(section, false);
+    }
+    Check(file.GetValue(key, value).find('\n') == std::string::npos);
+    return 0;
+}
