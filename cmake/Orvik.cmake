@@ -23,8 +23,11 @@ add_library(orvik_wx_base INTERFACE)
 target_compile_options(orvik_wx_base INTERFACE ${WX_CXXFLAGS})
 target_link_libraries(orvik_wx_base INTERFACE ${WX_BASE_LIBS})
 
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+
 add_library(orvik_wx_gui INTERFACE)
-target_link_libraries(orvik_wx_gui INTERFACE orvik_wx_base ${WX_GUI_LIBS})
+target_link_libraries(orvik_wx_gui INTERFACE orvik_wx_base ${WX_GUI_LIBS} PkgConfig::GTK3)
 
 add_compile_options(-Wall -Wextra -Wpedantic)
 if(ORVIK_SANITIZE)

@@ -1,6 +1,7 @@
 // Test runner for the window tests: a real wx application on the display
 // that xvfb-run provides. The application is started without its main loop;
 // tests pump events themselves.
+#include "app/app.h"
 #include "support/gui_test.h"
 #include "support/test_env.h"
 
@@ -11,9 +12,16 @@
 
 namespace {
 
-class OrvikTestApp : public wxApp {
+// The program's own application class, so that tests can start the program
+// inside this process (OrvikApp::StartUp) and end it (OrvikApp::ShutDown).
+class OrvikTestApp : public OrvikApp {
 public:
     bool OnInit() override { return true; }
+    int OnExit() override
+    {
+        ShutDown();
+        return 0;
+    }
 };
 
 void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
@@ -27,6 +35,8 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
 } // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(OrvikTestApp);
+// wxIMPLEMENT_APP defines wxGetApp(); nothing here needs it.
+[[maybe_unused]] static auto* const kUseGetApp = &wxGetApp;
 
 namespace orvik_test {
 

@@ -1,0 +1,605 @@
+#include "app/frame.h"
+
+#include "app/app.h"
+#include "app/command_ids.h"
+#include "app/file_notebook.h"
+#include "app/frame_layout.h"
+#include "app/menus.h"
+#include "app/web_links.h"
+#include "compiler/compile_plate.h"
+#include "designplate/design_plate.h"
+#include "editor/child_frame.h"
+#include "editor/doc_manager.h"
+#include "editor/text_edit_ctrl.h"
+#include "editor/text_edit_view.h"
+#include "platform/mdi.h"
+#include "platform/message_box.h"
+#include "prefs/preference_keys.h"
+
+#include <wx/config.h>
+#include <wx/fdrepdlg.h>
+#include <wx/filedlg.h>
+#include <wx/html/htmprint.h>
+#include <wx/laywin.h>
+#include <wx/msgdlg.h>
+#include <wx/toolbar.h>
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(OrvikFrame, wxDocMDIParentFrame)
+    EVT_IDLE(OrvikFrame::OnIdle)
+    // Commands that need a document: disabled when no view took them
+    EVT_UPDATE_UI(wxID_UNDO, OrvikFrame::OnUpdateNoDocument)
+    EVT_UPDATE_UI(wxID_REDO, OrvikFrame::OnUpdateNoDocument)
+    EVT_UPDATE_UI(wxID_CUT, OrvikFrame::OnUpdateNoDocument)
+    EVT_UPDATE_UI(wxID_COPY, OrvikFrame::OnUpdateNoDocument)
+    EVT_UPDATE_UI(wxID_CLEAR, OrvikFrame::OnUpdateNoDocument)
+    EVT_UPDATE_UI(wxID_PASTE, OrvikFrame::OnUpdateNoDocument)
+    EVT_UPDATE_UI(wxID_PRINT, OrvikFrame::OnUpdateNoDocument)
+    EVT_UPDATE_UI(wxID_PREVIEW, OrvikFrame::OnUpdateNoDocument)
+    EVT_UPDATE_UI(wxID_SAVE, OrvikFrame::OnUpdateNoDocument)
+    EVT_UPDATE_UI(wxID_SAVEAS, OrvikFrame::OnUpdateNoDocument)
+    EVT_UPDATE_UI(wxID_CLOSE, OrvikFrame::OnUpdateNoDocument)
+    EVT_UPDATE_UI(wxID_FIND, OrvikFrame::OnUpdateNoDocument)
+    EVT_UPDATE_UI(ID_CLOSE_ALL, OrvikFrame::OnUpdateNoDocument)
+    EVT_UPDATE_UI(ID_SAVE_ALL, OrvikFrame::OnUpdateNoDocument)
+    // Compile state
+    EVT_UPDATE_UI(ID_COMPILE, OrvikFrame::OnUpdateCompile)
+    EVT_UPDATE_UI(ID_STOP_COMPILE, OrvikFrame::OnUpdateStopCompile)
+    EVT_UPDATE_UI(ID_RUN, OrvikFrame::OnUpdateRun)
+    EVT_UPDATE_UI(ID_COMPILE_AND_RUN, OrvikFrame::OnUpdateCompile)
+    EVT_UPDATE_UI(ID_FILE_NOTEBOOK, OrvikFrame::OnUpdateTabs)
+    // View menu check marks
+    EVT_UPDATE_UI(ID_VIEW_TOOLBAR, OrvikFrame::OnUpdateToolbar)
+    EVT_UPDATE_UI(ID_VIEW_FILE_TOOLBAR, OrvikFrame::OnUpdateFileToolbar)
+    EVT_UPDATE_UI(ID_VIEW_DESIGN_PLATE, OrvikFrame::OnUpdateDesignPlate)
+    EVT_UPDATE_UI(ID_VIEW_COMPILE_PLATE, OrvikFrame::OnUpdateCompilePlate)
+    // Wizard and queued requests
+    EVT_MENU(ID_NEW_SCRIPT_WIZARD, OrvikFrame::OnInstallWizard)
+    EVT_MENU(ID_OPEN_REQUEST, OrvikFrame::OnOpenRequest)
+    EVT_MENU(ID_GOTO_ERROR, OrvikFrame::OnGotoError)
+    // Help menu
+    EVT_MENU(ID_SUGGESTIONS, OrvikFrame::OnSuggestions)
+    EVT_MENU(ID_ABOUT, OrvikFrame::OnAbout)
+    EVT_MENU(ID_NSIS_HELP, OrvikFrame::OnNsisHelp)
+    // File menu
+    EVT_MENU(ID_SELECT_FILES, OrvikFrame::OnSelectFiles)
+    EVT_MENU(ID_CLOSE_ALL, OrvikFrame::OnCloseAll)
+    EVT_MENU(ID_SAVE_ALL, OrvikFrame::OnSaveAll)
+    EVT_MENU(ID_PAGE_SETUP, OrvikFrame::OnPageSetup)
+    EVT_MENU(ID_LOAD_SESSION, OrvikFrame::OnLoadSession)
+    EVT_MENU(ID_SAVE_SESSION, OrvikFrame::OnSaveSession)
+    EVT_MENU(ID_REFRESH_FS_VIEW, OrvikFrame::OnRefreshSectionView)
+    // Compiler
+    EVT_MENU(ID_STDIN_LINE, OrvikFrame::OnFeedLine)
+    EVT_MENU(ID_STDIN_DONE, OrvikFrame::OnFeedDone)
+    EVT_MENU(ID_CHECK_FOR_UPDATES, OrvikFrame::OnCheckForUpdates)
+    EVT_MENU(ID_NSIS_UPDATE, OrvikFrame::OnNsisUpdate)
+    EVT_MENU(ID_COMPILE, OrvikFrame::OnCompile)
+    EVT_MENU(ID_STOP_COMPILE, OrvikFrame::OnStopCompile)
+    EVT_MENU(ID_RUN, OrvikFrame::OnRun)
+    EVT_MENU(ID_COMPILE_AND_RUN, OrvikFrame::OnCompileAndRun)
+    EVT_MENU(ID_RUN_ARGUMENTS, OrvikFrame::OnRunArguments)
+    EVT_MENU(ID_PREFERENCES, OrvikFrame::OnPreferences)
+    // View menu toggles
+    EVT_MENU(ID_VIEW_TOOLBAR, OrvikFrame::OnToggleToolbar)
+    EVT_MENU(ID_VIEW_FILE_TOOLBAR, OrvikFrame::OnToggleFileToolbar)
+    EVT_MENU(ID_VIEW_DESIGN_PLATE, OrvikFrame::OnToggleDesignPlate)
+    EVT_MENU(ID_VIEW_COMPILE_PLATE, OrvikFrame::OnToggleCompilePlate)
+    // Find
+    EVT_MENU(wxID_FIND, OrvikFrame::OnFind)
+    EVT_MENU(ID_FIND_NEXT, OrvikFrame::OnFindNext)
+    EVT_MENU(ID_REPLACE, OrvikFrame::OnReplace)
+    EVT_MENU(ID_CANCEL_CALLTIP, OrvikFrame::OnCancelCallTip)
+    // Window
+    EVT_SIZE(OrvikFrame::OnSize)
+    EVT_SASH_DRAGGED_RANGE(ID_DESIGN_PLATE_SASH, ID_COMPILE_PLATE_SASH, OrvikFrame::OnSashDragged)
+    EVT_MOVE(OrvikFrame::OnMove)
+    EVT_CLOSE(OrvikFrame::OnCloseWindow)
+wxEND_EVENT_TABLE()
+    // clang-format on
+
+    OrvikFrame::OrvikFrame(wxDocManager* manager, wxFrame* parent, const wxString& title,
+                           const wxPoint& pos, const wxSize& size, long style)
+    : wxDocMDIParentFrame(manager, parent, wxID_ANY, title, pos, size,
+                          style | wxCLIP_CHILDREN | wxNO_FULL_REPAINT_ON_RESIZE, "OrvikFrame")
+{
+    // GTK shows MDI children as notebook pages; only our own tab bar may show.
+    HideNativeMdiTabs(this);
+
+    m_find_data = std::make_unique<wxFindReplaceData>(wxFR_DOWN);
+
+    CreateStatusBar(2, wxSTB_SIZEGRIP, 0);
+    SetStatusBarPane(-1);
+    const int widths[] = {-1, 150};
+    SetStatusWidths(2, widths);
+    SetStatusText(_("Welcome to Orvik"), 0);
+
+    wxConfigBase& config = *wxConfigBase::Get();
+    const OrvikFrameLayout layout = ReadFrameLayout(config);
+    m_find_report = layout.find_report;
+
+    m_print = std::make_unique<wxHtmlEasyPrinting>(_("Orvik Print Preview"), this);
+    ReadPrinterSettings();
+
+    ShowToolBar(layout.toolbar_shown);
+    CreatePanes(layout.file_toolbar_h, layout.file_toolbar_shown, layout.compile_plate_w,
+                layout.compile_plate_h, layout.compile_plate_shown, layout.design_plate_w,
+                layout.design_plate_h);
+    ShowDesignPlate(layout.design_plate_shown);
+    const int page = layout.design_plate_page;
+    if (page >= 0 && static_cast<size_t>(page) < m_design_plate->GetPageCount())
+        m_design_plate->SetSelection(page);
+
+    m_open_maximized = ReadSwitch(&config, kPrefOpenMaximized, kFrameDefaultOpenMaximized);
+    m_compile_plate->SetFontSize(
+        static_cast<int>(ReadInteger(&config, kPrefFontSize, kFrameDefaultFontSize)));
+    ApplySettings();
+}
+
+OrvikFrame::~OrvikFrame()
+{
+    // Nothing may reach the frame through the global from here on.
+    ClearMainFrame();
+
+    OrvikFrameLayout layout;
+    layout.toolbar_shown = ShowToolBar(false);
+    layout.file_toolbar_shown = m_file_toolbar_pane->IsShown();
+    layout.file_toolbar_h = m_file_toolbar_pane->GetSize().y;
+    layout.design_plate_shown = m_design_plate_pane->IsShown();
+    layout.design_plate_w = m_design_plate_pane->GetSize().x;
+    layout.design_plate_h = m_design_plate_pane->GetSize().y;
+    layout.design_plate_page = m_design_plate->GetSelection();
+    layout.compile_plate_shown = m_compile_plate_pane->IsShown();
+    layout.compile_plate_w = m_compile_plate_pane->GetSize().x;
+    layout.compile_plate_h = m_compile_plate_pane->GetSize().y;
+    layout.maximized = IsMaximized();
+    layout.minimized = IsIconized();
+
+    if (wxConfigBase* config = wxConfigBase::Get(false)) {
+        WriteFrameLayout(*config, layout);
+        if (!layout.maximized && !layout.minimized) {
+            const wxRect rect = GetRect();
+            WriteFrameGeometry(*config, {rect.x, rect.y, rect.width, rect.height});
+        }
+        WritePrinterSettings();
+    }
+    m_find_data.reset();
+    m_print.reset();
+}
+
+void OrvikFrame::CreatePanes(int tab_pane_height, bool tab_pane_shown, int compile_w, int compile_h,
+                             bool compile_shown, int design_w, int design_h)
+{
+    m_file_toolbar_pane =
+        new wxSashLayoutWindow(this, ID_FILE_TOOLBAR_SASH, wxDefaultPosition, wxSize(-1, -1),
+                               wxCLIP_CHILDREN | wxSW_3DSASH, "layoutWindow");
+    m_file_toolbar_pane->SetOrientation(wxLAYOUT_HORIZONTAL);
+    m_file_toolbar_pane->SetDefaultSize(wxSize(-1, tab_pane_height));
+    m_file_toolbar_pane->SetAlignment(wxLAYOUT_TOP);
+    m_file_toolbar_pane->SetSashVisible(wxSASH_BOTTOM, true);
+    m_file_toolbar_pane->SetDefaultBorderSize(4);
+    m_file_toolbar_pane->SetExtraBorderSize(0);
+    m_file_toolbar_pane->SetMinimumSizeY(30);
+
+    long tab_style = wxCLIP_CHILDREN;
+    if (TabBarMultilineAtStart(tab_pane_height))
+        tab_style |= wxNB_MULTILINE;
+    m_file_notebook =
+        new OrvikFileNotebook(m_file_toolbar_pane, ID_FILE_NOTEBOOK, wxDefaultPosition,
+                              wxSize(-1, 16), tab_style, "filenotebook");
+    m_file_toolbar_pane->Show(tab_pane_shown);
+
+    m_compile_plate_pane =
+        new wxSashLayoutWindow(this, ID_COMPILE_PLATE_SASH, wxDefaultPosition, wxSize(-1, -1),
+                               wxCLIP_CHILDREN | wxSW_3DSASH, "layoutWindow");
+    m_compile_plate_pane->SetOrientation(wxLAYOUT_HORIZONTAL);
+    m_compile_plate_pane->SetDefaultSize(wxSize(compile_w, compile_h));
+    m_compile_plate_pane->SetAlignment(wxLAYOUT_BOTTOM);
+    m_compile_plate_pane->SetSashVisible(wxSASH_TOP, true);
+    m_compile_plate_pane->SetDefaultBorderSize(6);
+    m_compile_plate_pane->SetExtraBorderSize(0);
+    m_compile_plate_pane->SetMinimumSizeY(54);
+    m_compile_plate = new OrvikCompilePlate(m_compile_plate_pane, wxID_ANY, wxDefaultPosition,
+                                            wxDefaultSize, wxTAB_TRAVERSAL, "panel");
+    m_compile_plate_pane->Show(compile_shown);
+
+    m_design_plate_pane = new wxSashLayoutWindow(
+        this, ID_DESIGN_PLATE_SASH, wxDefaultPosition, wxSize(200, 30),
+        wxCLIP_CHILDREN | wxNO_FULL_REPAINT_ON_RESIZE | wxSW_3D, "layoutWindow");
+    m_design_plate_pane->SetOrientation(wxLAYOUT_VERTICAL);
+    m_design_plate_pane->SetDefaultSize(wxSize(design_w, design_h));
+    m_design_plate_pane->SetAlignment(wxLAYOUT_LEFT);
+    m_design_plate_pane->SetSashVisible(wxSASH_RIGHT, true);
+    m_design_plate_pane->SetDefaultBorderSize(3);
+    m_design_plate = new OrvikDesignPlate(m_design_plate_pane, ID_DESIGN_PLATE, wxDefaultPosition,
+                                          wxDefaultSize, wxTAB_TRAVERSAL, "panel");
+}
+
+void OrvikFrame::ReadPrinterSettings()
+{
+    const OrvikPrinterSettings s = ::ReadPrinterSettings(*wxConfigBase::Get());
+    if (wxPrintData* data = m_print->GetPrintData()) {
+        data->SetCollate(s.collate);
+        data->SetColour(s.colour);
+        data->SetDuplex(static_cast<wxDuplexMode>(s.duplex));
+        data->SetNoCopies(s.copies);
+        data->SetOrientation(static_cast<wxPrintOrientation>(s.orientation));
+        data->SetPaperId(static_cast<wxPaperSize>(s.paper_id));
+        data->SetPrinterName(s.printer_name);
+        data->SetQuality(s.quality);
+    }
+    if (wxPageSetupDialogData* setup = m_print->GetPageSetupData()) {
+        setup->SetMarginTopLeft(wxPoint(s.margin_left, s.margin_top));
+        setup->SetMarginBottomRight(wxPoint(s.margin_right, s.margin_bottom));
+    }
+}
+
+void OrvikFrame::WritePrinterSettings()
+{
+    OrvikPrinterSettings s = ::ReadPrinterSettings(*wxConfigBase::Get());
+    if (wxPrintData* data = m_print->GetPrintData()) {
+        s.collate = data->GetCollate();
+        s.colour = data->GetColour();
+        s.duplex = data->GetDuplex();
+        s.copies = data->GetNoCopies();
+        s.orientation = data->GetOrientation();
+        s.paper_id = data->GetPaperId();
+        s.printer_name = data->GetPrinterName();
+        s.quality = data->GetQuality();
+    }
+    if (wxPageSetupDialogData* setup = m_print->GetPageSetupData()) {
+        s.margin_left = setup->GetMarginTopLeft().x;
+        s.margin_top = setup->GetMarginTopLeft().y;
+        s.margin_right = setup->GetMarginBottomRight().x;
+        s.margin_bottom = setup->GetMarginBottomRight().y;
+    }
+    ::WritePrinterSettings(*wxConfigBase::Get(), s);
+}
+
+// --- Panes -----------------------------------------------------------------
+
+bool OrvikFrame::ShowToolBar(bool show)
+{
+    wxToolBar* toolbar = GetToolBar();
+    if (show && !toolbar) {
+        SetToolBar(BuildToolBar(this));
+        LayoutPanes();
+        return false;
+    }
+    if (!show && toolbar) {
+        SetToolBar(nullptr);
+        delete toolbar;
+        LayoutPanes();
+        return true;
+    }
+    return toolbar != nullptr;
+}
+
+bool OrvikFrame::ShowDesignPlate(bool show)
+{
+    m_design_plate_pane->Show(show);
+    LayoutPanes();
+    return true;
+}
+
+void OrvikFrame::LayoutPanes()
+{
+    // Called from construction too, before the panes exist.
+    if (!m_design_plate_pane)
+        return;
+    wxLayoutAlgorithm().LayoutMDIFrame(this);
+}
+
+void OrvikFrame::OnSize(wxSizeEvent&)
+{
+    LayoutPanes();
+}
+
+void OrvikFrame::OnSashDragged(wxSashEvent& event)
+{
+    if (event.GetDragStatus() == wxSASH_STATUS_OUT_OF_RANGE)
+        return;
+    const wxRect rect = event.GetDragRect();
+    switch (event.GetId()) {
+    case ID_DESIGN_PLATE_SASH:
+        m_design_plate_pane->SetDefaultSize(wxSize(DesignPlateWidthAfterDrag(rect.width), -1));
+        break;
+    case ID_FILE_TOOLBAR_SASH: {
+        const int height = TabPaneHeightAfterDrag(rect.height);
+        const long old_style = m_file_notebook->GetWindowStyleFlag();
+        long style = old_style;
+        if (TabBarMultilineAfterDrag(height))
+            style |= wxNB_MULTILINE;
+        else
+            style &= ~wxNB_MULTILINE;
+        if (style != old_style)
+            m_file_notebook->SetWindowStyleFlag(style);
+        m_file_toolbar_pane->SetDefaultSize(wxSize(-1, height));
+        break;
+    }
+    case ID_COMPILE_PLATE_SASH:
+        m_compile_plate_pane->SetDefaultSize(wxSize(-1, CompilePlateHeightAfterDrag(rect.height)));
+        break;
+    default:
+        break;
+    }
+    LayoutPanes();
+}
+
+void OrvikFrame::OnUpdateToolbar(wxUpdateUIEvent& event)
+{
+    event.Check(GetToolBar() != nullptr);
+}
+
+void OrvikFrame::OnUpdateFileToolbar(wxUpdateUIEvent& event)
+{
+    event.Check(m_file_toolbar_pane && m_file_toolbar_pane->IsShown());
+}
+
+void OrvikFrame::OnUpdateDesignPlate(wxUpdateUIEvent& event)
+{
+    event.Check(m_design_plate_pane && m_design_plate_pane->IsShown());
+}
+
+void OrvikFrame::OnUpdateCompilePlate(wxUpdateUIEvent& event)
+{
+    event.Check(m_compile_plate_pane && m_compile_plate_pane->IsShown());
+}
+
+void OrvikFrame::OnToggleToolbar(wxCommandEvent& event)
+{
+    ShowToolBar(event.IsChecked());
+}
+
+void OrvikFrame::OnToggleFileToolbar(wxCommandEvent& event)
+{
+    m_file_toolbar_pane->Show(event.IsChecked());
+    LayoutPanes();
+}
+
+void OrvikFrame::OnToggleDesignPlate(wxCommandEvent& event)
+{
+    ShowDesignPlate(event.IsChecked());
+}
+
+void OrvikFrame::OnToggleCompilePlate(wxCommandEvent& event)
+{
+    m_compile_plate_pane->Show(event.IsChecked());
+    LayoutPanes();
+}
+
+// --- Idle and interface updates --------------------------------------------
+
+void OrvikFrame::OnIdle(wxIdleEvent& event)
+{
+    UpdateLineColumnStatus();
+    event.Skip();
+}
+
+void OrvikFrame::UpdateLineColumnStatus()
+{
+    wxStatusBar* status = GetStatusBar();
+    if (!status)
+        return;
+    auto* child = wxDynamicCast(GetActiveChild(), OrvikChildFrame);
+    if (child && child->GetEditor()) {
+        OrvikTextEditCtrl* editor = child->GetEditor();
+        const int pos = editor->GetCurrentPos();
+        const int line = editor->LineFromPosition(pos);
+        const wxString text = wxString::Format("Line: %d, Column: %d", line + 1,
+                                               pos - editor->PositionFromLine(line) + 1);
+        if (status->GetStatusText(1) != text)
+            status->SetStatusText(text, 1);
+    } else if (!status->GetStatusText(1).empty()) {
+        status->SetStatusText(wxString(), 1);
+    }
+}
+
+void OrvikFrame::OnUpdateNoDocument(wxUpdateUIEvent& event)
+{
+    event.Enable(false);
+}
+
+void OrvikFrame::OnUpdateCompile(wxUpdateUIEvent& event)
+{
+    event.Enable(GetActiveChild() != nullptr && !m_compiling);
+}
+
+void OrvikFrame::OnUpdateStopCompile(wxUpdateUIEvent& event)
+{
+    event.Enable(m_compiling);
+}
+
+void OrvikFrame::OnUpdateRun(wxUpdateUIEvent& event)
+{
+    event.Enable(!m_compiling && !m_installer_path.empty());
+}
+
+void OrvikFrame::OnUpdateTabs(wxUpdateUIEvent&) {}
+
+// --- Documents -------------------------------------------------------------
+
+OrvikTextEditView* OrvikFrame::GetCurrentView() const
+{
+    wxDocManager* manager = GetDocumentManager();
+    return manager ? wxDynamicCast(manager->GetCurrentView(), OrvikTextEditView) : nullptr;
+}
+
+OrvikTextEditCtrl* OrvikFrame::GetCurrentEditor() const
+{
+    OrvikTextEditView* view = GetCurrentView();
+    return view ? view->GetEditor() : nullptr;
+}
+
+bool OrvikFrame::QueryCloseAll()
+{
+    if (m_compiling) {
+        OrvikMessageBox("A script is compiling.  Please stop before closing.", "Orvik Lum",
+                        wxOK | wxICON_EXCLAMATION, this);
+        return false;
+    }
+    for (wxDocument* doc : GetDocumentManager()->GetDocumentsVector()) {
+        if (!doc->IsModified())
+            continue;
+        const int answer =
+            OrvikMessageBox(wxString::Format("Do you want to save changes to document %s?",
+                                             doc->GetUserReadableName()),
+                            "Orvik Lum", wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
+        if (answer == wxCANCEL)
+            return false;
+        if (answer == wxYES && !doc->Save())
+            return false;
+    }
+    return true;
+}
+
+void OrvikFrame::CloseAll()
+{
+    wxDocManager* manager = GetDocumentManager();
+    for (wxDocument* doc : manager->GetDocumentsVector()) {
+        if (doc->IsModified())
+            doc->Modify(false);
+        manager->RemoveDocument(doc);
+        doc->Close();
+        doc->DeleteAllViews();
+    }
+}
+
+void OrvikFrame::FocusCurrentEditor()
+{
+    OrvikTextEditView* view = GetCurrentView();
+    if (!view || !view->GetChildFrame())
+        return;
+    if (view->GetChildFrame()->IsIconized())
+        view->GetChildFrame()->Iconize(false);
+    if (view->GetEditor())
+        view->GetEditor()->SetFocus();
+}
+
+void OrvikFrame::LoadSession(const wxString&) {}
+
+void OrvikFrame::SaveSession(const wxString&) {}
+
+void OrvikFrame::OnSelectFiles(wxCommandEvent&)
+{
+    wxFileDialog dialog(this, "Select Files", wxString(), wxString(),
+                        "NSIS files (*.nsi;*.nsh)|*.nsi;*.nsh|All files (*.*)|*",
+                        wxFD_OPEN | wxFD_MULTIPLE | wxFD_CHANGE_DIR);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    wxArrayString paths;
+    dialog.GetPaths(paths);
+    for (const wxString& path : paths)
+        GetDocumentManager()->AddFileToHistory(path);
+}
+
+void OrvikFrame::OnCloseAll(wxCommandEvent&)
+{
+    if (QueryCloseAll())
+        CloseAll();
+}
+
+void OrvikFrame::OnSaveAll(wxCommandEvent&)
+{
+    // Every document gets its chance; the ones that could not be written are
+    // named together afterwards.
+    wxString failed;
+    for (wxDocument* doc : GetDocumentManager()->GetDocumentsVector()) {
+        const bool had_file = doc->GetDocumentSaved();
+        if (!doc->Save() && had_file && doc->IsModified())
+            failed += "\n" + doc->GetFilename();
+    }
+    if (!failed.empty())
+        OrvikMessageBox("These documents could not be saved:" + failed, "Orvik Lum",
+                        wxOK | wxICON_ERROR, this);
+}
+
+void OrvikFrame::OnPageSetup(wxCommandEvent&)
+{
+    if (m_print)
+        m_print->PageSetup();
+}
+
+void OrvikFrame::OnOpenRequest(wxCommandEvent& event)
+{
+    const wxString path = event.GetString();
+    if (path.empty())
+        return;
+    wxFileName name(path);
+    if (name.GetExt().Lower() != "ose") {
+        GetDocumentManager()->CreateDocument(path, wxDOC_SILENT);
+        return;
+    }
+    if (QueryCloseAll())
+        LoadSession(name.GetFullPath());
+}
+
+void OrvikFrame::OnSuggestions(wxCommandEvent&)
+{
+    OpenURL(kMakerWebAddress + wxString("orvik/suggestions/"));
+}
+
+void OrvikFrame::OnAbout(wxCommandEvent&)
+{
+    ShowDesignPlate(true);
+    m_design_plate->ShowAboutPage();
+}
+
+void OrvikFrame::CancelCallTipIfActive()
+{
+    OrvikTextEditCtrl* editor = GetCurrentEditor();
+    if (editor && editor->CallTipActive())
+        wxQueueEvent(this, new wxCommandEvent(wxEVT_MENU, ID_CANCEL_CALLTIP));
+}
+
+void OrvikFrame::OnCancelCallTip(wxCommandEvent&)
+{
+    if (OrvikTextEditCtrl* editor = GetCurrentEditor())
+        editor->CallTipCancel();
+}
+
+void OrvikFrame::OnMove(wxMoveEvent& event)
+{
+    CancelCallTipIfActive();
+    event.Skip();
+}
+
+void OrvikFrame::OnCloseWindow(wxCloseEvent& event)
+{
+    if (event.CanVeto()) {
+        if (!QueryCloseAll()) {
+            event.Veto();
+            return;
+        }
+    } else if (m_compiling) {
+        // A close that cannot be refused ends the compile and goes on.
+        wxCommandEvent stop(wxEVT_MENU, ID_STOP_COMPILE);
+        OnStopCompile(stop);
+    }
+    m_design_plate->SetUpdatesSuspended(true);
+    SaveSession(wxString());
+    CloseAll();
+    event.Skip();
+}
+
+// --- Commands whose work lives with their subsystems -------------------------
+
+void OrvikFrame::OnInstallWizard(wxCommandEvent&) {}
+void OrvikFrame::OnGotoError(wxCommandEvent&) {}
+void OrvikFrame::OnNsisHelp(wxCommandEvent&) {}
+void OrvikFrame::OnLoadSession(wxCommandEvent&) {}
+void OrvikFrame::OnSaveSession(wxCommandEvent&) {}
+void OrvikFrame::OnRefreshSectionView(wxCommandEvent&) {}
+void OrvikFrame::OnFeedLine(wxCommandEvent&) {}
+void OrvikFrame::OnFeedDone(wxCommandEvent&) {}
+void OrvikFrame::OnCheckForUpdates(wxCommandEvent&) {}
+void OrvikFrame::OnNsisUpdate(wxCommandEvent&) {}
+void OrvikFrame::OnCompile(wxCommandEvent&) {}
+void OrvikFrame::OnStopCompile(wxCommandEvent&) {}
+void OrvikFrame::OnRun(wxCommandEvent&) {}
+void OrvikFrame::OnCompileAndRun(wxCommandEvent&) {}
+void OrvikFrame::OnRunArguments(wxCommandEvent&) {}
+void OrvikFrame::OnPreferences(wxCommandEvent&) {}
+void OrvikFrame::OnFind(wxCommandEvent&) {}
+void OrvikFrame::OnFindNext(wxCommandEvent&) {}
+void OrvikFrame::OnReplace(wxCommandEvent&) {}

@@ -1,0 +1,139 @@
+// The main frame: the MDI parent of the document frames, with the document
+// tab pane at the top, the Compile Plate at the bottom and the Design Plate
+// on the left.
+#pragma once
+
+#include <wx/docmdi.h>
+
+#include <memory>
+
+class wxFindReplaceData;
+class wxHtmlEasyPrinting;
+class wxSashEvent;
+class wxSashLayoutWindow;
+class OrvikCompilePlate;
+class OrvikDesignPlate;
+class OrvikFileNotebook;
+class OrvikTextEditCtrl;
+class OrvikTextEditView;
+
+class OrvikFrame : public wxDocMDIParentFrame {
+public:
+    OrvikFrame(wxDocManager* manager, wxFrame* parent, const wxString& title, const wxPoint& pos,
+               const wxSize& size, long style);
+    ~OrvikFrame() override;
+
+    // Panes
+    bool ShowToolBar(bool show);
+    bool ShowDesignPlate(bool show);
+    void LayoutPanes();
+    OrvikDesignPlate* GetDesignPlate() const { return m_design_plate; }
+    OrvikCompilePlate* GetCompilePlate() const { return m_compile_plate; }
+    OrvikFileNotebook* GetFileNotebook() const { return m_file_notebook; }
+    wxSashLayoutWindow* GetDesignPlatePane() const { return m_design_plate_pane; }
+    wxSashLayoutWindow* GetFileToolbarPane() const { return m_file_toolbar_pane; }
+    wxSashLayoutWindow* GetCompilePlatePane() const { return m_compile_plate_pane; }
+
+    wxHtmlEasyPrinting* GetPrinting() const { return m_print.get(); }
+    wxFindReplaceData* GetFindData() const { return m_find_data.get(); }
+    bool GetFindReport() const { return m_find_report; }
+    bool GetOpenMaximized() const { return m_open_maximized; }
+    bool IsCompiling() const { return m_compiling; }
+
+    // The document manager's current view and its editor, when there is one.
+    OrvikTextEditView* GetCurrentView() const;
+    OrvikTextEditCtrl* GetCurrentEditor() const;
+
+    // Queues the call-tip cancel command when the current editor shows one.
+    void CancelCallTipIfActive();
+    // An empty hook, run after construction and after the preferences.
+    void ApplySettings() {}
+
+    // Documents (the session commands and shut-down use these too).
+    bool QueryCloseAll();
+    void CloseAll();
+    void FocusCurrentEditor();
+    void LoadSession(const wxString& path);
+    void SaveSession(const wxString& path);
+
+    void UpdateLineColumnStatus();
+
+private:
+    // Idle and interface updates
+    void OnIdle(wxIdleEvent& event);
+    void OnUpdateNoDocument(wxUpdateUIEvent& event);
+    void OnUpdateCompile(wxUpdateUIEvent& event);
+    void OnUpdateStopCompile(wxUpdateUIEvent& event);
+    void OnUpdateRun(wxUpdateUIEvent& event);
+    void OnUpdateTabs(wxUpdateUIEvent& event);
+    void OnUpdateToolbar(wxUpdateUIEvent& event);
+    void OnUpdateFileToolbar(wxUpdateUIEvent& event);
+    void OnUpdateDesignPlate(wxUpdateUIEvent& event);
+    void OnUpdateCompilePlate(wxUpdateUIEvent& event);
+    // File menu
+    void OnSelectFiles(wxCommandEvent& event);
+    void OnCloseAll(wxCommandEvent& event);
+    void OnSaveAll(wxCommandEvent& event);
+    void OnPageSetup(wxCommandEvent& event);
+    void OnLoadSession(wxCommandEvent& event);
+    void OnSaveSession(wxCommandEvent& event);
+    void OnInstallWizard(wxCommandEvent& event);
+    // Edit menu
+    void OnFind(wxCommandEvent& event);
+    void OnFindNext(wxCommandEvent& event);
+    void OnReplace(wxCommandEvent& event);
+    // View menu
+    void OnToggleToolbar(wxCommandEvent& event);
+    void OnToggleFileToolbar(wxCommandEvent& event);
+    void OnToggleDesignPlate(wxCommandEvent& event);
+    void OnToggleCompilePlate(wxCommandEvent& event);
+    void OnRefreshSectionView(wxCommandEvent& event);
+    // Tools menu
+    void OnCompile(wxCommandEvent& event);
+    void OnStopCompile(wxCommandEvent& event);
+    void OnRun(wxCommandEvent& event);
+    void OnCompileAndRun(wxCommandEvent& event);
+    void OnRunArguments(wxCommandEvent& event);
+    void OnPreferences(wxCommandEvent& event);
+    // Help menu
+    void OnNsisHelp(wxCommandEvent& event);
+    void OnCheckForUpdates(wxCommandEvent& event);
+    void OnNsisUpdate(wxCommandEvent& event);
+    void OnSuggestions(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    // Queued requests
+    void OnOpenRequest(wxCommandEvent& event);
+    void OnGotoError(wxCommandEvent& event);
+    void OnFeedLine(wxCommandEvent& event);
+    void OnFeedDone(wxCommandEvent& event);
+    void OnCancelCallTip(wxCommandEvent& event);
+    // Window events
+    void OnSize(wxSizeEvent& event);
+    void OnSashDragged(wxSashEvent& event);
+    void OnMove(wxMoveEvent& event);
+    void OnCloseWindow(wxCloseEvent& event);
+
+    void CreatePanes(int tab_pane_height, bool tab_pane_shown, int compile_w, int compile_h,
+                     bool compile_shown, int design_w, int design_h);
+    void ReadPrinterSettings();
+    void WritePrinterSettings();
+
+    std::unique_ptr<wxHtmlEasyPrinting> m_print;
+    OrvikDesignPlate* m_design_plate = nullptr;
+    wxSashLayoutWindow* m_design_plate_pane = nullptr;
+    wxSashLayoutWindow* m_file_toolbar_pane = nullptr;
+    OrvikFileNotebook* m_file_notebook = nullptr;
+    bool m_open_maximized = false;
+    bool m_compiling = false;
+    wxString m_last_script;
+    OrvikCompilePlate* m_compile_plate = nullptr;
+    wxSashLayoutWindow* m_compile_plate_pane = nullptr;
+    wxString m_installer_path;
+    bool m_run_after_compile = false;
+    std::unique_ptr<wxFindReplaceData> m_find_data;
+    bool m_find_report = true;
+    wxArrayString m_api_lines;
+    wxString m_api_keywords;
+
+    wxDECLARE_EVENT_TABLE();
+};

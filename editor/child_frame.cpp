@@ -1,0 +1,44 @@
+#include "editor/child_frame.h"
+
+#include "app/app.h"
+#include "editor/doc_manager.h"
+#include "editor/text_edit_ctrl.h"
+#include "editor/text_edit_view.h"
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(OrvikChildFrame, wxDocMDIChildFrame)
+    EVT_SET_FOCUS(OrvikChildFrame::OnSetFocus)
+wxEND_EVENT_TABLE()
+    // clang-format on
+
+    OrvikChildFrame::OrvikChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent,
+                                     wxWindowID id, const wxString& title, const wxPoint& pos,
+                                     const wxSize& size, long style, const wxString& name)
+    : wxDocMDIChildFrame(doc, view, parent, id, title, pos, size, style, name)
+{
+    m_editor = new OrvikTextEditCtrl(wxDynamicCast(view, OrvikTextEditView), this, wxID_ANY,
+                                     wxDefaultPosition, GetClientSize(), wxVSCROLL | wxHSCROLL);
+    SetTitle("TextEditView");
+}
+
+OrvikChildFrame::~OrvikChildFrame()
+{
+    if (m_recent_files_menu)
+        if (OrvikDocManager* manager = GetDocManager())
+            manager->FileHistoryRemoveMenu(m_recent_files_menu);
+}
+
+wxPoint OrvikChildFrame::GetRestoredPosition() const
+{
+    return GetPosition();
+}
+
+wxSize OrvikChildFrame::GetRestoredSize() const
+{
+    return GetSize();
+}
+
+void OrvikChildFrame::OnSetFocus(wxFocusEvent& event)
+{
+    event.Skip();
+}

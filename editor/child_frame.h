@@ -1,0 +1,38 @@
+// The MDI child frame of one script document; its client area is the
+// document's editor control.
+#pragma once
+
+#include <wx/docmdi.h>
+
+class wxMenu;
+class OrvikTextEditCtrl;
+class OrvikTextEditView;
+
+class OrvikChildFrame : public wxDocMDIChildFrame {
+public:
+    OrvikChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent, wxWindowID id,
+                    const wxString& title, const wxPoint& pos, const wxSize& size, long style,
+                    const wxString& name);
+    ~OrvikChildFrame() override;
+
+    OrvikTextEditCtrl* GetEditor() const { return m_editor; }
+    OrvikTextEditView* GetTextView() const { return m_view; }
+    void SetTextView(OrvikTextEditView* view) { m_view = view; }
+
+    // The recent-files submenu of this frame's own menu bar; it is taken off
+    // the file history again when the frame goes.
+    wxMenu* GetRecentFilesMenu() const { return m_recent_files_menu; }
+    void SetRecentFilesMenu(wxMenu* menu) { m_recent_files_menu = menu; }
+
+    wxPoint GetRestoredPosition() const;
+    wxSize GetRestoredSize() const;
+
+private:
+    void OnSetFocus(wxFocusEvent& event);
+
+    wxMenu* m_recent_files_menu = nullptr;
+    OrvikTextEditCtrl* m_editor = nullptr;
+    OrvikTextEditView* m_view = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};

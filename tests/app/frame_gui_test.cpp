@@ -1,0 +1,300 @@
+// The program started for real inside the test process: the main frame, its
+// panes, menus and toolbar, and what it keeps between runs.
+#include "app/app.h"
+#include "app/command_ids.h"
+#include "app/frame.h"
+#include "compiler/compile_plate.h"
+#include "designplate/design_plate.h"
+#include "editor/child_frame.h"
+#include "editor/doc_manager.h"
+#include "editor/text_edit_ctrl.h"
+
+#include "support/gui_test.h"
+#include "support/test_env.h"
+
+#include <wx/config.h>
+#include <wx/html/htmprint.h>
+#include <wx/laywin.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/toolbar.h>
+
+namespace {
+
+class ProgramTest : public orvik_test::GuiTest {
+protected:
+    void TearDown() override
+    {
+        Stop();
+        orvik_test::GuiTest::TearDown();
+    }
+
+    OrvikFrame* Start()
+    {
+        auto* app = static_cast<OrvikApp*>(wxTheApp);
+        EXPECT_TRUE(app->StartUp());
+        orvik_test::PumpEvents(100);
+        return GetMainFrame();
+    }
+
+    // Closes the frame as the user would, leaving the store in place.
+    void CloseFrame()
+    {
+        if (OrvikFrame* frame = GetMainFrame()) {
+            frame->Close(true);
+            orvik_test::WaitFor([] { return GetMainFrame() == nullptr; });
+            orvik_test::PumpEvents(50);
+        }
+    }
+
+    void Stop()
+    {
+        CloseFrame();
+        static_cast<OrvikApp*>(wxTheApp)->ShutDown();
+    }
+
+    // Ends this run and starts the next one, as a restart of the program.
+    OrvikFrame* Restart()
+    {
+        Stop();
+        return Start();
+    }
+
+    static wxDocument* NewDocument()
+    {
+        wxDocument* doc = GetDocManager()->CreateDocument(wxString(), wxDOC_NEW);
+        orvik_test::PumpEvents(50);
+        return doc;
+    }
+};
+
+} // namespace
+
+TEST_F(ProgramTest, StartsWithEveryPaneOnAnEmptyStore)
+{
+    OrvikFrame* frame = Start();
+    ASSERT_NE(nullptr, frame);
+    EXPECT_EQ("OrvikFrame", frame->GetName());
+    EXPECT_EQ("Orvik Lum", frame->GetTitle());
+    EXPECT_NE(nullptr, frame->GetToolBar());
+    EXPECT_TRUE(frame->GetFileToolbarPane()->IsShown());
+    EXPECT_TRUE(frame->GetCompilePlatePane()->IsShown());
+    EXPECT_TRUE(frame->GetDesignPlatePane()->IsShown());
+    EXPECT_EQ(30, frame->GetFileToolbarPane()->GetSize().y);
+    EXPECT_EQ(120, frame->GetCompilePlatePane()->GetSize().y);
+    EXPECT_EQ(200, frame->GetDesignPlatePane()->GetSize().x);
+    EXPECT_EQ(0, frame->GetDesignPlate()->GetSelection());
+    EXPECT_EQ("Welcome to Orvik", frame->GetStatusBar()->GetStatusText(0));
+    EXPECT_EQ(wxSize(760, 560), frame->GetSize());
+}
+
+TEST_F(ProgramTest, LayoutIsWrittenAtExitAndReadBack)
+{
+    OrvikFrame* frame = Start();
+    ASSERT_NE(nullptr, frame);
+    frame->SetSize(40, 50, 700, 500);
+    wxCommandEvent hide_toolbar(wxEVT_MENU, ID_VIEW_TOOLBAR);
+    hide_toolbar.SetInt(0);
+    frame->ProcessWindowEvent(hide_toolbar);
+    wxCommandEvent hide_compile(wxEVT_MENU, ID_VIEW_COMPILE_PLATE);
+    hide_compile.SetInt(0);
+    frame->ProcessWindowEvent(hide_compile);
+    EXPECT_EQ(nullptr, frame->GetToolBar());
+    EXPECT_FALSE(frame->GetCompilePlatePane()->IsShown());
+    frame->GetDesignPlate()->SetSelection(2);
+    orvik_test::PumpEvents(100);
+
+    CloseFrame();
+    wxConfigBase* config = wxConfigBase::Get(false);
+    ASSERT_NE(nullptr, config);
+    EXPECT_EQ(0, config->ReadLong("/Toolbar/Display", -1));
+    EXPECT_EQ(0, config->ReadLong("/CompilePlate/Display", -1));
+    EXPECT_EQ(1, config->ReadLong("/DesignPlate/Display", -1));
+    EXPECT_EQ(2, config->ReadLong("/DesignPlate/Page", -1));
+    EXPECT_EQ(0, config->ReadLong("/MainFrame/Maximized", -1));
+    EXPECT_EQ(700, config->ReadLong("/MainFrame/w", -1));
+    EXPECT_EQ(500, config->ReadLong("/MainFrame/h", -1));
+    EXPECT_EQ(25, config->ReadLong("/Printer/MarginTop", -1));
+
+    frame = Restart();
+    ASSERT_NE(nullptr, frame);
+    EXPECT_EQ(nullptr, frame->GetToolBar());
+    EXPECT_FALSE(frame->GetCompilePlatePane()->IsShown());
+    EXPECT_EQ(2, frame->GetDesignPlate()->GetSelection());
+    EXPECT_EQ(wxSize(700, 500), frame->GetSize());
+
+    // The View menu's check mark follows the toolbar.
+    wxUpdateUIEvent update(ID_VIEW_TOOLBAR);
+    update.SetEventObject(frame);
+    frame->ProcessWindowEvent(update);
+    EXPECT_TRUE(update.GetSetChecked());
+    EXPECT_FALSE(update.GetChecked());
+}
+
+TEST_F(ProgramTest, PrinterMarginsSurviveARestart)
+{
+    OrvikFrame* frame = Start();
+    ASSERT_NE(nullptr, frame);
+    wxPageSetupDialogData* setup = frame->GetPrinting()->GetPageSetupData();
+    setup->SetMarginTopLeft(wxPoint(10, 20));
+    setup->SetMarginBottomRight(wxPoint(30, 40));
+    frame = Restart();
+    ASSERT_NE(nullptr, frame);
+    setup = frame->GetPrinting()->GetPageSetupData();
+    EXPECT_EQ(wxPoint(10, 20), setup->GetMarginTopLeft());
+    EXPECT_EQ(wxPoint(30, 40), setup->GetMarginBottomRight());
+}
+
+TEST_F(ProgramTest, ToolStatesWithoutADocument)
+{
+    OrvikFrame* frame = Start();
+    ASSERT_NE(nullptr, frame);
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    wxToolBar* toolbar = frame->GetToolBar();
+    ASSERT_NE(nullptr, toolbar);
+    const struct {
+        int id;
+        bool enabled;
+    } tools[] = {
+        {wxID_NEW, true},
+        {ID_NEW_SCRIPT_WIZARD, true},
+        {wxID_OPEN, true},
+        {wxID_SAVE, false},
+        {ID_SAVE_ALL, false},
+        {wxID_CLOSE, false},
+        {ID_CLOSE_ALL, false},
+        {wxID_PRINT, false},
+        {wxID_PREVIEW, false},
+        {wxID_CUT, false},
+        {wxID_COPY, false},
+        {wxID_PASTE, false},
+        {wxID_UNDO, false},
+        {wxID_REDO, false},
+        {wxID_FIND, false},
+        {ID_COMPILE, false},
+        {ID_STOP_COMPILE, false},
+        {ID_RUN, false},
+        {ID_COMPILE_AND_RUN, false},
+        {ID_NSIS_HELP, true},
+        {ID_ABOUT, true},
+    };
+    for (const auto& tool : tools) {
+        SCOPED_TRACE(tool.id);
+        EXPECT_EQ(tool.enabled, toolbar->GetToolEnabled(tool.id));
+    }
+}
+
+TEST_F(ProgramTest, MenusFollowTheActiveDocument)
+{
+    OrvikFrame* frame = Start();
+    ASSERT_NE(nullptr, frame);
+    ASSERT_NE(nullptr, frame->GetMenuBar());
+    EXPECT_EQ(4u, frame->GetMenuBar()->GetMenuCount());
+    EXPECT_EQ(wxNOT_FOUND, frame->GetMenuBar()->FindMenu("Edit"));
+
+    ASSERT_NE(nullptr, NewDocument());
+    auto* child = wxDynamicCast(frame->GetActiveChild(), OrvikChildFrame);
+    ASSERT_NE(nullptr, child);
+    ASSERT_NE(nullptr, child->GetMenuBar());
+    EXPECT_EQ(5u, child->GetMenuBar()->GetMenuCount());
+    EXPECT_NE(wxNOT_FOUND, child->GetMenuBar()->FindMenu("Edit"));
+
+    // A file entering the history shows in the main bar and in the child's.
+    const wxString path = orvik_test::TestFolder() + "/work/history.nsi";
+    GetDocManager()->AddFileToHistory(path);
+    wxMenu* main_recent = static_cast<OrvikApp*>(wxTheApp)->GetRecentFilesMenu();
+    ASSERT_NE(nullptr, main_recent);
+    EXPECT_EQ(ID_SELECT_FILES, main_recent->FindItemByPosition(0)->GetId());
+    bool in_main = false;
+    for (wxMenuItem* item : main_recent->GetMenuItems())
+        in_main = in_main || item->GetItemLabelText().Contains("history.nsi");
+    EXPECT_TRUE(in_main);
+    bool in_child = false;
+    for (wxMenuItem* item : child->GetRecentFilesMenu()->GetMenuItems())
+        in_child = in_child || item->GetItemLabelText().Contains("history.nsi");
+    EXPECT_TRUE(in_child);
+
+    // Closing the child takes its copy off the history (ASan watches this).
+    const size_t menus_before = GetDocManager()->GetFileHistory()->GetMenus().GetCount();
+    child->Close(true);
+    orvik_test::WaitFor([frame] { return frame->GetActiveChild() == nullptr; });
+    orvik_test::PumpEvents(50);
+    EXPECT_EQ(menus_before - 1, GetDocManager()->GetFileHistory()->GetMenus().GetCount());
+    GetDocManager()->AddFileToHistory(path + ".second");
+}
+
+TEST_F(ProgramTest, StatusBarShowsTheCaretAndEmptiesWithoutDocuments)
+{
+    OrvikFrame* frame = Start();
+    ASSERT_NE(nullptr, frame);
+    wxDocument* doc = NewDocument();
+    ASSERT_NE(nullptr, doc);
+    frame->UpdateLineColumnStatus();
+    EXPECT_EQ("Line: 1, Column: 1", frame->GetStatusBar()->GetStatusText(1));
+    OrvikTextEditCtrl* editor = frame->GetCurrentEditor();
+    ASSERT_NE(nullptr, editor);
+    editor->SetText("Name \"x\"\n\tOutFile a.exe\n");
+    editor->GotoPos(editor->PositionFromLine(1) + 4);
+    frame->UpdateLineColumnStatus();
+    EXPECT_EQ("Line: 2, Column: 5", frame->GetStatusBar()->GetStatusText(1));
+
+    editor->SetSavePoint();
+    doc->Modify(false);
+    frame->CloseAll();
+    orvik_test::PumpEvents(100);
+    frame->UpdateLineColumnStatus();
+    EXPECT_EQ("", frame->GetStatusBar()->GetStatusText(1));
+}
+
+TEST_F(ProgramTest, LeftPressDismissesACallTipOnce)
+{
+    OrvikFrame* frame = Start();
+    ASSERT_NE(nullptr, frame);
+    ASSERT_NE(nullptr, NewDocument());
+    OrvikTextEditCtrl* editor = frame->GetCurrentEditor();
+    ASSERT_NE(nullptr, editor);
+
+    int cancels = 0;
+    frame->Bind(
+        wxEVT_MENU,
+        [&cancels](wxCommandEvent& event) {
+            ++cancels;
+            event.Skip();
+        },
+        ID_CANCEL_CALLTIP);
+
+    // No call tip: a press queues nothing.
+    wxUIActionSimulator sim;
+    sim.MouseMove(editor->GetScreenPosition() + wxPoint(40, 40));
+    sim.MouseClick();
+    orvik_test::PumpEvents(150);
+    EXPECT_EQ(0, cancels);
+
+    editor->CallTipShow(0, "MessageBox mb_option_list messagebox_text");
+    ASSERT_TRUE(editor->CallTipActive());
+    sim.MouseMove(editor->GetScreenPosition() + wxPoint(60, 60));
+    sim.MouseDown();
+    sim.MouseUp();
+    orvik_test::WaitFor([&cancels] { return cancels > 0; });
+    orvik_test::PumpEvents(100);
+    EXPECT_EQ(1, cancels);
+    EXPECT_FALSE(editor->CallTipActive());
+}
+
+TEST_F(ProgramTest, CloseAskesAboutModifiedDocumentsAndCancelKeepsThem)
+{
+    OrvikFrame* frame = Start();
+    ASSERT_NE(nullptr, frame);
+    ASSERT_NE(nullptr, NewDocument());
+    frame->GetCurrentEditor()->AddText("Name x");
+    wxTEST_DIALOG(frame->Close(),
+                  wxExpectModal<wxMessageDialog>(wxID_CANCEL).Describe("save question"));
+    orvik_test::PumpEvents(50);
+    EXPECT_EQ(frame, GetMainFrame());
+    EXPECT_EQ(1u, GetDocManager()->GetDocumentsVector().size());
+
+    wxTEST_DIALOG(frame->Close(),
+                  wxExpectModal<wxMessageDialog>(wxID_NO).Describe("save question"));
+    orvik_test::WaitFor([] { return GetMainFrame() == nullptr; });
+    EXPECT_EQ(nullptr, GetMainFrame());
+}

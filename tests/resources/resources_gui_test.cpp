@@ -1,0 +1,97 @@
+#include "resources/embedded_images.h"
+#include "resources/resources.h"
+#include "support/gui_test.h"
+#include "support/test_env.h"
+
+#include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/icon.h>
+#include <wx/image.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+const char* const kResourceNames[] = {
+    "ICON_NEW",         "ICON_WIZARD", "ICON_OPEN",     "ICON_SAVE",  "ICON_SAVEALL", "ICON_CLOSE",
+    "ICON_CLOSEALL",    "ICON_PRINT",  "ICON_PREVIEW",  "ICON_CUT",   "ICON_COPY",    "ICON_PASTE",
+    "ICON_UNDO",        "ICON_REDO",   "ICON_FIND",     "ICON_BUILD", "ICON_STOP",    "ICON_WALK",
+    "ICON_BUILDANDRUN", "ICON_BOOKS",  "ICON_QUESTION",
+};
+
+// Whether any pixel is more than faintly opaque: a decoded but empty image
+// would pass the validity checks.
+bool HasVisiblePixels(const wxBitmap& bitmap)
+{
+    const wxImage image = bitmap.ConvertToImage();
+    if (!image.HasAlpha())
+        return true;
+    const unsigned char* alpha = image.GetAlpha();
+    for (int i = 0; i < image.GetWidth() * image.GetHeight(); ++i) {
+        if (alpha[i] > 64)
+            return true;
+    }
+    return false;
+}
+
+using ResourcesTest = orvik_test::GuiTest;
+
+} // namespace
+
+TEST_F(ResourcesTest, EveryBitmapLoadsInTheRequestedSize)
+{
+    for (const char* name : kResourceNames) {
+        for (const int size : {16, 22, 24, 32}) {
+            const wxBitmap bitmap = LoadResourceBitmap(name, wxSize(size, size));
+            ASSERT_TRUE(bitmap.IsOk()) << name << " at " << size;
+            EXPECT_EQ(bitmap.GetSize(), wxSize(size, size)) << name;
+            EXPECT_TRUE(HasVisiblePixels(bitmap)) << name << " at " << size;
+        }
+    }
+}
+
+TEST_F(ResourcesTest, UnknownNamesGiveNoBitmap)
+{
+    for (const char* name : {"", "ICON_NOPE", "icon_new", "ICON_NEW ", "orvik", "icon_build_24"})
+        EXPECT_FALSE(LoadResourceBitmap(name, wxSize(24, 24)).IsOk()) << '"' << name << '"';
+}
+
+TEST_F(ResourcesTest, ProgramIconComesInEverySize)
+{
+    const wxIconBundle icons = LoadProgramIcons();
+    ASSERT_FALSE(icons.IsEmpty());
+    std::set<int> sizes;
+    for (size_t i = 0; i < icons.GetIconCount(); ++i) {
+        const wxIcon icon = icons.GetIconByIndex(i);
+        ASSERT_TRUE(icon.IsOk());
+        EXPECT_EQ(icon.GetWidth(), icon.GetHeight());
+        sizes.insert(icon.GetWidth());
+    }
+    EXPECT_EQ(sizes, (std::set<int>{16, 32, 48, 128, 256}));
+}
+
+// The build embeds every image file byte for byte, under its file name.
+TEST_F(ResourcesTest, EveryImageFileIsEmbeddedUnchanged)
+{
+    int files = 0;
+    for (const char* folder : {"images", "icons"}) {
+        const wxString path = wxString(ORVIK_TEST_SOURCE_DIR) + "/resources/" + folder;
+        wxArrayString pngs;
+        wxDir::GetAllFiles(path, &pngs, "*.png", wxDIR_FILES);
+        for (const wxString& png : pngs) {
+            ++files;
+            const std::string name = wxFileName(png).GetName().utf8_string();
+            const OrvikEmbeddedImage* found = nullptr;
+            for (const OrvikEmbeddedImage& image : EmbeddedImages()) {
+                if (name == image.name)
+                    found = &image;
+            }
+            ASSERT_NE(found, nullptr) << name;
+            const std::string bytes = orvik_test::ReadFileBytes(png.utf8_string());
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(found->data), found->size), bytes)
+                << name;
+        }
+    }
+    EXPECT_EQ(size_t(files), EmbeddedImages().size());
+}
