@@ -1,6 +1,6 @@
 #include "app/menus.h"
 
-#include "platform/toolbar.h"
+#include "platform/compact_style.h"
 
 #include "app/command_ids.h"
 #include "resources/resources.h"

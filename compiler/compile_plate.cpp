@@ -1,5 +1,7 @@
 #include "compiler/compile_plate.h"
 
+#include "platform/compact_style.h"
+
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
@@ -15,6 +17,7 @@ OrvikCompilePlate::OrvikCompilePlate(wxWindow* parent, wxWindowID id, const wxPo
     : wxNotebook(parent, id, pos, size,
                  style | wxNB_BOTTOM | wxNO_FULL_REPAINT_ON_RESIZE | wxCLIP_CHILDREN, name)
 {
+    MakeNotebookTabsCompact(this);
     auto* page =
         new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                     wxTAB_TRAVERSAL | wxNO_FULL_REPAINT_ON_RESIZE | wxCLIP_CHILDREN, "panel");

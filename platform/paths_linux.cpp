@@ -88,12 +88,15 @@ wxString FindExecutableOnPath(const wxString& name)
     std::string::size_type start = 0;
     for (;;) {
         const std::string::size_type end = search.find(':', start);
-        std::string dir = search.substr(start, end == std::string::npos ? end : end - start);
-        if (dir.empty())
-            dir = "."; // an empty entry means the current folder, as for execvp
-        const wxString candidate = JoinPath(wxString(dir.c_str(), *wxConvFileName), name);
-        if (IsExecutableFile(candidate))
-            return NormalisePath(candidate);
+        const std::string dir =
+            search.substr(start, end == std::string::npos ? end : end - start);
+        // Empty and relative entries would find a program in whatever folder
+        // the program happens to run in; only absolute folders count.
+        if (!dir.empty() && dir[0] == '/') {
+            const wxString candidate = JoinPath(wxString(dir.c_str(), *wxConvFileName), name);
+            if (IsExecutableFile(candidate))
+                return NormalisePath(candidate);
+        }
         if (end == std::string::npos)
             return wxString();
         start = end + 1;

@@ -9,7 +9,7 @@
 #include "editor/doc_manager.h"
 #include "editor/text_edit_ctrl.h"
 
-#include "support/gui_test.h"
+#include "support/program_test.h"
 #include "support/test_env.h"
 
 #include <wx/config.h>
@@ -19,56 +19,8 @@
 #include <wx/msgdlg.h>
 #include <wx/toolbar.h>
 
-namespace {
+using orvik_test::ProgramTest;
 
-class ProgramTest : public orvik_test::GuiTest {
-protected:
-    void TearDown() override
-    {
-        Stop();
-        orvik_test::GuiTest::TearDown();
-    }
-
-    OrvikFrame* Start()
-    {
-        auto* app = static_cast<OrvikApp*>(wxTheApp);
-        EXPECT_TRUE(app->StartUp());
-        orvik_test::PumpEvents(100);
-        return GetMainFrame();
-    }
-
-    // Closes the frame as the user would, leaving the store in place.
-    void CloseFrame()
-    {
-        if (OrvikFrame* frame = GetMainFrame()) {
-            frame->Close(true);
-            orvik_test::WaitFor([] { return GetMainFrame() == nullptr; });
-            orvik_test::PumpEvents(50);
-        }
-    }
-
-    void Stop()
-    {
-        CloseFrame();
-        static_cast<OrvikApp*>(wxTheApp)->ShutDown();
-    }
-
-    // Ends this run and starts the next one, as a restart of the program.
-    OrvikFrame* Restart()
-    {
-        Stop();
-        return Start();
-    }
-
-    static wxDocument* NewDocument()
-    {
-        wxDocument* doc = GetDocManager()->CreateDocument(wxString(), wxDOC_NEW);
-        orvik_test::PumpEvents(50);
-        return doc;
-    }
-};
-
-} // namespace
 
 TEST_F(ProgramTest, StartsWithEveryPaneOnAnEmptyStore)
 {

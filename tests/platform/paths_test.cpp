@@ -138,3 +138,18 @@ TEST(Paths, FindExecutableOnPath)
     EXPECT_EQ(Str(FindExecutableOnPath(t + "/second/tool")), t + "/second/tool");
     EXPECT_EQ(Str(FindExecutableOnPath(t + "/first/tool")), "");
 }
+
+TEST(Paths, FindExecutableOnPathIgnoresTheCurrentFolder)
+{
+    const std::string t = TestFolder() + "/work";
+    ASSERT_TRUE(orvik_test::WriteScript(t + "/here/planted", "exit 0\n"));
+    const wxString old_cwd = wxGetCwd();
+    ASSERT_TRUE(wxSetWorkingDirectory(t + "/here"));
+    for (const std::string& path : {std::string(":/nonexistent"), std::string("."),
+                                    std::string("/nonexistent::"), std::string("../here")}) {
+        SCOPED_TRACE(path);
+        OrvikEnvGuard guard("PATH", path);
+        EXPECT_EQ(Str(FindExecutableOnPath("planted")), "");
+    }
+    wxSetWorkingDirectory(old_cwd);
+}

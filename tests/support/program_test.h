@@ -1,0 +1,60 @@
+// A fixture that runs the program itself: OrvikApp's start-up and exit.
+#pragma once
+
+#include "app/app.h"
+#include "app/frame.h"
+#include "editor/doc_manager.h"
+#include "support/gui_test.h"
+
+namespace orvik_test {
+
+// Starts the real program inside the test process and ends it again, as a
+// start and an exit of the program would.
+class ProgramTest : public GuiTest {
+protected:
+    void TearDown() override
+    {
+        Stop();
+        GuiTest::TearDown();
+    }
+
+    OrvikFrame* Start()
+    {
+        auto* app = static_cast<OrvikApp*>(wxTheApp);
+        EXPECT_TRUE(app->StartUp());
+        PumpEvents(100);
+        return GetMainFrame();
+    }
+
+    // Closes the frame as the user would, leaving the store in place.
+    void CloseFrame()
+    {
+        if (OrvikFrame* frame = GetMainFrame()) {
+            frame->Close(true);
+            WaitFor([] { return GetMainFrame() == nullptr; });
+            PumpEvents(50);
+        }
+    }
+
+    void Stop()
+    {
+        CloseFrame();
+        static_cast<OrvikApp*>(wxTheApp)->ShutDown();
+    }
+
+    // Ends this run and starts the next one, as a restart of the program.
+    OrvikFrame* Restart()
+    {
+        Stop();
+        return Start();
+    }
+
+    static wxDocument* NewDocument()
+    {
+        wxDocument* doc = GetDocManager()->CreateDocument(wxString(), wxDOC_NEW);
+        PumpEvents(50);
+        return doc;
+    }
+};
+
+} // namespace orvik_test
