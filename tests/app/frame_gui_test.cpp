@@ -16,6 +16,7 @@
 #include <wx/html/htmprint.h>
 #include <wx/laywin.h>
 #include <wx/menu.h>
+#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/toolbar.h>
 
@@ -249,4 +250,36 @@ TEST_F(ProgramTest, CloseAskesAboutModifiedDocumentsAndCancelKeepsThem)
                   wxExpectModal<wxMessageDialog>(wxID_NO).Describe("save question"));
     orvik_test::WaitFor([] { return GetMainFrame() == nullptr; });
     EXPECT_EQ(nullptr, GetMainFrame());
+}
+
+TEST_F(ProgramTest, SelectFilesAddsFullPathsToTheHistory)
+{
+    OrvikFrame* frame = Start();
+    ASSERT_NE(nullptr, frame);
+    const std::string path = orvik_test::TestFolder() + "/work/chosen/pick me.nsi";
+    ASSERT_TRUE(orvik_test::WriteFileBytes(path, "Name x\n"));
+    const size_t before = GetDocManager()->GetHistoryFilesCount();
+    wxCommandEvent select(wxEVT_MENU, ID_SELECT_FILES);
+    wxTEST_DIALOG(frame->ProcessWindowEvent(select),
+                  orvik_test::ChooseFile(wxString::FromUTF8(path)));
+    ASSERT_EQ(before + 1, GetDocManager()->GetHistoryFilesCount());
+    EXPECT_EQ(wxString::FromUTF8(path), GetDocManager()->GetHistoryFile(0));
+    // Nothing is opened.
+    EXPECT_TRUE(GetDocManager()->GetDocumentsVector().empty());
+}
+
+TEST_F(ProgramTest, OpenRequestsOpenOnceAndIgnoreEmptyPaths)
+{
+    OrvikFrame* frame = Start();
+    ASSERT_NE(nullptr, frame);
+    const std::string path = orvik_test::TestFolder() + "/work/req.nsi";
+    ASSERT_TRUE(orvik_test::WriteFileBytes(path, "Name x\n"));
+    for (const wxString& text : {wxString(), wxString::FromUTF8(path), wxString::FromUTF8(path)}) {
+        auto* request = new wxCommandEvent(wxEVT_MENU, ID_OPEN_REQUEST);
+        request->SetString(text);
+        wxQueueEvent(frame, request);
+    }
+    orvik_test::PumpEvents(300);
+    ASSERT_EQ(1u, GetDocManager()->GetDocumentsVector().size());
+    EXPECT_EQ(wxString::FromUTF8(path), GetDocManager()->GetDocumentsVector()[0]->GetFilename());
 }

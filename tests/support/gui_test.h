@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/filedlg.h>
 #include <wx/testing.h>
 #include <wx/uiaction.h>
 
@@ -22,6 +23,29 @@ bool WaitFor(const std::function<bool()>& condition, int timeout_ms = 3000);
 class GuiTest : public testing::Test {
 protected:
     void TearDown() override;
+};
+
+// Answers a file dialog with a path, for wxTEST_DIALOG.
+// GTK's file chooser takes a chosen path only once it has loaded the folder,
+// which happens in the event loop.
+class ChooseFile : public wxExpectModalBase<wxFileDialog> {
+public:
+    explicit ChooseFile(const wxString& path) : m_path(path) {}
+
+protected:
+    int OnInvoked(wxFileDialog* dialog) const override
+    {
+        dialog->SetPath(m_path);
+        WaitFor([dialog] {
+            wxArrayString paths;
+            dialog->GetPaths(paths);
+            return !paths.empty();
+        });
+        return wxID_OK;
+    }
+
+private:
+    wxString m_path;
 };
 
 } // namespace orvik_test
