@@ -90,7 +90,7 @@ bool OrvikApp::StartUp()
         return false;
     }
 
-    CreateConfigStore();
+    CreateConfigStore(DefaultSettingsFile());
     wxConfigBase& config = *wxConfigBase::Get();
     const OrvikFrameGeometry geometry = ReadFrameGeometry(config);
     const bool check_default_editor =

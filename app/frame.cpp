@@ -8,6 +8,7 @@
 #include "app/web_links.h"
 #include "compiler/compile_plate.h"
 #include "designplate/design_plate.h"
+#include "editor/api_file.h"
 #include "editor/child_frame.h"
 #include "editor/doc_manager.h"
 #include "editor/text_edit_ctrl.h"
@@ -21,6 +22,7 @@
 #include <wx/filedlg.h>
 #include <wx/html/htmprint.h>
 #include <wx/laywin.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/toolbar.h>
 
@@ -107,6 +109,7 @@ wxEND_EVENT_TABLE()
     HideNativeMdiTabs(this);
 
     m_find_data = std::make_unique<wxFindReplaceData>(wxFR_DOWN);
+    m_api = std::make_unique<OrvikApiFile>();
 
     CreateStatusBar(2, wxSTB_SIZEGRIP, 0);
     SetStatusBarPane(-1);
@@ -133,6 +136,7 @@ wxEND_EVENT_TABLE()
     m_open_maximized = ReadSwitch(&config, kPrefOpenMaximized, kFrameDefaultOpenMaximized);
     m_compile_plate->SetFontSize(
         static_cast<int>(ReadInteger(&config, kPrefFontSize, kFrameDefaultFontSize)));
+    LoadApiFile();
     ApplySettings();
 }
 
@@ -586,7 +590,10 @@ void OrvikFrame::OnCloseWindow(wxCloseEvent& event)
 
 void OrvikFrame::OnInstallWizard(wxCommandEvent&) {}
 void OrvikFrame::OnGotoError(wxCommandEvent&) {}
-void OrvikFrame::OnNsisHelp(wxCommandEvent&) {}
+void OrvikFrame::OnNsisHelp(wxCommandEvent&)
+{
+    ShowNsisHelp(wxString());
+}
 void OrvikFrame::OnLoadSession(wxCommandEvent&) {}
 void OrvikFrame::OnSaveSession(wxCommandEvent&) {}
 void OrvikFrame::OnRefreshSectionView(wxCommandEvent&) {}
@@ -603,3 +610,48 @@ void OrvikFrame::OnPreferences(wxCommandEvent&) {}
 void OrvikFrame::OnFind(wxCommandEvent&) {}
 void OrvikFrame::OnFindNext(wxCommandEvent&) {}
 void OrvikFrame::OnReplace(wxCommandEvent&) {}
+
+// --- API file and help -------------------------------------------------------
+
+void OrvikFrame::LoadApiFile()
+{
+    wxString error;
+    if (!m_api->Load(ReadText(wxConfigBase::Get(), kPrefApiFile, kApiLoadDefaultApiFile), &error)) {
+        OrvikMessageBox(error, "Orvik Error", wxOK | wxICON_ERROR);
+        return;
+    }
+    m_design_plate->FillFunctionList(m_api->GetCommandWords());
+}
+
+int OrvikFrame::FindApiEntry(const wxString& word) const
+{
+    return m_api->FindEntry(word);
+}
+
+wxString OrvikFrame::GetCallTip(int index) const
+{
+    return m_api->GetCallTip(index);
+}
+
+wxString OrvikFrame::GetApiKeywords() const
+{
+    return m_api->GetKeywords();
+}
+
+bool OrvikFrame::ShowNsisHelp(const wxString& topic)
+{
+    wxConfigBase* config = wxConfigBase::Get();
+    config->SetPath(kPrefGroup);
+    const wxString path = ReadText(config, kPrefNsisHtmlPathRelative, HelpDefaultNsisHtmlPath());
+    const wxFileName name(path);
+    if (name.GetExt().Lower() == "chm") {
+        // There is no HTML Help library on this system.
+        wxLogError("MS HTML Help functions are unavailable because the MS HTML Help library is "
+                   "not installed on this machine. Please install it.");
+        return true;
+    }
+    // The anchors of the NSIS reference pages are the command names in lower
+    // case.
+    OpenLocalFileURL(name.GetFullPath(), topic.Lower());
+    return true;
+}

@@ -16,6 +16,7 @@ class OrvikDesignPlate;
 class OrvikFileNotebook;
 class OrvikTextEditCtrl;
 class OrvikTextEditView;
+class OrvikApiFile;
 
 class OrvikFrame : public wxDocMDIParentFrame {
 public:
@@ -57,6 +58,16 @@ public:
     void SaveSession(const wxString& path);
 
     void UpdateLineColumnStatus();
+
+    // The API file: call tips, keyword list 0 and the functions list.
+    void LoadApiFile();
+    int FindApiEntry(const wxString& word) const;
+    wxString GetCallTip(int index) const;
+    wxString GetApiKeywords() const;
+    const OrvikApiFile& GetApiFile() const { return *m_api; }
+
+    // Opens the NSIS documentation at a topic (none for "").
+    bool ShowNsisHelp(const wxString& topic);
 
 private:
     // Idle and interface updates
@@ -132,8 +143,7 @@ private:
     bool m_run_after_compile = false;
     std::unique_ptr<wxFindReplaceData> m_find_data;
     bool m_find_report = true;
-    wxArrayString m_api_lines;
-    wxString m_api_keywords;
+    std::unique_ptr<OrvikApiFile> m_api;
 
     wxDECLARE_EVENT_TABLE();
 };

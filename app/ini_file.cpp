@@ -1,11 +1,10 @@
 #include "app/ini_file.h"
 
-#include <atomic>
+#include "platform/atomic_file.h"
+
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -26,13 +25,6 @@ public:
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = -1;
-    }
-    // Closes and reports the result, which matters after writing.
-    bool close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd < 0 || ::close(fd) == 0;
     }
 
 private:
@@ -105,71 +97,6 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
             return true;
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
-}
-
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
-}
-
-// Writes through a temporary file in the target's folder that is renamed over
-// the target, so a failed write never leaves a truncated file behind.
-bool ReplaceFile(const std::string& path, std::string_view bytes)
-{
-    std::string target = path;
-    struct stat info {};
-    // A link stays a link: the file it points to is replaced.
-    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
-    }
-    const bool exists = ::stat(target.c_str(), &info) == 0;
-    // A file this user may not write is not replaced behind its back.
-    if (exists &&
-        (!S_ISREG(info.st_mode) || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0))
-        return false;
-
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = target.substr(0, slash + 1);
-    const std::string name = target.substr(slash + 1);
-    if (name.empty())
-        return false;
-
-    static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int raw = -1;
-    for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
-        temp = folder + "." + name + ".tmp-" + std::to_string(::getpid()) + "-" +
-               std::to_string(counter++);
-        // 0666 so the umask decides, as for any newly created file.
-        raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (raw < 0 && errno != EEXIST)
-            return false;
-    }
-    OrvikFd fd(raw);
-    if (!fd.valid())
-        return false;
-
-    bool ok = true;
-    if (exists)
-        ok = ::fchmod(fd.get(), info.st_mode & 07777) == 0;
-    ok = ok && WriteAll(fd.get(), bytes);
-    ok = ok && (::fsync(fd.get()) == 0 || errno == EINVAL);
-    ok = fd.close() && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
 }
 
 } // namespace
@@ -413,7 +340,7 @@ bool OrvikIniFile::SaveAs(const std::string& path)
             bytes.append("[").append(section.GetName()).append("]\n");
         bytes.append(section.GetBody());
     }
-    return ReplaceFile(path, bytes);
+    return WriteFileAtomically(path, bytes, nullptr);
 }
 
 bool OrvikIniFile::Save()

@@ -28,3 +28,9 @@ void OrvikDesignPlate::UpdateSectionView(OrvikTextEditCtrl*, bool)
     if (m_updates_suspended)
         return;
 }
+
+bool OrvikDesignPlate::FillFunctionList(const wxArrayString& words)
+{
+    m_function_words = words;
+    return true;
+}

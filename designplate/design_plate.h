@@ -1,6 +1,7 @@
 // The Design Plate: the left pane with the About, Functions and View pages.
 #pragma once
 
+#include <wx/arrstr.h>
 #include <wx/notebook.h>
 
 class OrvikTextEditCtrl;
@@ -12,6 +13,10 @@ public:
 
     void ShowAboutPage();
 
+    // The functions page lists these commands.
+    bool FillFunctionList(const wxArrayString& words);
+    const wxArrayString& GetFunctionWords() const { return m_function_words; }
+
     // While suspended, the Function/Section view is not refreshed: from the
     // frame's construction to the end of start-up, and from the start of
     // shut-down.
@@ -21,4 +26,5 @@ public:
 
 private:
     bool m_updates_suspended = true;
+    wxArrayString m_function_words;
 };

@@ -1,6 +1,8 @@
 #include "editor/child_frame.h"
 
 #include "app/app.h"
+#include "app/file_notebook.h"
+#include "app/frame.h"
 #include "editor/doc_manager.h"
 #include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_view.h"
@@ -8,6 +10,7 @@
 // clang-format off
 wxBEGIN_EVENT_TABLE(OrvikChildFrame, wxDocMDIChildFrame)
     EVT_SET_FOCUS(OrvikChildFrame::OnSetFocus)
+    EVT_MOVE(OrvikChildFrame::OnMove)
 wxEND_EVENT_TABLE()
     // clang-format on
 
@@ -16,7 +19,7 @@ wxEND_EVENT_TABLE()
                                      const wxSize& size, long style, const wxString& name)
     : wxDocMDIChildFrame(doc, view, parent, id, title, pos, size, style, name)
 {
-    m_editor = new OrvikTextEditCtrl(wxDynamicCast(view, OrvikTextEditView), this, wxID_ANY,
+    m_editor = new OrvikTextEditCtrl(wxDynamicCast(view, OrvikTextEditView), this,
                                      wxDefaultPosition, GetClientSize(), wxVSCROLL | wxHSCROLL);
     SetTitle("TextEditView");
 }
@@ -40,5 +43,18 @@ wxSize OrvikChildFrame::GetRestoredSize() const
 
 void OrvikChildFrame::OnSetFocus(wxFocusEvent& event)
 {
+    OrvikFrame* frame = GetMainFrame();
+    wxDocument* doc = m_view ? m_view->GetDocument() : nullptr;
+    if (frame && doc) {
+        if (OrvikFileNotebook* tabs = frame->GetFileNotebook())
+            tabs->SelectTab(tabs->FindTab(doc->GetFilename()), doc->IsModified());
+    }
+    event.Skip();
+}
+
+void OrvikChildFrame::OnMove(wxMoveEvent& event)
+{
+    if (m_editor)
+        m_editor->CancelCallTip();
     event.Skip();
 }

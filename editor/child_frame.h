@@ -29,6 +29,7 @@ public:
 
 private:
     void OnSetFocus(wxFocusEvent& event);
+    void OnMove(wxMoveEvent& event);
 
     wxMenu* m_recent_files_menu = nullptr;
     OrvikTextEditCtrl* m_editor = nullptr;

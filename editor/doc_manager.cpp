@@ -1,6 +1,55 @@
 #include "editor/doc_manager.h"
 
+#include "app/app.h"
+#include "app/frame.h"
+#include "app/single_instance.h"
+#include "platform/message_box.h"
+
+#include <wx/app.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/intl.h>
+
+wxString MakeOpenDialogFilter(wxDocTemplate** templates, int count)
+{
+    wxString filter = "NSIS Files (*.nsi;*.nsh)|*.nsi;*.nsh";
+    for (int i = 0; i < count; ++i) {
+        if (!templates[i]->IsVisible())
+            continue;
+        filter += "|" + templates[i]->GetDescription() + " (" + templates[i]->GetFileFilter() +
+                  ") |" + templates[i]->GetFileFilter();
+    }
+    return filter;
+}
+
+wxDocTemplate* OrvikDocManager::SelectDocumentPath(wxDocTemplate** templates, int count,
+                                                   wxString& path, long, bool)
+{
+    wxFileDialog dialog(wxTheApp->GetTopWindow(), "Select a file", GetLastDirectory(), wxString(),
+                        MakeOpenDialogFilter(templates, count), wxFD_OPEN | wxFD_MULTIPLE);
+    if (dialog.ShowModal() != wxID_OK)
+        return nullptr;
+    wxArrayString paths;
+    dialog.GetPaths(paths);
+    if (paths.empty() || paths[0].empty()) {
+        path.clear();
+        return nullptr;
+    }
+    if (!wxFileName::FileExists(paths[0])) {
+        const wxString caption = wxTheApp->GetAppDisplayName().empty() ? "File error" : "Orvik Lum";
+        OrvikMessageBox("Sorry, could not open this file.", caption, wxOK | wxICON_EXCLAMATION,
+                        wxTheApp->GetTopWindow());
+        path.clear();
+        return nullptr;
+    }
+    SetLastDirectory(wxFileName(paths[0]).GetPath());
+    path = paths[0];
+    // The further files open afterwards, as requests to this instance (a
+    // connection to our own server from this thread would block).
+    for (size_t i = 1; i < paths.size(); ++i)
+        QueueOpenRequest(GetMainFrame(), paths[i]);
+    return FindTemplateForPath(path);
+}
 
 wxDocTemplate* OrvikDocManager::FindTemplateForPath(const wxString& path)
 {

@@ -7,6 +7,12 @@ class OrvikDocManager : public wxDocManager {
 public:
     using wxDocManager::wxDocManager;
 
+    wxDocTemplate* SelectDocumentPath(wxDocTemplate** templates, int count, wxString& path,
+                                      long flags, bool save = false) override;
     wxDocTemplate* FindTemplateForPath(const wxString& path) override;
     wxString MakeNewDocumentName() override;
 };
+
+// The Open dialog's list of file types: the NSIS entry first, then each
+// visible template as "description (filter) |filter".
+wxString MakeOpenDialogFilter(wxDocTemplate** templates, int count);

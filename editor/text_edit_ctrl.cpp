@@ -1,10 +1,466 @@
 #include "editor/text_edit_ctrl.h"
 
-OrvikTextEditCtrl::OrvikTextEditCtrl(OrvikTextEditView* view, wxWindow* parent, wxWindowID id,
-                                     const wxPoint& pos, const wxSize& size, long style)
-    : wxStyledTextCtrl(parent, id, pos, size, style), m_view(view)
+#include "app/app.h"
+#include "app/colour.h"
+#include "app/frame.h"
+#include "app/script_tokenizer.h"
+#include "designplate/design_plate.h"
+#include "editor/call_tip.h"
+#include "editor/editor_setup.h"
+#include "editor/text_edit_view.h"
+#include "platform/atomic_file.h"
+#include "platform/message_box.h"
+#include "prefs/preference_keys.h"
+#include "prefs/style_table.h"
+
+#include <wx/config.h>
+#include <wx/docview.h>
+
+namespace {
+
+constexpr int kNumberMargin = 1;
+constexpr int kFoldMargin = 2;
+
+wxColour ToColour(const wxString& text)
 {
+    const OrvikColour colour(text);
+    return wxColour(colour.GetRed(), colour.GetGreen(), colour.GetBlue());
+}
+
+} // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(OrvikTextEditCtrl, wxStyledTextCtrl)
+    EVT_IDLE(OrvikTextEditCtrl::OnIdle)
+    EVT_STC_MARGINCLICK(wxID_ANY, OrvikTextEditCtrl::OnMarginClick)
+    EVT_STC_CHARADDED(wxID_ANY, OrvikTextEditCtrl::OnCharAdded)
+    EVT_MOUSE_EVENTS(OrvikTextEditCtrl::OnMouseEvent)
+    EVT_KILL_FOCUS(OrvikTextEditCtrl::OnKillFocus)
+    EVT_SET_FOCUS(OrvikTextEditCtrl::OnSetFocus)
+    EVT_MOVE(OrvikTextEditCtrl::OnMove)
+    EVT_SIZE(OrvikTextEditCtrl::OnSize)
+    EVT_CONTEXT_MENU(OrvikTextEditCtrl::OnContextMenu)
+    EVT_KEY_DOWN(OrvikTextEditCtrl::OnKeyDown)
+    EVT_STC_CALLTIP_CLICK(wxID_ANY, OrvikTextEditCtrl::OnCallTipClick)
+wxEND_EVENT_TABLE()
+    // clang-format on
+
+    OrvikTextEditCtrl::OrvikTextEditCtrl(OrvikTextEditView* view, wxWindow* parent,
+                                         const wxPoint& pos, const wxSize& size, long style)
+    : wxStyledTextCtrl(parent, wxID_ANY, pos, size, style, wxSTCNameStr), m_view(view)
+{
+    // New documents use LF whatever the platform default.
+    SetEOLMode(wxSTC_EOL_LF);
+    // The program's own context menu replaces the control's.
+    UsePopUp(wxSTC_POPUP_NEVER);
+    ApplyPreferences();
+}
+
+OrvikTextEditCtrl::~OrvikTextEditCtrl()
+{
+    if (m_section_tree)
+        m_section_tree->Destroy();
+}
+
+// --- Set-up ------------------------------------------------------------------
+
+void OrvikTextEditCtrl::ApplyPreferences()
+{
+    wxConfigBase* config = wxConfigBase::Get();
+    m_folding = ReadSwitch(config, kPrefFolding, kEditorDefaultFolding);
+    m_fold_on_open = ReadSwitch(config, kPrefFoldOnOpen, kEditorDefaultFoldOnOpen);
+    m_new_line_indenting =
+        ReadSwitch(config, kPrefNewLineIndenting, kEditorDefaultNewLineIndenting);
+    m_comment_first_pos = ReadSwitch(config, kPrefCommentFirstPos, kEditorDefaultCommentFirstPos);
+    // Without a fold margin no line may stay hidden.
+    if (!m_folding)
+        ExpandAllFolds();
+
     SetLexer(wxSTC_LEX_NSIS);
-    SetMarginType(0, wxSTC_MARGIN_NUMBER);
-    SetMarginWidth(0, TextWidth(wxSTC_STYLE_LINENUMBER, "_99999"));
+    m_line_numbers = ReadSwitch(config, kPrefLineNumbers, kEditorDefaultLineNumbers);
+    if (m_line_numbers)
+        SetMarginType(kNumberMargin, wxSTC_MARGIN_NUMBER);
+    if (!m_folding)
+        m_fold_on_open = false;
+
+    SetMarginType(kFoldMargin, wxSTC_MARGIN_SYMBOL);
+    SetMarginMask(kFoldMargin, wxSTC_MASK_FOLDERS);
+    SetMarginSensitive(kFoldMargin, true);
+    SetFoldFlags(16);
+    SetProperty("fold", "1");
+    SetProperty("fold.at.else", "1");
+    if (GetLength() == 0)
+        SetWrapMode(ReadSwitch(config, kPrefOpenWordWrapped, kEditorDefaultOpenWordWrapped)
+                        ? wxSTC_WRAP_WORD
+                        : wxSTC_WRAP_NONE);
+    SetProperty("nsis.foldutilcmd", "1");
+    SetProperty("nsis.uservars",
+                ReadSwitch(config, kPrefStyleUserVars, kEditorDefaultStyleUserVars) ? "1" : "0");
+    SetProperty("nsis.ignorecase",
+                ReadSwitch(config, kPrefStyleIgnoreCase, kEditorDefaultStyleIgnoreCase) ? "1"
+                                                                                        : "0");
+    SetMarginWidth(kFoldMargin, m_folding ? 16 : 0);
+
+    m_font_size = static_cast<int>(ReadInteger(config, kPrefFontSize, kEditorDefaultFontSize));
+    const wxFont font(wxFontInfo(m_font_size).Family(wxFONTFAMILY_MODERN));
+    for (int style = wxSTC_STYLE_DEFAULT; style <= wxSTC_STYLE_INDENTGUIDE; ++style)
+        StyleSetFont(style, font);
+
+    wxArrayString fore = GetDefaultForeColours();
+    wxArrayString back = GetDefaultBackColours();
+    const wxArrayString keys = GetStyleKeyNames();
+    for (int i = 0; i < kStyleCount; ++i) {
+        fore[i] = ReadText(config, StyleForeKey(i), fore[i]);
+        back[i] = ReadText(config, StyleBackKey(i), back[i]);
+    }
+
+    SetCaretLineVisible(ReadSwitch(config, kPrefHighlightCurLine, kEditorDefaultHighlightCurLine));
+    SetCaretLineBackground(ToColour(back[kStyleCurrentLine]));
+    SetCaretForeground(ToColour(fore[kStyleCurrentLine]));
+
+    m_show_call_tips = ReadSwitch(config, kPrefShowCallTips, kEditorDefaultShowCallTips);
+    CallTipSetBackground(ToColour(back[kStyleCallTips]));
+
+    // Lexer style -> colour entry of the style table.
+    static const int kEntryOfStyle[19] = {
+        kStyleDefault,  kStyleComment,  kStyleString,   kStyleString,    kStyleString,
+        kStyleFunction, kStyleVar,      kStyleLabel,    kStyleUser,      kStyleFunction,
+        kStyleFunction, kStyleFunction, kStyleFunction, kStyleStringVar, kStyleNumbers,
+        kStyleFunction, kStyleFunction, kStyleFunction, kStyleComment,
+    };
+    SetStyleColours(0, fore[kStyleDefault], back[kStyleDefault]);
+    SetStyleColours(wxSTC_STYLE_DEFAULT, fore[kStyleDefault], back[kStyleDefault]);
+    for (int style = 1; style <= 18; ++style) {
+        StyleSetFont(style, font);
+        SetStyleColours(style, fore[kEntryOfStyle[style]], back[kEntryOfStyle[style]]);
+    }
+    SetStyleColours(wxSTC_STYLE_INDENTGUIDE, fore[kStyleIndentGuide], back[kStyleIndentGuide]);
+    SetStyleColours(wxSTC_STYLE_LINENUMBER, fore[kStyleLineNumbers], back[kStyleLineNumbers]);
+    for (int style = 14; style <= 17; ++style)
+        StyleSetFont(style, font);
+
+    SetWhitespaceBackground(true, wxColour(0xEC, 0xEC, 0xEC));
+    SetSelForeground(true, ToColour(fore[kStyleSelection]));
+    SetSelBackground(true, ToColour(back[kStyleSelection]));
+
+    static const struct {
+        int marker;
+        int symbol;
+    } kFoldMarkers[] = {
+        {wxSTC_MARKNUM_FOLDEREND, wxSTC_MARK_BOXPLUSCONNECTED},
+        {wxSTC_MARKNUM_FOLDEROPENMID, wxSTC_MARK_BOXMINUSCONNECTED},
+        {wxSTC_MARKNUM_FOLDERMIDTAIL, wxSTC_MARK_TCORNER},
+        {wxSTC_MARKNUM_FOLDERTAIL, wxSTC_MARK_LCORNER},
+        {wxSTC_MARKNUM_FOLDERSUB, wxSTC_MARK_VLINE},
+        {wxSTC_MARKNUM_FOLDER, wxSTC_MARK_BOXPLUS},
+        {wxSTC_MARKNUM_FOLDEROPEN, wxSTC_MARK_BOXMINUS},
+    };
+    for (const auto& m : kFoldMarkers)
+        MarkerDefine(m.marker, m.symbol, ToColour(fore[kStyleFoldMarkers]),
+                     ToColour(back[kStyleFoldMarkers]));
+
+    m_keywords_ignore_case =
+        ReadSwitch(config, kPrefStyleIgnoreCase, kEditorDefaultStyleIgnoreCase);
+    LoadKeywordFile(ReadText(config, kPrefWordFile, kEditorDefaultWordFile),
+                    m_keywords_ignore_case);
+    m_comment_chars = ReadText(config, kPrefCommentChars, kEditorDefaultCommentChars);
+
+    SetTabWidth(static_cast<int>(ReadInteger(config, kPrefTabSpacing, kEditorDefaultTabSpacing)));
+    SetIndent(static_cast<int>(ReadInteger(config, kPrefIndent, kEditorDefaultIndent)));
+    SetIndentationGuides(ReadSwitch(config, kPrefIndentGuides, kEditorDefaultIndentGuides)
+                             ? wxSTC_IV_REAL
+                             : wxSTC_IV_NONE);
+    SetTabIndents(ReadSwitch(config, kPrefSmartIndenting, kEditorDefaultSmartIndenting));
+    SetBackSpaceUnIndents(ReadSwitch(config, kPrefSmartIndenting, kEditorDefaultSmartIndenting));
+
+    Colourise(0, -1);
+}
+
+void OrvikTextEditCtrl::SetStyleColours(int style, const wxString& fore, const wxString& back)
+{
+    StyleSetForeground(style, ToColour(fore));
+    if (!back.empty())
+        StyleSetBackground(style, ToColour(back));
+}
+
+void OrvikTextEditCtrl::LoadKeywordFile(const wxString& path, bool lower_case)
+{
+    const OrvikKeywordLists lists = ReadKeywordFile(path);
+    if (!lists.file_exists) {
+        for (int i = 0; i <= 3; ++i)
+            SetKeyWords(i, wxString());
+        return;
+    }
+    if (!lists.has_section)
+        return;
+    auto apply = [this, lower_case](int list, const wxString& words) {
+        SetKeyWords(list, lower_case ? words.Lower() : words);
+    };
+    OrvikFrame* frame = GetMainFrame();
+    apply(0, frame ? frame->GetApiKeywords() : wxString());
+    if (lists.variables)
+        apply(1, *lists.variables);
+    if (lists.labels)
+        apply(2, *lists.labels);
+    if (lists.user)
+        apply(3, *lists.user);
+}
+
+void OrvikTextEditCtrl::UpdateLineNumberMargin()
+{
+    if (!m_line_numbers)
+        return;
+    const int width = LineNumberMarginWidth(m_font_size, GetLineCount());
+    if (GetMarginWidth(kNumberMargin) != width)
+        SetMarginWidth(kNumberMargin, width);
+}
+
+// --- Files -------------------------------------------------------------------
+
+std::string OrvikTextEditCtrl::GetTextBytes() const
+{
+    // The control's own buffer: contiguous, NUL bytes included.
+    auto* self = const_cast<OrvikTextEditCtrl*>(this);
+    const int length = self->GetLength();
+    const char* data = length > 0 ? self->GetCharacterPointer() : nullptr;
+    return data ? std::string(data, static_cast<size_t>(length)) : std::string();
+}
+
+bool OrvikTextEditCtrl::LoadFile(const wxString& path, wxString* error)
+{
+    std::string bytes;
+    std::string read_error;
+    if (!ReadFileBytes(std::string(path.fn_str()), &bytes, &read_error)) {
+        if (error)
+            *error = wxString::FromUTF8(read_error);
+        return false;
+    }
+    const OrvikDecodedScript script = DecodeScriptBytes(bytes);
+    bytes.clear();
+    bytes.shrink_to_fit();
+
+    // Loading is not an edit the user could undo.
+    SetUndoCollection(false);
+    ClearAll();
+    if (!script.utf8.empty())
+        AddTextRaw(script.utf8.data(), static_cast<int>(script.utf8.size()));
+    SetUndoCollection(true);
+    m_encoding = script.encoding;
+    switch (script.line_ends) {
+    case OrvikLineEnds::CrLf:
+        SetEOLMode(wxSTC_EOL_CRLF);
+        break;
+    case OrvikLineEnds::Cr:
+        SetEOLMode(wxSTC_EOL_CR);
+        break;
+    case OrvikLineEnds::Lf:
+        SetEOLMode(wxSTC_EOL_LF);
+        break;
+    }
+    GotoPos(0);
+    if (m_fold_on_open)
+        CollapseAllFolds();
+    EmptyUndoBuffer();
+    SetSavePoint();
+    RecordFileTime(path);
+    return true;
+}
+
+bool OrvikTextEditCtrl::CanSaveInItsEncoding() const
+{
+    std::string ignored;
+    return EncodeScriptText(GetTextBytes(), m_encoding, &ignored);
+}
+
+bool OrvikTextEditCtrl::SaveFile(const wxString& path, wxString* error)
+{
+    std::string bytes;
+    if (!EncodeScriptText(GetTextBytes(), m_encoding, &bytes)) {
+        if (error)
+            *error = "\"" + path + "\" holds characters that its encoding cannot store.";
+        return false;
+    }
+    std::string write_error;
+    if (!WriteFileAtomically(std::string(path.fn_str()), bytes, &write_error)) {
+        if (error)
+            *error = wxString::FromUTF8(write_error);
+        return false;
+    }
+    SetSavePoint();
+    RecordFileTime(path);
+    return true;
+}
+
+void OrvikTextEditCtrl::RecordFileTime(const wxString& path)
+{
+    m_file_time = FileModificationTime(std::string(path.fn_str()));
+}
+
+// --- Folding -----------------------------------------------------------------
+
+void OrvikTextEditCtrl::ExpandAllFolds()
+{
+    const int lines = GetLineCount();
+    for (int line = 0; line < lines; ++line) {
+        if ((GetFoldLevel(line) & wxSTC_FOLDLEVELHEADERFLAG) && !GetFoldExpanded(line))
+            SetFoldExpanded(line, true);
+    }
+    ShowLines(0, lines - 1);
+}
+
+void OrvikTextEditCtrl::CollapseAllFolds()
+{
+    // Fold levels exist only for lexed text.
+    Colourise(0, -1);
+    const int lines = GetLineCount();
+    for (int line = 0; line < lines; ++line) {
+        const int level = GetFoldLevel(line);
+        if ((level & wxSTC_FOLDLEVELHEADERFLAG) && GetFoldExpanded(line)) {
+            const int last = GetLastChild(line, -1);
+            SetFoldExpanded(line, false);
+            if (last > line)
+                HideLines(line + 1, last);
+        }
+    }
+}
+
+// --- Call tips ---------------------------------------------------------------
+
+void OrvikTextEditCtrl::ShowCallTip(int line)
+{
+    OrvikFrame* frame = GetMainFrame();
+    if (!frame)
+        return;
+    const int entry = frame->FindApiEntry(CallTipCommandWord(GetLine(line)));
+    if (entry < 0)
+        return;
+    CancelCallTip();
+    const wxString tip = frame->GetCallTip(entry);
+    CallTipShow(GetCurrentPos(), tip);
+    CallTipSetHighlight(0, static_cast<int>(tip.utf8_str().length()));
+}
+
+void OrvikTextEditCtrl::CancelCallTip()
+{
+    if (CallTipActive())
+        CallTipCancel();
+}
+
+// --- Events ------------------------------------------------------------------
+
+void OrvikTextEditCtrl::UpdateSectionView()
+{
+    if (OrvikFrame* frame = GetMainFrame())
+        frame->GetDesignPlate()->UpdateSectionView(this, false);
+}
+
+void OrvikTextEditCtrl::OnIdle(wxIdleEvent& event)
+{
+    UpdateLineNumberMargin();
+    if (HasFocus())
+        UpdateSectionView();
+    event.Skip();
+}
+
+void OrvikTextEditCtrl::OnMarginClick(wxStyledTextEvent& event)
+{
+    ToggleFold(LineFromPosition(event.GetPosition()));
+}
+
+void OrvikTextEditCtrl::OnCharAdded(wxStyledTextEvent& event)
+{
+    if (!m_show_call_tips)
+        return;
+    const int ch = event.GetKey();
+    const int pos = GetCurrentPos();
+    const int line = LineFromPosition(pos);
+    Colourise(PositionFromLine(line), pos);
+    if (pos > 0 && IsCallTipTrigger(ch, GetStyleAt(pos - 1)))
+        ShowCallTip(line);
+}
+
+void OrvikTextEditCtrl::OnMouseEvent(wxMouseEvent& event)
+{
+    if (event.ButtonDown())
+        CancelCallTip();
+    event.Skip();
+}
+
+void OrvikTextEditCtrl::OnKillFocus(wxFocusEvent& event)
+{
+    CancelCallTip();
+    event.Skip();
+}
+
+void OrvikTextEditCtrl::OnSetFocus(wxFocusEvent& event)
+{
+    event.Skip();
+    // The question's own focus changes come back here; ask once at a time.
+    if (m_asking_reload || m_file_time == 0 || !m_view || !m_view->GetDocument())
+        return;
+    const wxString path = m_view->GetDocument()->GetFilename();
+    const std::int64_t time = FileModificationTime(std::string(path.fn_str()));
+    // A file that is gone has no time; there is nothing to reload from.
+    if (time == 0 || time == m_file_time)
+        return;
+    m_file_time = time;
+    m_asking_reload = true;
+    const int answer = OrvikMessageBox(
+        wxString::Format("%s\n\nThis file has been modified outside of Orvik.\nDo you want to "
+                         "reload it?",
+                         path),
+        "Orvik Lum", wxYES_NO | wxICON_QUESTION, this);
+    if (answer == wxYES) {
+        const int caret = GetCurrentPos();
+        wxString error;
+        if (LoadFile(path, &error))
+            GotoPos(std::min(caret, GetLength()));
+        else
+            OrvikMessageBox(error, "Open File Error", wxOK | wxICON_ERROR | wxCENTRE, this);
+    }
+    m_asking_reload = false;
+}
+
+void OrvikTextEditCtrl::OnMove(wxMoveEvent& event)
+{
+    CancelCallTip();
+    event.Skip();
+}
+
+void OrvikTextEditCtrl::OnSize(wxSizeEvent& event)
+{
+    CancelCallTip();
+    event.Skip();
+}
+
+void OrvikTextEditCtrl::OnContextMenu(wxContextMenuEvent& event)
+{
+    m_context_menu_point = ScreenToClient(event.GetPosition());
+}
+
+void OrvikTextEditCtrl::OnKeyDown(wxKeyEvent& event)
+{
+    event.Skip();
+    switch (event.GetKeyCode()) {
+    case WXK_BACK:
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+    case WXK_LEFT:
+    case WXK_RIGHT:
+    case WXK_UP:
+    case WXK_DOWN:
+    case WXK_INSERT:
+        // After the control has handled the key.
+        CallAfter([this] { UpdateSectionView(); });
+        break;
+    default:
+        break;
+    }
+}
+
+void OrvikTextEditCtrl::OnCallTipClick(wxStyledTextEvent&)
+{
+    const wxString word = GetNsisLineToken(GetLine(GetCurrentLine()), 0);
+    if (OrvikFrame* frame = GetMainFrame())
+        frame->ShowNsisHelp(word);
 }

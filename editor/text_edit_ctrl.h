@@ -1,17 +1,96 @@
-// The editing control of one open script.
+// The editing control of one open script: Scintilla with the NSIS lexer,
+// set up from the preferences.
 #pragma once
 
+#include "editor/script_file.h"
+
 #include <wx/stc/stc.h>
+
+#include <cstdint>
 
 class OrvikTextEditView;
 
 class OrvikTextEditCtrl : public wxStyledTextCtrl {
 public:
-    OrvikTextEditCtrl(OrvikTextEditView* view, wxWindow* parent, wxWindowID id, const wxPoint& pos,
+    OrvikTextEditCtrl(OrvikTextEditView* view, wxWindow* parent, const wxPoint& pos,
                       const wxSize& size, long style);
+    ~OrvikTextEditCtrl() override;
 
     OrvikTextEditView* GetView() const { return m_view; }
 
+    // Set-up from the preferences; runs at construction and after the
+    // preferences dialog.
+    void ApplyPreferences();
+    void SetStyleColours(int style, const wxString& fore, const wxString& back);
+    void LoadKeywordFile(const wxString& path, bool lower_case);
+    void UpdateLineNumberMargin();
+
+    // The file's bytes, in the encoding and with the line ends they came in.
+    // Loading reads everything first, so a failed read leaves the text as it
+    // was. Both fill `error` with a message naming the file.
+    bool LoadFile(const wxString& path, wxString* error = nullptr);
+    bool SaveFile(const wxString& path, wxString* error = nullptr);
+    OrvikScriptEncoding GetScriptEncoding() const { return m_encoding; }
+    void SetScriptEncoding(OrvikScriptEncoding encoding) { m_encoding = encoding; }
+    // False when the text holds characters its file encoding cannot store.
+    bool CanSaveInItsEncoding() const;
+    // The whole text as stored by the control (UTF-8 bytes, NULs included).
+    std::string GetTextBytes() const;
+
+    // Call tips
+    void ShowCallTip(int line);
+    void CancelCallTip();
+    bool GetShowCallTips() const { return m_show_call_tips; }
+
+    // Folding
+    bool GetFolding() const { return m_folding; }
+    void ExpandAllFolds();
+    void CollapseAllFolds();
+
+    bool GetNewLineIndenting() const { return m_new_line_indenting; }
+    bool GetCommentFirstPos() const { return m_comment_first_pos; }
+    const wxString& GetCommentChars() const { return m_comment_chars; }
+    int GetFontSize() const { return m_font_size; }
+
+    // The state of the last search in this editor.
+    int m_first_hit = -1;
+    int m_hit_count = 0;
+    wxString m_last_find_text;
+
+    wxWindow* GetSectionTree() const { return m_section_tree; }
+    void SetSectionTree(wxWindow* tree) { m_section_tree = tree; }
+
 private:
+    void OnIdle(wxIdleEvent& event);
+    void OnMarginClick(wxStyledTextEvent& event);
+    void OnCharAdded(wxStyledTextEvent& event);
+    void OnMouseEvent(wxMouseEvent& event);
+    void OnKillFocus(wxFocusEvent& event);
+    void OnSetFocus(wxFocusEvent& event);
+    void OnMove(wxMoveEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnCallTipClick(wxStyledTextEvent& event);
+
+    void UpdateSectionView();
+    void RecordFileTime(const wxString& path);
+
     OrvikTextEditView* m_view;
+    wxWindow* m_section_tree = nullptr;
+    std::int64_t m_file_time = 0;
+    bool m_show_call_tips = false;
+    bool m_folding = false;
+    bool m_fold_on_open = false;
+    bool m_line_numbers = false;
+    bool m_new_line_indenting = false;
+    wxString m_comment_chars;
+    int m_font_size = 10;
+    bool m_comment_first_pos = false;
+    bool m_keywords_ignore_case = false;
+    wxPoint m_context_menu_point;
+    OrvikScriptEncoding m_encoding = OrvikScriptEncoding::Utf8;
+    bool m_asking_reload = false;
+
+    wxDECLARE_EVENT_TABLE();
 };

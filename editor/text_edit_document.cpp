@@ -1,11 +1,25 @@
 #include "editor/text_edit_document.h"
 
+#include "app/app.h"
+#include "app/file_notebook.h"
+#include "app/frame.h"
+#include "editor/child_frame.h"
 #include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_view.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+
 wxIMPLEMENT_DYNAMIC_CLASS(OrvikTextEditDocument, wxDocument);
+
+wxString AddDefaultExtension(const wxString& name, const wxString& default_extension)
+{
+    if (wxFileName(name).HasExt() || default_extension.empty() || default_extension == "*")
+        return name;
+    return name + "." + default_extension;
+}
 
 OrvikTextEditView* OrvikTextEditDocument::GetTextView() const
 {
@@ -20,34 +34,123 @@ OrvikTextEditCtrl* OrvikTextEditDocument::GetEditor() const
 
 bool OrvikTextEditDocument::OnOpenDocument(const wxString& path)
 {
-    OrvikTextEditCtrl* editor = GetEditor();
-    if (!IsRegularFile(path) || !editor || !editor->LoadFile(path)) {
+    // Only regular files: a FIFO or a device would hang the read.
+    if (!IsRegularFile(path) || !wxFileName::IsFileReadable(path)) {
         OrvikMessageBox("Error opening \"" + path +
                             ".\nPlease verify the file exists and readable.",
                         "Open File Error", wxOK | wxICON_ERROR | wxCENTRE);
         return false;
     }
+    OrvikTextEditCtrl* editor = GetEditor();
+    if (!editor || !editor->LoadFile(path)) {
+        OrvikMessageBox("Error opening \"" + path + ".", "Open File Error",
+                        wxOK | wxICON_ERROR | wxCENTRE);
+        return false;
+    }
     SetFilename(path, true);
+    AddNotebookTab(path, false);
     Modify(false);
     SetDocumentSaved(true);
     UpdateAllViews();
     return true;
 }
 
-bool OrvikTextEditDocument::OnSaveDocument(const wxString& path)
+bool OrvikTextEditDocument::OnNewDocument()
+{
+    if (!wxDocument::OnNewDocument())
+        return false;
+    AddNotebookTab(GetFilename(), true);
+    return true;
+}
+
+bool OrvikTextEditDocument::Save()
+{
+    return wxDocument::Save();
+}
+
+bool OrvikTextEditDocument::WriteTo(const wxString& path)
 {
     OrvikTextEditCtrl* editor = GetEditor();
-    if (!editor || !editor->SaveFile(path))
+    if (!editor)
+        return false;
+    if (!editor->CanSaveInItsEncoding()) {
+        // A Windows-1252 file that now holds characters that encoding lacks.
+        const int answer = OrvikMessageBox(
+            "\"" + path +
+                "\" holds characters that its encoding (Windows-1252) cannot store.\n\nSave it "
+                "as UTF-8 instead?",
+            "Orvik Lum", wxYES_NO | wxICON_EXCLAMATION, editor);
+        if (answer != wxYES)
+            return false;
+        editor->SetScriptEncoding(OrvikScriptEncoding::Utf8Bom);
+    }
+    wxString error;
+    if (!editor->SaveFile(path, &error)) {
+        OrvikMessageBox("Could not save \"" + path + "\".\n\n" + error, "Orvik Lum",
+                        wxOK | wxICON_ERROR, editor);
+        return false;
+    }
+    return true;
+}
+
+bool OrvikTextEditDocument::OnSaveDocument(const wxString& path)
+{
+    const wxString old_name = GetFilename();
+    if (!WriteTo(path))
         return false;
     Modify(false);
     SetFilename(path, false);
     SetDocumentSaved(true);
+    if (old_name != path)
+        RenameNotebookTab(old_name, path);
     return true;
 }
 
-bool OrvikTextEditDocument::OnNewDocument()
+bool OrvikTextEditDocument::SaveAs()
 {
-    return wxDocument::OnNewDocument();
+    wxDocTemplate* temp = GetDocumentTemplate();
+    if (!temp)
+        return false;
+    const wxString old_name = GetFilename();
+    wxString name = wxFileSelector(_("Save as"), temp->GetDirectory(), wxFileNameFromPath(old_name),
+                                   temp->GetDefaultExtension(), temp->GetFileFilter(),
+                                   wxFD_SAVE | wxFD_OVERWRITE_PROMPT, GetDocumentWindow());
+    if (name.empty())
+        return false;
+    name = AddDefaultExtension(name, temp->GetDefaultExtension());
+
+    // Another open document of that file must go first; if it refuses to
+    // close, nothing changes here either.
+    std::vector<wxDocument*> others;
+    for (wxDocument* doc : GetDocumentManager()->GetDocumentsVector()) {
+        if (doc != this && !doc->GetFilename().empty() && SamePath(doc->GetFilename(), name))
+            others.push_back(doc);
+    }
+    for (wxDocument* other : others) {
+        const int answer = OrvikMessageBox(
+            "An instance of '" + name +
+                "' is already open.\nSaving this document will remove the current window.  "
+                "Are you sure?",
+            "Orvik Lum", wxYES_NO | wxICON_EXCLAMATION);
+        if (answer != wxYES || !other->Close())
+            return false;
+        other->DeleteAllViews();
+    }
+
+    if (!WriteTo(name))
+        return false;
+    // Renamed only now that the file holds the text.
+    RenameNotebookTab(old_name, name);
+    SetFilename(name, false);
+    SetTitle(wxFileNameFromPath(name));
+    GetDocumentManager()->AddFileToHistory(name);
+    for (wxView* view : GetViewsVector())
+        view->OnChangeFilename();
+    Modify(false);
+    SetDocumentSaved(true);
+    if (wxView* view = GetFirstView())
+        view->Activate(true);
+    return true;
 }
 
 bool OrvikTextEditDocument::OnCloseDocument()
@@ -55,6 +158,8 @@ bool OrvikTextEditDocument::OnCloseDocument()
     NotifyClosing();
     DeleteContents();
     Modify(false);
+    if (!GetFilename().empty())
+        RemoveNotebookTab(GetFilename());
     return true;
 }
 
@@ -76,4 +181,39 @@ wxString OrvikTextEditDocument::GetText() const
 {
     OrvikTextEditCtrl* editor = GetEditor();
     return editor ? editor->GetText() : wxString();
+}
+
+void OrvikTextEditDocument::AddNotebookTab(const wxString& path, bool modified)
+{
+    OrvikFrame* frame = GetMainFrame();
+    OrvikFileNotebook* tabs = frame ? frame->GetFileNotebook() : nullptr;
+    if (!tabs)
+        return;
+    tabs->AddTab(path, modified);
+    if (tabs->GetPageCount() == 1)
+        tabs->Refresh();
+    if (OrvikTextEditView* view = GetTextView()) {
+        OrvikChildFrame* child = view->GetChildFrame();
+        if (child) {
+            if (child->IsIconized())
+                child->Iconize(false);
+            child->SetFocus();
+        }
+        if (view->GetEditor())
+            view->GetEditor()->SetFocus();
+    }
+}
+
+void OrvikTextEditDocument::RenameNotebookTab(const wxString& old_path, const wxString& new_path)
+{
+    OrvikFrame* frame = GetMainFrame();
+    if (OrvikFileNotebook* tabs = frame ? frame->GetFileNotebook() : nullptr)
+        tabs->RenameTab(old_path, new_path, IsModified());
+}
+
+void OrvikTextEditDocument::RemoveNotebookTab(const wxString& path)
+{
+    OrvikFrame* frame = GetMainFrame();
+    if (OrvikFileNotebook* tabs = frame ? frame->GetFileNotebook() : nullptr)
+        tabs->RemoveTab(path);
 }

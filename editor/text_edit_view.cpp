@@ -22,6 +22,7 @@ wxBEGIN_EVENT_TABLE(OrvikTextEditView, wxView)
     EVT_UPDATE_UI(wxID_FIND, OrvikTextEditView::OnUpdateAlwaysEnabled)
     EVT_UPDATE_UI(ID_CLOSE_ALL, OrvikTextEditView::OnUpdateAlwaysEnabled)
     EVT_UPDATE_UI(ID_SAVE_ALL, OrvikTextEditView::OnUpdateAlwaysEnabled)
+    EVT_UPDATE_UI(ID_SHOW_CALLTIP, OrvikTextEditView::OnUpdateShowCallTip)
     // Edit menu commands
     EVT_MENU(wxID_UNDO, OrvikTextEditView::OnUndo)
     EVT_MENU(wxID_REDO, OrvikTextEditView::OnRedo)
@@ -30,6 +31,7 @@ wxBEGIN_EVENT_TABLE(OrvikTextEditView, wxView)
     EVT_MENU(wxID_CLEAR, OrvikTextEditView::OnClear)
     EVT_MENU(wxID_PASTE, OrvikTextEditView::OnPaste)
     EVT_MENU(wxID_SELECTALL, OrvikTextEditView::OnSelectAll)
+    EVT_MENU(ID_SHOW_CALLTIP, OrvikTextEditView::OnShowCallTip)
 wxEND_EVENT_TABLE()
     // clang-format on
 
@@ -146,4 +148,14 @@ void OrvikTextEditView::OnUpdateSelectAll(wxUpdateUIEvent& event)
 void OrvikTextEditView::OnUpdateAlwaysEnabled(wxUpdateUIEvent& event)
 {
     event.Enable(true);
+}
+
+void OrvikTextEditView::OnShowCallTip(wxCommandEvent&)
+{
+    m_editor->ShowCallTip(m_editor->GetCurrentLine());
+}
+
+void OrvikTextEditView::OnUpdateShowCallTip(wxUpdateUIEvent& event)
+{
+    event.Enable(m_editor && m_editor->GetShowCallTips());
 }

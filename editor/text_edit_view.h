@@ -31,6 +31,9 @@ private:
     void OnUpdatePaste(wxUpdateUIEvent& event);
     void OnUpdateSelectAll(wxUpdateUIEvent& event);
     void OnUpdateAlwaysEnabled(wxUpdateUIEvent& event);
+    // Call tips
+    void OnShowCallTip(wxCommandEvent& event);
+    void OnUpdateShowCallTip(wxUpdateUIEvent& event);
 
     OrvikChildFrame* m_child_frame = nullptr;
     OrvikTextEditCtrl* m_editor = nullptr;

@@ -28,3 +28,8 @@ wxString ExecutablePath();
 // the text files): <exe>/../share/orvik-lum when installed, the source tree's
 // data/ folder when run from the build tree. No trailing separator.
 wxString InstallFolder();
+
+// The read-only settings behind the user's own, naming the data files:
+// <install folder>/orvik-lum.conf when installed, else orvik-lum.conf beside
+// the running program (the build tree writes one there); "" when neither.
+wxString DefaultSettingsFile();

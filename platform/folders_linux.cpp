@@ -118,3 +118,17 @@ wxString InstallFolder()
     }
     return NormalisePath(ORVIK_SOURCE_DATA_DIR);
 }
+
+wxString DefaultSettingsFile()
+{
+    const wxString exe = ExecutablePath();
+    if (exe.empty())
+        return wxString();
+    const wxString prefix = JoinPath(wxFileName(exe).GetPath(), "..");
+    const wxString installed =
+        NormalisePath(JoinPath(JoinPath(prefix, ORVIK_INSTALL_DATA_SUBDIR), "orvik-lum.conf"));
+    if (wxFileExists(installed))
+        return installed;
+    const wxString beside = JoinPath(wxFileName(exe).GetPath(), "orvik-lum.conf");
+    return wxFileExists(beside) ? beside : wxString();
+}

@@ -38,6 +38,8 @@ TEST_F(ProgramTest, StartsWithEveryPaneOnAnEmptyStore)
     EXPECT_EQ(200, frame->GetDesignPlatePane()->GetSize().x);
     EXPECT_EQ(0, frame->GetDesignPlate()->GetSelection());
     EXPECT_EQ("Welcome to Orvik", frame->GetStatusBar()->GetStatusText(0));
+    // The window manager settles the size after the frame is shown.
+    orvik_test::WaitFor([frame] { return frame->GetSize() == wxSize(760, 560); });
     EXPECT_EQ(wxSize(760, 560), frame->GetSize());
 }
 
@@ -224,6 +226,8 @@ TEST_F(ProgramTest, LeftPressDismissesACallTipOnce)
     EXPECT_EQ(0, cancels);
 
     editor->CallTipShow(0, "MessageBox mb_option_list messagebox_text");
+    ASSERT_TRUE(editor->CallTipActive());
+    orvik_test::PumpEvents(50);
     ASSERT_TRUE(editor->CallTipActive());
     sim.MouseMove(editor->GetScreenPosition() + wxPoint(60, 60));
     sim.MouseDown();

@@ -1,20 +1,19 @@
 #include "app/ini_file.h"
+#include "support/root_guard.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <filesystem>
-#include <linux/capability.h>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
+using orvik_test::OrvikRootGuard;
 using orvik_test::ReadFileBytes;
 using orvik_test::TestFolder;
 using orvik_test::WriteFileBytes;
@@ -47,39 +46,6 @@ std::string WorkPath(const std::string& name)
 {
     return TestFolder() + "/work/" + name;
 }
-
-// Root ignores permission bits, so a test running as root drops the override
-// for its duration to see what an ordinary user sees.
-class ScopedPermissionChecks {
-public:
-    ScopedPermissionChecks()
-    {
-        if (::geteuid() != 0) {
-            m_active = true;
-            return;
-        }
-        m_header.version = _LINUX_CAPABILITY_VERSION_3;
-        m_header.pid = 0;
-        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
-            return;
-        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
-        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        m_dropped = ::syscall(SYS_capset, &m_header, reduced) == 0;
-        m_active = m_dropped;
-    }
-    ~ScopedPermissionChecks()
-    {
-        if (m_dropped)
-            ::syscall(SYS_capset, &m_header, m_saved);
-    }
-    bool Active() const { return m_active; }
-
-private:
-    __user_cap_header_struct m_header{};
-    __user_cap_data_struct m_saved[2]{};
-    bool m_dropped = false;
-    bool m_active = false;
-};
 
 std::string LongLine()
 {
@@ -569,7 +535,7 @@ TEST(IniFileFiles, ReadOnlyFileLoads)
     ASSERT_TRUE(WriteFileBytes(path, "[Words]\nk=v\n"));
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
 
-    ScopedPermissionChecks checks;
+    OrvikRootGuard checks;
     ASSERT_TRUE(checks.Active());
     OrvikIniFile file;
     EXPECT_TRUE(file.Load(path));
@@ -589,7 +555,7 @@ TEST(IniFileFiles, FailedSaveLeavesTheOldFile)
     OrvikIniFile file;
     file.Parse("[new]\nk=w\n");
     {
-        ScopedPermissionChecks checks;
+        OrvikRootGuard checks;
         ASSERT_TRUE(checks.Active());
         EXPECT_FALSE(file.SaveAs(path));
         EXPECT_FALSE(file.SaveAs(folder + "/other.ose"));
