@@ -1,0 +1,116 @@
+#include "app/session_file.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+std::string Numbered(const char* stem, int n)
+{
+    return stem + std::to_string(n);
+}
+
+} // namespace
+
+OrvikIniFile BuildSession(const std::vector<OrvikSessionDocument>& documents,
+                          const std::vector<std::string>& tab_paths,
+                          const OrvikFileExists& exists)
+{
+    OrvikIniFile session;
+    int n = 0;
+    for (const OrvikSessionDocument& doc : documents) {
+        if (doc.path.empty() || !exists(doc.path))
+            continue;
+        OrvikIniSection section(Numbered("File", ++n), std::string());
+        section.SetValue("Path", doc.path);
+        section.SetValue("w", doc.w);
+        section.SetValue("h", doc.h);
+        section.SetValue("x", doc.x);
+        section.SetValue("y", doc.y);
+        section.SetValue("Pos", doc.pos);
+        if (doc.selected)
+            section.SetValue("Selected", "true");
+        session.AddSection(section, false);
+    }
+    OrvikIniSection tabs(std::string("FileToolbar"), std::string());
+    int k = 0;
+    for (const std::string& path : tab_paths) {
+        if (!path.empty() && exists(path))
+            tabs.SetValue(Numbered("File", ++k), path);
+    }
+    session.AddSection(tabs, false);
+    return session;
+}
+
+OrvikSessionPlan ReadSession(const OrvikIniFile& session, const OrvikFileExists& exists)
+{
+    OrvikSessionPlan plan;
+    const int tab_index = session.FindSection("FileToolbar");
+    if (tab_index >= 0) {
+        plan.has_tab_order = true;
+        OrvikIniFile copy = session;
+        copy.SelectSection("FileToolbar");
+        OrvikIniSection tabs = copy.GetSection();
+        for (int k = 1; tabs.FindKey(Numbered("File", k)); ++k) {
+            const std::string path = tabs.GetValue();
+            if (path.empty() || !exists(path))
+                continue;
+            plan.tab_order.erase(std::remove(plan.tab_order.begin(), plan.tab_order.end(), path),
+                                 plan.tab_order.end());
+            plan.tab_order.push_back(path);
+        }
+    }
+
+    int selected = -1;
+    OrvikIniFile copy = session;
+    for (int n = 1; copy.SelectSection(Numbered("File", n)); ++n) {
+        OrvikIniSection section = copy.GetSection();
+        if (!section.FindKey("Path"))
+            continue;
+        OrvikSessionDocument doc;
+        doc.path = section.GetValue();
+        if (doc.path.empty() || !exists(doc.path))
+            continue;
+        auto read_int = [&section](const char* key) {
+            return section.FindKey(key) ? section.GetIntValue() : 0;
+        };
+        doc.w = read_int("w");
+        doc.h = read_int("h");
+        doc.x = read_int("x");
+        doc.y = read_int("y");
+        doc.pos = read_int("Pos");
+        if (section.FindKey("Selected") && section.GetValue() == "true")
+            selected = static_cast<int>(plan.documents.size());
+        plan.documents.push_back(doc);
+    }
+    if (selected >= 0)
+        plan.documents[selected].selected = true;
+    return plan;
+}
+
+std::string MakeUniqueFileName(const std::string& folder, const std::string& extension,
+                               const std::string& prefix, const OrvikFileExists& exists,
+                               const std::function<int()>& next_number)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%03d", next_number());
+        const std::string name = folder + prefix + number + "." + extension;
+        if (!exists(name))
+            return name;
+    }
+    return std::string();
+}
+
+bool IsGeneratedSessionName(const std::string& path, const std::string& folder,
+                            const std::string& prefix, const std::string& extension)
+{
+    const std::string start = folder + prefix;
+    const std::string end = "." + extension;
+    if (path.size() < start.size() + 3 + end.size() || path.compare(0, start.size(), start) != 0 ||
+        path.compare(path.size() - end.size(), end.size(), end) != 0)
+        return false;
+    const std::string number = path.substr(start.size(), path.size() - start.size() - end.size());
+    return number.size() <= 5 &&
+           std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}

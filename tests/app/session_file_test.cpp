@@ -1,0 +1,148 @@
+#include "app/session_file.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+OrvikFileExists ExistsIn(std::set<std::string> files)
+{
+    return [files = std::move(files)](const std::string& path) { return files.count(path) > 0; };
+}
+
+std::string Text(const OrvikIniFile& file)
+{
+    std::string text;
+    for (int i = 0; i < file.GetSectionCount(); ++i) {
+        OrvikIniFile copy = file;
+        copy.FirstSection();
+        for (int j = 0; j < i; ++j)
+            copy.NextSection();
+        const OrvikIniSection section = copy.GetSection();
+        text += "[" + section.GetName() + "]\n" + section.GetBody();
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(SessionFile, BuildWritesExistingDocumentsAndTabsNumberedWithoutGaps)
+{
+    const auto exists = ExistsIn({"/s/a.nsi", "/s/b.nsh", "/s/c.nsi"});
+    const std::vector<OrvikSessionDocument> docs = {
+        {"/s/a.nsi", 700, 500, 10, 20, 42, false},
+        {"", 1, 1, 1, 1, 0, false},               // untitled: no section, no number
+        {"/s/deleted.nsi", 1, 1, 1, 1, 0, false}, // gone from disk
+        {"/s/b.nsh", 640, 480, 0, 0, 7, true},
+    };
+    const OrvikIniFile session =
+        BuildSession(docs, {"/s/b.nsh", "/s/deleted.nsi", "/s/a.nsi", ""}, exists);
+    EXPECT_EQ("[File1]\nPath=/s/a.nsi\nw=700\nh=500\nx=10\ny=20\nPos=42\n"
+              "[File2]\nPath=/s/b.nsh\nw=640\nh=480\nx=0\ny=0\nPos=7\nSelected=true\n"
+              "[FileToolbar]\nFile1=/s/b.nsh\nFile2=/s/a.nsi\n",
+              Text(session));
+}
+
+TEST(SessionFile, TabSectionIsWrittenEvenWhenEmpty)
+{
+    const OrvikIniFile session = BuildSession({}, {}, ExistsIn({}));
+    EXPECT_EQ("[FileToolbar]\n", Text(session));
+}
+
+TEST(SessionFile, ReadGivesThePlan)
+{
+    OrvikIniFile session;
+    ASSERT_TRUE(session.Parse("[File1]\nPath=/s/a.nsi\nw=700\nh=500\nx=10\ny=20\nPos=42\n"
+                              "Selected=true\n"
+                              "[File2]\nPath=/s/gone.nsi\nSelected=true\n"
+                              "[File3]\nw=1\n"
+                              "[File4]\nPath=/s/b.nsh\nPos=7\nSelected=true\n"
+                              "[File6]\nPath=/s/c.nsi\n"
+                              "[FileToolbar]\nFile1=/s/b.nsh\nFile2=/s/gone.nsi\nFile3=/s/a.nsi\n"
+                              "File4=/s/b.nsh\nFile6=/s/c.nsi\n"));
+    const OrvikSessionPlan plan =
+        ReadSession(session, ExistsIn({"/s/a.nsi", "/s/b.nsh", "/s/c.nsi"}));
+    // Sections stop at the first missing number; File6 is never reached.
+    ASSERT_EQ(2u, plan.documents.size());
+    EXPECT_EQ("/s/a.nsi", plan.documents[0].path);
+    EXPECT_EQ(700, plan.documents[0].w);
+    EXPECT_EQ(500, plan.documents[0].h);
+    EXPECT_EQ(10, plan.documents[0].x);
+    EXPECT_EQ(20, plan.documents[0].y);
+    EXPECT_EQ(42, plan.documents[0].pos);
+    EXPECT_FALSE(plan.documents[0].selected); // a later "Selected" wins
+    EXPECT_EQ("/s/b.nsh", plan.documents[1].path);
+    EXPECT_EQ(0, plan.documents[1].w);
+    EXPECT_TRUE(plan.documents[1].selected);
+    ASSERT_TRUE(plan.has_tab_order);
+    // A path listed twice stands at its later place; keys stop at File5.
+    EXPECT_EQ((std::vector<std::string>{"/s/a.nsi", "/s/b.nsh"}), plan.tab_order);
+}
+
+TEST(SessionFile, BuildThenReadRoundTrips)
+{
+    const auto exists = ExistsIn({"/p/one.nsi", "/p/two words.nsi", "/p/three.nsh"});
+    const std::vector<OrvikSessionDocument> docs = {
+        {"/p/one.nsi", 1, 2, 3, 4, 5, false},
+        {"/p/two words.nsi", 6, 7, 8, 9, 10, true},
+        {"/p/three.nsh", 11, 12, 13, 14, 15, false},
+    };
+    const std::vector<std::string> tabs = {"/p/three.nsh", "/p/one.nsi", "/p/two words.nsi"};
+    const OrvikSessionPlan plan = ReadSession(BuildSession(docs, tabs, exists), exists);
+    ASSERT_EQ(3u, plan.documents.size());
+    for (size_t i = 0; i < docs.size(); ++i) {
+        EXPECT_EQ(docs[i].path, plan.documents[i].path);
+        EXPECT_EQ(docs[i].pos, plan.documents[i].pos);
+        EXPECT_EQ(docs[i].selected, plan.documents[i].selected);
+    }
+    EXPECT_EQ(tabs, plan.tab_order);
+}
+
+TEST(SessionFile, UniqueNames)
+{
+    const std::string folder = "/home/u/.local/share/Orvik Lum/sessions/";
+    // Numbers have at least three digits.
+    int next = 7;
+    EXPECT_EQ(folder + "reopen007.ose",
+              MakeUniqueFileName(folder, "ose", "reopen", ExistsIn({}), [&next] { return next; }));
+
+    // Taken names are skipped.
+    std::vector<int> numbers = {12, 12, 31000};
+    size_t i = 0;
+    EXPECT_EQ(folder + "reopen31000.ose",
+              MakeUniqueFileName(folder, "ose", "reopen", ExistsIn({folder + "reopen012.ose"}),
+                                 [&] { return numbers[i++]; }));
+
+    // 100 collisions give up.
+    int calls = 0;
+    EXPECT_EQ("", MakeUniqueFileName(folder, "ose", "reopen", ExistsIn({folder + "reopen500.ose"}),
+                                     [&calls] {
+                                         ++calls;
+                                         return 500;
+                                     }));
+    EXPECT_EQ(100, calls);
+}
+
+TEST(SessionFile, OnlyGeneratedNamesCountAsTheProgramsOwn)
+{
+    const std::string folder = "/d/sessions/";
+    const struct {
+        const char* path;
+        bool generated;
+    } cases[] = {
+        {"/d/sessions/reopen007.ose", true},
+        {"/d/sessions/reopen32767.ose", true},
+        {"/d/sessions/reopen12.ose", false},
+        {"/d/sessions/reopen123456.ose", false},
+        {"/d/sessions/reopenabc.ose", false},
+        {"/d/sessions/mywork.ose", false},
+        {"/d/other/reopen007.ose", false},
+        {"/d/sessions/reopen007.nsi", false},
+        {"/home/u/.bashrc", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(c.generated, IsGeneratedSessionName(c.path, folder, "reopen", "ose"));
+    }
+}
