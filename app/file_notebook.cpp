@@ -1,12 +1,45 @@
 #include "app/file_notebook.h"
 
+#include "app/command_ids.h"
+
+#include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
+#include <wx/settings.h>
+#include <wx/tooltip.h>
 
-OrvikFileNotebook::OrvikFileNotebook(wxWindow* parent, wxWindowID id, const wxPoint& pos,
-                                     const wxSize& size, long style, const wxString& name)
+#include <unistd.h>
+
+wxDEFINE_EVENT(EVT_FILENOTEBOOK_TAB_SELECTED, wxNotebookEvent);
+
+namespace {
+
+const wxDataFormat& TabFormat()
+{
+    static const wxDataFormat format("filenotebook/dragndrop");
+    return format;
+}
+
+} // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(OrvikFileNotebook, wxNotebook)
+    EVT_RIGHT_UP(OrvikFileNotebook::OnRightUp)
+    EVT_RIGHT_DOWN(OrvikFileNotebook::OnRightDown)
+    EVT_LEFT_DOWN(OrvikFileNotebook::OnLeftDown)
+    EVT_LEFT_UP(OrvikFileNotebook::OnLeftUp)
+    EVT_MOTION(OrvikFileNotebook::OnMotion)
+    EVT_MIDDLE_UP(OrvikFileNotebook::OnMiddleUp)
+    EVT_LEAVE_WINDOW(OrvikFileNotebook::OnLeave)
+    EVT_NOTEBOOK_PAGE_CHANGING(wxID_ANY, OrvikFileNotebook::OnPageChanging)
+wxEND_EVENT_TABLE()
+    // clang-format on
+
+    OrvikFileNotebook::OrvikFileNotebook(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                         const wxSize& size, long style, const wxString& name)
     : wxNotebook(parent, id, pos, size, style, name)
 {
+    SetDropTarget(new OrvikFileNotebookDropTarget(this));
 }
 
 OrvikFileNotebook::~OrvikFileNotebook() = default;
@@ -15,6 +48,8 @@ void OrvikFileNotebook::SetPopupMenu(wxMenu* menu)
 {
     m_popup.reset(menu);
 }
+
+// --- Tabs --------------------------------------------------------------------
 
 int OrvikFileNotebook::FindTab(const wxString& path) const
 {
@@ -83,6 +118,8 @@ void OrvikFileNotebook::RemoveTabAt(int index)
         return;
     m_paths.RemoveAt(index);
     DeletePage(index);
+    if (m_hovered >= static_cast<int>(m_paths.size()))
+        m_hovered = -1;
 }
 
 bool OrvikFileNotebook::RenameTab(const wxString& old_path, const wxString& new_path, bool modified)
@@ -106,18 +143,30 @@ int OrvikFileNotebook::SetSelection(size_t index, bool quiet)
     const int old = GetSelection();
     if (static_cast<int>(index) == old)
         return old;
+    // ChangeSelection sends no notebook events; our own page-changing veto
+    // must not stop it either.
+    m_selecting = true;
     ChangeSelection(index);
-    (void)quiet; // the selection event arrives with the tab bar's mouse handling
+    m_selecting = false;
+    if (!quiet)
+        SendTabSelected(static_cast<int>(index), old);
     return old;
+}
+
+int OrvikFileNotebook::HitTestTab(const wxPoint& point) const
+{
+    long flags = 0;
+    const int index = HitTest(point, &flags);
+    return (flags & wxBK_HITTEST_ONPAGE) ? -1 : index;
 }
 
 void OrvikFileNotebook::MovePage(int from, int to)
 {
-    if (from < 0 || static_cast<size_t>(from) >= m_paths.size() || to < 0)
+    const int count = static_cast<int>(m_paths.size());
+    if (from < 0 || from >= count || to < 0)
         return;
     const wxString label = GetPageText(from);
     const wxString path = m_paths[from];
-    const int count = static_cast<int>(m_paths.size());
     m_paths.RemoveAt(from);
     DeletePage(from);
     if (to >= count)
@@ -125,4 +174,157 @@ void OrvikFileNotebook::MovePage(int from, int to)
     InsertPage(to, new wxWindow(this, wxID_ANY, wxDefaultPosition, wxSize(0, 0), 0), label, false);
     m_paths.Insert(path, to);
     SetSelection(to, false);
+}
+
+void OrvikFileNotebook::SendTabSelected(int selection, int old_selection)
+{
+    wxNotebookEvent event(EVT_FILENOTEBOOK_TAB_SELECTED, GetId(), selection, old_selection);
+    event.SetEventObject(this);
+    ProcessWindowEvent(event);
+}
+
+void OrvikFileNotebook::SetTipText(const wxString& text)
+{
+    if (GetToolTipText() != text)
+        SetToolTip(text);
+}
+
+// --- Mouse -------------------------------------------------------------------
+
+void OrvikFileNotebook::OnLeftDown(wxMouseEvent& event)
+{
+    m_press_point = event.GetPosition();
+    m_pressed_tab = HitTestTab(m_press_point);
+    // The press never reaches the native control: only we select tabs.
+    if (m_pressed_tab < 0)
+        return;
+    SetTipText(wxString());
+    SetSelection(m_pressed_tab, false);
+    // A click on the tab that is already selected activates its document too.
+    SendTabSelected(m_pressed_tab, -1);
+    if (event.ShiftDown())
+        SetTipText(m_paths[m_pressed_tab]);
+}
+
+void OrvikFileNotebook::OnLeftUp(wxMouseEvent& event)
+{
+    m_pressed_tab = -1;
+    event.Skip();
+}
+
+void OrvikFileNotebook::OnRightDown(wxMouseEvent& event)
+{
+    const int tab = HitTestTab(event.GetPosition());
+    if (tab >= 0)
+        SetSelection(tab, false);
+    event.Skip();
+}
+
+void OrvikFileNotebook::OnRightUp(wxMouseEvent& event)
+{
+    if (HitTestTab(event.GetPosition()) >= 0 && m_popup) {
+        SetTipText(wxString());
+        PopupMenu(m_popup.get(), event.GetPosition());
+    }
+    event.Skip();
+}
+
+void OrvikFileNotebook::OnMiddleUp(wxMouseEvent&)
+{
+    // Closes the current document, whichever tab the pointer is over.
+    if (wxWindow* top = wxGetTopLevelParent(this))
+        wxQueueEvent(top, new wxCommandEvent(wxEVT_MENU, wxID_CLOSE));
+}
+
+void OrvikFileNotebook::OnMotion(wxMouseEvent& event)
+{
+    const int tab = HitTestTab(event.GetPosition());
+    if (event.LeftIsDown() && m_pressed_tab >= 0) {
+        // A drag starts once the pointer has moved past the system threshold,
+        // and it carries the tab that was pressed.
+        const wxPoint moved = event.GetPosition() - m_press_point;
+        const int dx = wxSystemSettings::GetMetric(wxSYS_DRAG_X, this);
+        const int dy = wxSystemSettings::GetMetric(wxSYS_DRAG_Y, this);
+        if (std::abs(moved.x) > std::max(dx, 2) || std::abs(moved.y) > std::max(dy, 2)) {
+            OrvikFileNotebookDataObject data(m_pressed_tab);
+            m_pressed_tab = -1;
+            wxDropSource source(data, this);
+            source.DoDragDrop(wxDrag_AllowMove);
+        }
+        return;
+    }
+    if (tab >= 0 && tab != m_hovered) {
+        m_hovered = tab;
+        SetTipText(m_paths[tab]);
+    }
+    event.Skip();
+}
+
+void OrvikFileNotebook::OnLeave(wxMouseEvent& event)
+{
+    m_hovered = -1;
+    event.Skip();
+}
+
+void OrvikFileNotebook::OnPageChanging(wxBookCtrlEvent& event)
+{
+    // The native control never switches tabs on its own (keyboard included);
+    // only SetSelection does.
+    if (event.GetEventObject() == this && !m_selecting)
+        event.Veto();
+}
+
+// --- Dragging tabs -------------------------------------------------------------
+
+OrvikFileNotebookDataObject::OrvikFileNotebookDataObject(int index)
+    : wxTextDataObject(wxString::Format("%ld:%d", static_cast<long>(::getpid()), index))
+{
+    SetFormat(TabFormat());
+}
+
+int OrvikFileNotebookDataObject::GetTabIndex() const
+{
+    const wxString text = GetText();
+    long pid = 0;
+    long index = -1;
+    if (!text.BeforeFirst(':').ToLong(&pid) || pid != static_cast<long>(::getpid()) ||
+        !text.AfterFirst(':').ToLong(&index))
+        return -1;
+    return static_cast<int>(index);
+}
+
+OrvikFileNotebookDropTarget::OrvikFileNotebookDropTarget(OrvikFileNotebook* notebook)
+    : wxDropTarget(new OrvikFileNotebookDataObject), m_notebook(notebook)
+{
+}
+
+wxDragResult OrvikFileNotebookDropTarget::OnData(wxCoord x, wxCoord y, wxDragResult proposed)
+{
+    if (!GetData())
+        return wxDragNone;
+    auto* data = static_cast<OrvikFileNotebookDataObject*>(GetDataObject());
+    const int from = data ? data->GetTabIndex() : -1;
+    const int to = m_notebook->HitTestTab(wxPoint(x, y));
+    const int count = static_cast<int>(m_notebook->GetPageCount());
+    if (to >= 0 && from >= 0 && from < count && from != to)
+        m_notebook->MovePage(from, to);
+    return proposed;
+}
+
+wxMenu* CreateTabPopupMenu()
+{
+    auto* menu = new wxMenu;
+    menu->Append(wxID_CLOSE, "Close", "Close");
+    menu->AppendSeparator();
+    menu->Append(wxID_SAVE, "Save", "Save");
+    menu->Append(wxID_SAVEAS, "Save As", "Save As");
+    menu->AppendSeparator();
+    menu->Append(wxID_FIND, "Find", "Find");
+    menu->Append(ID_REPLACE, "Replace", "Replace");
+    menu->Append(ID_GOTO, "Goto", "Goto");
+    menu->Append(ID_OPEN_CONTAINING_FOLDER, "Browse Containing Folder", "Browse Containing Folder");
+    menu->AppendSeparator();
+    menu->Append(wxID_PRINT, "Print", "Print");
+    menu->Append(wxID_PREVIEW, "Print Preview", "Print Preview");
+    return menu;
 }

@@ -1,0 +1,171 @@
+// The document tab bar on its own: tabs keyed by path, labels, selection
+// events from real clicks, moving tabs, and tab data from another process.
+#include "app/command_ids.h"
+#include "app/file_notebook.h"
+
+#include "support/gui_test.h"
+
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+
+namespace {
+
+class FileNotebookTest : public orvik_test::GuiTest {
+protected:
+    void SetUp() override
+    {
+        m_frame = new wxFrame(nullptr, wxID_ANY, "tabs", wxPoint(50, 50), wxSize(600, 120));
+        m_tabs = new OrvikFileNotebook(m_frame, ID_FILE_NOTEBOOK, wxDefaultPosition, wxSize(-1, 30),
+                                       wxCLIP_CHILDREN, "filenotebook");
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(m_tabs, 1, wxEXPAND);
+        m_frame->SetSizer(sizer);
+        m_frame->Bind(EVT_FILENOTEBOOK_TAB_SELECTED, [this](wxNotebookEvent& event) {
+            m_events.push_back({event.GetSelection(), event.GetOldSelection()});
+        });
+        m_frame->Bind(wxEVT_MENU,
+                      [this](wxCommandEvent& event) { m_commands.push_back(event.GetId()); });
+        m_frame->Show();
+        orvik_test::PumpEvents(100);
+    }
+
+    // The middle of a tab, in screen coordinates, found through hit tests.
+    wxPoint TabCentre(int index)
+    {
+        const wxSize size = m_tabs->GetClientSize();
+        for (int y = 2; y < size.y; y += 2) {
+            int first = -1;
+            int last = -1;
+            for (int x = 0; x < size.x; ++x) {
+                if (m_tabs->HitTestTab(wxPoint(x, y)) == index) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                }
+            }
+            if (first >= 0)
+                return m_tabs->ClientToScreen(wxPoint((first + last) / 2, y));
+        }
+        return wxDefaultPosition;
+    }
+
+    void Click(int index, int button = wxMOUSE_BTN_LEFT)
+    {
+        const wxPoint point = TabCentre(index);
+        ASSERT_NE(wxDefaultPosition, point);
+        wxUIActionSimulator sim;
+        sim.MouseMove(point);
+        orvik_test::PumpEvents(50);
+        sim.MouseClick(button);
+        orvik_test::PumpEvents(100);
+    }
+
+    wxFrame* m_frame = nullptr;
+    OrvikFileNotebook* m_tabs = nullptr;
+    std::vector<std::pair<int, int>> m_events;
+    std::vector<int> m_commands;
+};
+
+} // namespace
+
+TEST_F(FileNotebookTest, OnePathOneTabWithTheModifiedMark)
+{
+    m_tabs->AddTab("/w/a.nsi", false);
+    m_tabs->AddTab("/w/b.nsh", true);
+    m_tabs->AddTab("/w/a.nsi", true);
+    ASSERT_EQ(2u, m_tabs->GetPageCount());
+    EXPECT_EQ("a.nsi *", m_tabs->GetPageText(0));
+    EXPECT_EQ("b.nsh *", m_tabs->GetPageText(1));
+    m_tabs->RelabelTab(0, false);
+    EXPECT_EQ("a.nsi", m_tabs->GetPageText(0));
+    // Paths differing only in case are different files here.
+    m_tabs->AddTab("/w/A.nsi", false);
+    EXPECT_EQ(3u, m_tabs->GetPageCount());
+
+    EXPECT_TRUE(m_tabs->RenameTab("/w/b.nsh", "/w/c.nsh", false));
+    EXPECT_EQ("c.nsh", m_tabs->GetPageText(1));
+    EXPECT_FALSE(m_tabs->RenameTab("/w/missing", "/w/x", false));
+    m_tabs->RemoveTab("/w/a.nsi");
+    EXPECT_EQ(2u, m_tabs->GetPageCount());
+    EXPECT_EQ("/w/c.nsh", m_tabs->GetTabPath(0));
+    // Quiet selection sends nothing.
+    EXPECT_TRUE(m_tabs->SelectTab(1, false));
+    EXPECT_FALSE(m_tabs->SelectTab(-1, false));
+    EXPECT_TRUE(m_events.empty());
+}
+
+TEST_F(FileNotebookTest, ClicksSendTheSelectionEvent)
+{
+    for (const char* path : {"/w/one.nsi", "/w/two.nsi", "/w/three.nsi"})
+        m_tabs->AddTab(path, false);
+    m_tabs->SelectTab(0, false);
+    orvik_test::PumpEvents(50);
+
+    // Another tab: the change, then the activation of the clicked tab.
+    Click(2);
+    ASSERT_EQ(2u, m_events.size());
+    EXPECT_EQ(std::make_pair(2, 0), m_events[0]);
+    EXPECT_EQ(std::make_pair(2, -1), m_events[1]);
+    EXPECT_EQ(2, m_tabs->GetSelection());
+
+    // The selected tab: one event, old selection -1.
+    m_events.clear();
+    Click(2);
+    ASSERT_EQ(1u, m_events.size());
+    EXPECT_EQ(std::make_pair(2, -1), m_events[0]);
+
+    // A middle click closes the current document, whatever tab it is over.
+    Click(0, wxMOUSE_BTN_MIDDLE);
+    EXPECT_EQ(std::vector<int>{wxID_CLOSE}, m_commands);
+    EXPECT_EQ(2, m_tabs->GetSelection());
+}
+
+TEST_F(FileNotebookTest, MovingTheLastTabFirst)
+{
+    for (const char* path : {"/w/1.nsi", "/w/2.nsi", "/w/3.nsi"})
+        m_tabs->AddTab(path, false);
+    m_tabs->MovePage(2, 0);
+    EXPECT_EQ("/w/3.nsi", m_tabs->GetTabPath(0));
+    EXPECT_EQ("/w/1.nsi", m_tabs->GetTabPath(1));
+    EXPECT_EQ("/w/2.nsi", m_tabs->GetTabPath(2));
+    EXPECT_EQ("3.nsi", m_tabs->GetPageText(0));
+    EXPECT_EQ(0, m_tabs->GetSelection());
+    // Moving onto a place past the end lands last.
+    m_tabs->MovePage(0, 7);
+    EXPECT_EQ("/w/3.nsi", m_tabs->GetTabPath(2));
+}
+
+TEST_F(FileNotebookTest, TabDataOfAnotherProcessIsNoTab)
+{
+    OrvikFileNotebookDataObject ours(3);
+    EXPECT_EQ(3, ours.GetTabIndex());
+    OrvikFileNotebookDataObject foreign;
+    foreign.SetText("1:2");
+    EXPECT_EQ(-1, foreign.GetTabIndex());
+    foreign.SetText("garbage");
+    EXPECT_EQ(-1, foreign.GetTabIndex());
+}
+
+TEST_F(FileNotebookTest, PopupMenuLists)
+{
+    std::unique_ptr<wxMenu> menu(CreateTabPopupMenu());
+    std::vector<std::pair<int, wxString>> items;
+    for (wxMenuItem* item : menu->GetMenuItems())
+        items.push_back({item->GetId(), item->GetItemLabelText()});
+    const std::vector<std::pair<int, wxString>> expected = {
+        {wxID_CLOSE, "Close"},
+        {wxID_SEPARATOR, ""},
+        {wxID_SAVE, "Save"},
+        {wxID_SAVEAS, "Save As"},
+        {wxID_SEPARATOR, ""},
+        {wxID_FIND, "Find"},
+        {ID_REPLACE, "Replace"},
+        {ID_GOTO, "Goto"},
+        {ID_OPEN_CONTAINING_FOLDER, "Browse Containing Folder"},
+        {wxID_SEPARATOR, ""},
+        {wxID_PRINT, "Print"},
+        {wxID_PREVIEW, "Print Preview"},
+    };
+    EXPECT_EQ(expected, items);
+}
