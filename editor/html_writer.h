@@ -1,0 +1,53 @@
+// The HTML page of a script, built from its styled text: what Export as
+// HTML writes and what printing and the print preview show.
+#pragma once
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+class wxConfigBase;
+
+class OrvikHtmlWriter {
+public:
+    // `text` is the script's text as the editor holds it (UTF-8 bytes);
+    // `style_at` gives the lexer style of the byte at a position.
+    OrvikHtmlWriter(std::string_view text, std::function<int(size_t)> style_at);
+    virtual ~OrvikHtmlWriter() = default;
+
+    void SetFont(const wxString& attributes) { m_font = attributes; }
+    void SetStyles(const wxArrayString& attributes) { m_styles = attributes; }
+    void SetTitle(const wxString& title) { m_title = title; }
+    void SetLineNumbers(bool on) { m_line_numbers = on; }
+
+    bool Build();
+    // The page, UTF-8.
+    const std::string& GetHtml() const { return m_out; }
+
+    void WriteHeader();
+    void WriteFooter();
+    void OpenStyle(int style);
+    void CloseStyle();
+    void WriteLineNumber(int number, int width);
+
+private:
+    void Write(const wxString& text);
+
+    std::string m_out;
+    wxString m_title;
+    std::string_view m_text;
+    std::function<int(size_t)> m_style_at;
+    bool m_line_numbers = false;
+    wxString m_font = "face=\"Courier New, Courier, mono\" size=\"-1\"";
+    wxArrayString m_styles;
+};
+
+// Text made safe inside HTML: & < > and the double quote become entities.
+wxString EscapeHtml(const wxString& text);
+
+// The 40 style attributes of a page, from the foreground colours of the
+// settings. A stored colour counts only in the "#rrggbb" form.
+wxArrayString PageStyleAttributes(wxConfigBase* config);

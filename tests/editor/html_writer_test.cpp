@@ -1,0 +1,100 @@
+#include "editor/html_writer.h"
+
+#include <gtest/gtest.h>
+#include <wx/fileconf.h>
+
+#include "support/test_env.h"
+
+namespace {
+
+const char kHeader[] =
+    "<html>\r\n <head>\r\n"
+    "   <meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n"
+    "   <title>t</title>\r\n </head>\r\n"
+    " <body bgcolor=\"#FFFFFF\" text=\"#000000\">  <font face=\"f\">\r\n";
+const char kFooter[] = "  </font>\r\n </body>\r\n</html>\r\n";
+
+std::string Render(std::string_view text, std::vector<int> styles, bool numbers = true,
+                   const wxArrayString& attributes = wxArrayString())
+{
+    OrvikHtmlWriter writer(text, [styles](size_t pos) { return styles.at(pos); });
+    writer.SetFont("face=\"f\"");
+    writer.SetTitle("t");
+    writer.SetLineNumbers(numbers);
+    wxArrayString list = attributes;
+    if (list.empty())
+        for (int i = 0; i < 40; ++i)
+            list.push_back(wxString::Format("c%d", i));
+    writer.SetStyles(list);
+    writer.Build();
+    return writer.GetHtml();
+}
+
+} // namespace
+
+TEST(HtmlWriter, TwoLinesWithWindowsLineEnds)
+{
+    // ";c" is a comment (style 1), "Name" a function (5), the string (2).
+    const std::string text = ";c\r\nName \"x\"";
+    const std::vector<int> styles = {1, 1, 1, 1, 5, 5, 5, 5, 0, 2, 2, 2};
+    const std::string number1 = "<font c33><b>&nbsp;&nbsp;&nbsp;1&nbsp;</b></font>";
+    const std::string number2 = "<font c33><b>&nbsp;&nbsp;&nbsp;2&nbsp;</b></font>";
+    EXPECT_EQ(kHeader + number1 + "<font c1>;c</font><br>\r\n" + number2 +
+                  "<font c5>Name</font><font c0>&nbsp;</font><font c2>&quot;x&quot;</font>" +
+                  kFooter,
+              Render(text, styles));
+}
+
+TEST(HtmlWriter, EdgeCases)
+{
+    // Only carriage returns: one line, the returns vanish.
+    EXPECT_EQ(std::string(kHeader) + "<font c0>ab</font>" + kFooter,
+              Render("a\rb", {0, 0, 0}, false));
+    // An empty last line after the final line feed gets no number.
+    const std::string html = Render("a\n", {0, 0});
+    EXPECT_EQ(std::string::npos, html.find("2&nbsp;"));
+    // Markup characters in the script are escaped; tabs stay.
+    EXPECT_EQ(std::string(kHeader) + "<font c0>&lt;b&gt;&amp;\t</font>" + kFooter,
+              Render("<b>&\t", {0, 0, 0, 0, 0}, false));
+    // A style beyond the list gets a tag without attributes.
+    EXPECT_EQ(std::string(kHeader) + "<font>x</font>" + kFooter, Render("x", {45}, false));
+}
+
+TEST(HtmlWriter, TitleIsEscaped)
+{
+    OrvikHtmlWriter writer("", [](size_t) { return 0; });
+    writer.SetTitle("/tmp/<a&b>\"c\".nsi");
+    writer.Build();
+    EXPECT_NE(std::string::npos,
+              writer.GetHtml().find("<title>/tmp/&lt;a&amp;b&gt;&quot;c&quot;.nsi</title>"));
+}
+
+TEST(HtmlWriter, PageColoursFromTheSettings)
+{
+    wxFileConfig config("t", "t", orvik_test::TestFolder() + "/work/c.conf", wxString(),
+                        wxCONFIG_USE_LOCAL_FILE);
+    config.SetExpandEnvVars(false);
+    // With nothing stored every style is black.
+    wxArrayString styles = PageStyleAttributes(&config);
+    ASSERT_EQ(40u, styles.size());
+    for (const wxString& s : styles)
+        EXPECT_EQ("color=\"#000000\"", s);
+
+    config.Write("/Preferences/Colors/DefaultFore", "#111111");
+    config.Write("/Preferences/Colors/CommentFore", "#006633");
+    config.Write("/Preferences/Colors/FunctionFore", "#0033CC");
+    config.Write("/Preferences/Colors/StringFore", "\"><script>");
+    config.Write("/Preferences/Colors/NumbersFore", "#FFFFFF"); // the fold markers' colour
+    config.Write("/Preferences/Colors/FoldingFore", "#808080"); // numbers in the editor
+    styles = PageStyleAttributes(&config);
+    EXPECT_EQ("color=\"#111111\"", styles[0]);
+    EXPECT_EQ("color=\"#006633\"", styles[1]);
+    EXPECT_EQ("color=\"#006633\"", styles[18]);
+    // A colour not in the #rrggbb form falls back to the base colour.
+    EXPECT_EQ("color=\"#111111\"", styles[2]);
+    EXPECT_EQ("color=\"#111111\"", styles[4]);
+    for (int s : {5, 9, 10, 11, 12, 15, 16, 17})
+        EXPECT_EQ("color=\"#0033CC\"", styles[s]) << s;
+    EXPECT_EQ("color=\"#808080\"", styles[14]);
+    EXPECT_EQ("color=\"#111111\"", styles[20]);
+}
