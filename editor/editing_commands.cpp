@@ -1,0 +1,230 @@
+#include "editor/editing_commands.h"
+
+#include "app/script_tokenizer.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+namespace {
+
+constexpr int kFoldHeaderFlag = 0x2000;
+
+bool IsBlankOrTab(wxUniChar c)
+{
+    return c == wxS(' ') || c == wxS('\t');
+}
+
+// Names kept in a list for exact membership: a name that merely occurs inside
+// an earlier one (".onInit" in "un.onInit") must still be listed.
+class NameList {
+public:
+    void Add(const wxString& name)
+    {
+        if (std::find(m_names.begin(), m_names.end(), name) == m_names.end())
+            m_names.push_back(name);
+    }
+
+    wxString Joined() const
+    {
+        wxString result;
+        for (const wxString& name : m_names)
+            result << name << wxS(';');
+        return result;
+    }
+
+private:
+    std::vector<wxString> m_names;
+};
+
+// One pair of surrounding quotes of the given kind.
+void RemoveQuotePair(wxString& text, wxUniChar quote)
+{
+    if (text.length() >= 2 && text[0] == quote && text.Last() == quote)
+        text = text.Mid(1, text.length() - 2);
+}
+
+} // namespace
+
+wxString LeadingIndentation(const wxString& line)
+{
+    std::size_t n = 0;
+    while (n < line.length() && IsBlankOrTab(line[n]))
+        ++n;
+    return line.Left(n);
+}
+
+wxString ToggleCommentInLine(const wxString& line, const wxString& comment_chars, bool first_column)
+{
+    if (comment_chars.empty())
+        return line;
+    const std::size_t column = first_column ? 0 : LeadingIndentation(line).length();
+    wxString result = line;
+    if (column < line.length() && line.compare(column, comment_chars.length(), comment_chars) == 0)
+        result.erase(column, comment_chars.length());
+    else
+        result.insert(column, comment_chars);
+    return result;
+}
+
+OrvikBlockWord ClassifyBlockWord(const wxString& line_text)
+{
+    wxString word = line_text;
+    word.Trim(false);
+    const std::size_t cut = word.find_first_of(wxS(" \t\r\n"));
+    if (cut != wxString::npos)
+        word.Truncate(cut);
+
+    static const char* const kOpeners[] = {"Function", "Section", "SubSection",
+                                           "!macro",   "!ifdef",  "!ifndef"};
+    static const char* const kClosers[] = {"FunctionEnd", "SectionEnd", "SubSectionEnd",
+                                           "!macroend", "!endif"};
+    for (const char* opener : kOpeners) {
+        if (word == opener)
+            return OrvikBlockWord::Opener;
+    }
+    for (const char* closer : kClosers) {
+        if (word == closer)
+            return OrvikBlockWord::Closer;
+    }
+    return OrvikBlockWord::None;
+}
+
+int FindBlockStart(int line, const std::function<int(int)>& fold_level)
+{
+    const int level = fold_level(line);
+    while (level > 0 && line > 0) {
+        if (fold_level(line - 1) < level)
+            break;
+        --line;
+    }
+    return line;
+}
+
+bool IsFoldCommandHeader(int level, int previous_level)
+{
+    return level > previous_level;
+}
+
+bool CollapsesInSectionsAndFunctions(const wxString& line_text)
+{
+    const wxString word = GetNsisLineToken(line_text, 0).Lower();
+    return word == wxS("section") || word == wxS("function");
+}
+
+std::pair<int, int> BlockLineRange(int line, int parent,
+                                   const std::function<int(int)>& level_number, int line_count)
+{
+    const int start = parent >= 0 ? parent + 1 : 0;
+    const int level = level_number(line);
+    int end = start;
+    for (int l = start; l < line_count && level_number(l) >= level; ++l)
+        end = l;
+    return {start, end};
+}
+
+bool IsLabelText(const wxString& text)
+{
+    if (text.empty() || text.find(wxS(' ')) != wxString::npos)
+        return false;
+    const wxUniChar first = text[0];
+    if (first >= wxS('0') && first <= wxS('9'))
+        return false;
+    return wxString(wxS("-+!$'`\";#")).find(first) == wxString::npos;
+}
+
+wxString GetBlockLabels(int start_line, int end_line, const std::function<wxString(int)>& line_text)
+{
+    NameList labels;
+    for (int line = start_line; line < end_line; ++line) {
+        // Only the first colon of a line counts: the scan moves on to the next line.
+        const wxString text = line_text(line);
+        const std::size_t colon = text.find(wxS(':'));
+        if (colon == wxString::npos)
+            continue;
+        wxString label = text.Left(colon);
+        label.Trim(false);
+        if (IsLabelText(label))
+            labels.Add(label);
+    }
+    return labels.Joined();
+}
+
+wxString GetFunctionNames(int line_count, const std::function<wxString(int)>& line_text,
+                          const std::function<int(int)>& fold_level)
+{
+    static const wxString kKeyword = wxS("Function ");
+    NameList names;
+    for (int line = 0; line < line_count; ++line) {
+        if ((fold_level(line) & kFoldHeaderFlag) == 0)
+            continue;
+        const wxString text = line_text(line);
+        const std::size_t at = text.find(kKeyword);
+        if (at == wxString::npos)
+            continue;
+        wxString name = text.Mid(at + kKeyword.length());
+        name.Trim(true).Trim(false);
+        RemoveQuotePair(name, wxS('"'));
+        RemoveQuotePair(name, wxS('`'));
+        RemoveQuotePair(name, wxS('\''));
+        if (!name.empty())
+            names.Add(name);
+    }
+    return names.Joined();
+}
+
+std::optional<int> ParseGotoLine(const wxString& text)
+{
+    long long number = 0;
+    for (wxUniChar c : text) {
+        if (c < wxS('0') || c > wxS('9'))
+            return std::nullopt;
+        if (number <= INT_MAX)
+            number = number * 10 + (c.GetValue() - '0');
+    }
+    return static_cast<int>(std::min<long long>(number, INT_MAX));
+}
+
+int GotoTargetLine(int number, int line_count)
+{
+    const long long last = std::max(line_count - 1, 0);
+    return static_cast<int>(std::clamp(static_cast<long long>(number) - 1, 0LL, last));
+}
+
+wxString LineEnd(int eol_mode)
+{
+    switch (eol_mode) {
+    case 1:
+        return wxS("\r");
+    case 2:
+        return wxS("\n");
+    default:
+        return wxS("\r\n");
+    }
+}
+
+wxArrayString ExpandFileList(const wxString& command_text, const wxArrayString& files)
+{
+    wxArrayString lines;
+    if (command_text.find(wxS("\"%FILE%\"")) == wxString::npos) {
+        lines.Add(command_text);
+        return lines;
+    }
+    for (const wxString& file : files) {
+        wxString line = command_text;
+        line.Replace(wxS("%FILE%"), file, true);
+        lines.Add(line);
+    }
+    return lines;
+}
+
+wxString BuildInsertText(const wxString& indentation, const wxArrayString& lines,
+                         const wxString& line_end)
+{
+    if (lines.empty())
+        return indentation;
+    wxString text;
+    for (const wxString& line : lines)
+        text << indentation << line << line_end;
+    return text;
+}

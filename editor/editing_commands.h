@@ -1,0 +1,72 @@
+// The text rules behind the editor's editing commands: block comments,
+// auto-indent, the fold commands, the label and function-name scans, Goto and
+// inserted commands. The control feeds them its lines and fold levels.
+#pragma once
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+// The leading blanks and tabs of a line.
+wxString LeadingIndentation(const wxString& line);
+
+// One line of Block Comment, without its line end: removes one occurrence of
+// the comment characters where the line's comment would start, else inserts
+// them there. With first_column on that place is column 0, so a comment after
+// leading blanks gains a second sign.
+wxString ToggleCommentInLine(const wxString& line, const wxString& comment_chars,
+                             bool first_column);
+
+// Auto-indent: the first word of a line opens a block (the next line indents)
+// or closes one (the line goes back to its opener's indentation).
+enum class OrvikBlockWord { None, Opener, Closer };
+OrvikBlockWord ClassifyBlockWord(const wxString& line_text);
+
+// The line where the block ending at `line` starts, from fold level values
+// with their flags; fold headers of enclosing blocks compare high and are
+// passed over, as the editor has always done.
+int FindBlockStart(int line, const std::function<int(int)>& fold_level);
+
+// The fold commands treat a line as a header when its level value (flags
+// included) rises above the previous line's (0 before the first line).
+bool IsFoldCommandHeader(int level, int previous_level);
+// True for Section and Function headers (collapsed by "Collapse Sections &&
+// Functions only"); every other header is expanded.
+bool CollapsesInSectionsAndFunctions(const wxString& line_text);
+
+// The lines whose labels GetBlockLabels lists for `line`: from the line after
+// its fold parent (-1 for none) to the last line going down whose level
+// number is not below the line's own. The end line is not scanned.
+std::pair<int, int> BlockLineRange(int line, int parent,
+                                   const std::function<int(int)>& level_number, int line_count);
+
+bool IsLabelText(const wxString& text);
+// Labels ("name:" at the start of a line) of lines start_line..end_line - 1,
+// each followed by ";", in order of appearance, each name once.
+wxString GetBlockLabels(int start_line, int end_line,
+                        const std::function<wxString(int)>& line_text);
+// Names of the functions whose "Function " lines are fold headers (level flag
+// 0x2000), unquoted, each followed by ";", each name once.
+wxString GetFunctionNames(int line_count, const std::function<wxString(int)>& line_text,
+                          const std::function<int(int)>& fold_level);
+
+// The Goto dialog's number: only decimal digits ("" is 0); a number too large
+// for an int is INT_MAX. No value when the text holds anything else.
+std::optional<int> ParseGotoLine(const wxString& text);
+// The 0-based line Goto moves to.
+int GotoTargetLine(int number, int line_count);
+
+// The line end of the control's end-of-line mode (0 CR LF, 1 CR, 2 LF), so an
+// inserted command matches the script's own line ends.
+wxString LineEnd(int eol_mode);
+// The function wizard's command text as lines to insert: one per chosen file
+// when it holds the "%FILE%" argument in double quotes, else the text itself.
+wxArrayString ExpandFileList(const wxString& command_text, const wxArrayString& files);
+// The text InsertFunction puts before the target line: every line indented like
+// that line and ended with `line_end`; only the indentation when there are no
+// lines.
+wxString BuildInsertText(const wxString& indentation, const wxArrayString& lines,
+                         const wxString& line_end);

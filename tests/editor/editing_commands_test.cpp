@@ -1,0 +1,347 @@
+#include "editor/editing_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
+
+namespace {
+
+constexpr int kBase = 0x400;
+constexpr int kHeader = 0x2000;
+
+// A script with the fold levels the NSIS lexer gives it: a header carries the
+// flag on the level it opens from, the closer keeps the inner level.
+struct ScriptLine {
+    const char* text;
+    int level;
+};
+
+const std::vector<ScriptLine> kScript = {
+    {"Name \"x\"", kBase},
+    {"Function .onInit", kBase | kHeader},
+    {"  StrCmp $0 'a:b' 0 +2", kBase + 1},
+    {"loop:", kBase + 1},
+    {"  done: ; after the loop", kBase + 1},
+    {"  Goto loop", kBase + 1},
+    {"FunctionEnd", kBase + 1},
+    {"; Function NotAHeader", kBase},
+    {"Function \"Un.x\"", kBase | kHeader},
+    {"FunctionEnd", kBase + 1},
+    {"", kBase},
+};
+
+wxString TextOf(const std::vector<ScriptLine>& script, int line)
+{
+    return wxString::FromUTF8(script[line].text);
+}
+
+int LevelOf(const std::vector<ScriptLine>& script, int line)
+{
+    return script[line].level;
+}
+
+wxString LabelsOfBlock(const std::vector<ScriptLine>& script, int line, int parent)
+{
+    const auto range = BlockLineRange(
+        line, parent, [&](int l) { return LevelOf(script, l) & 0x0FFF; },
+        static_cast<int>(script.size()));
+    return GetBlockLabels(range.first, range.second, [&](int l) { return TextOf(script, l); });
+}
+
+wxString FunctionNamesOf(const std::vector<ScriptLine>& script)
+{
+    return GetFunctionNames(
+        static_cast<int>(script.size()), [&](int l) { return TextOf(script, l); },
+        [&](int l) { return LevelOf(script, l); });
+}
+
+TEST(BlockComment, TogglesOneLine)
+{
+    struct Case {
+        const char* line;
+        const char* chars;
+        bool first_column;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"  Foo", ";", false, "  ;Foo"}, {";Bar", ";", false, "Bar"},
+        {"\tFoo", ";", false, "\t;Foo"}, {" \t;Foo", ";", false, " \tFoo"},
+        {";;Foo", ";", false, ";Foo"},   {"Foo ;note", ";", false, ";Foo ;note"},
+        {"", ";", false, ";"},           {"   ", ";", false, "   ;"},
+        {"  Foo", ";", true, ";  Foo"},  {"  ;Foo", ";", true, ";  ;Foo"},
+        {";Bar", ";", true, "Bar"},      {"", ";", true, ";"},
+        {"\t", ";", true, ";\t"},        {"  //x", "//", false, "  x"},
+        {"  /x", "//", false, "  ///x"}, {"#x", "# ", false, "# #x"},
+        {"# x", "# ", false, "x"},       {"  Foo", "", false, "  Foo"},
+        {";Foo", "", true, ";Foo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.line << "\" first column " << c.first_column);
+        EXPECT_EQ(ToggleCommentInLine(c.line, c.chars, c.first_column), c.result);
+    }
+}
+
+TEST(BlockComment, TwiceRestoresTheLine)
+{
+    for (const char* line : {"Foo", "  Foo", "\t\tFoo bar", "", "  "}) {
+        for (bool first_column : {false, true}) {
+            SCOPED_TRACE(testing::Message() << '"' << line << "\" first column " << first_column);
+            const wxString once = ToggleCommentInLine(line, ";", first_column);
+            EXPECT_NE(once, line);
+            EXPECT_EQ(ToggleCommentInLine(once, ";", first_column), line);
+        }
+    }
+}
+
+TEST(AutoIndent, OpenersAndClosers)
+{
+    struct Case {
+        const char* line;
+        OrvikBlockWord word;
+    };
+    const Case cases[] = {
+        {"Function .onInit", OrvikBlockWord::Opener},
+        {"  Section \"Main\"", OrvikBlockWord::Opener},
+        {"\tSubSection Tools", OrvikBlockWord::Opener},
+        {"!macro M a b", OrvikBlockWord::Opener},
+        {"!ifdef X", OrvikBlockWord::Opener},
+        {"!ifndef X\r\n", OrvikBlockWord::Opener},
+        {"Function\n", OrvikBlockWord::Opener},
+        {"FunctionEnd", OrvikBlockWord::Closer},
+        {"  SectionEnd ; main", OrvikBlockWord::Closer},
+        {"SubSectionEnd\r\n", OrvikBlockWord::Closer},
+        {"\t!macroend", OrvikBlockWord::Closer},
+        {"!endif", OrvikBlockWord::Closer},
+        // Exact and case-sensitive words only.
+        {"function x", OrvikBlockWord::None},
+        {"functionend", OrvikBlockWord::None},
+        {"Functions", OrvikBlockWord::None},
+        {"Section;x", OrvikBlockWord::None},
+        {"SectionGroup g", OrvikBlockWord::None},
+        {"!if X", OrvikBlockWord::None},
+        {"!else", OrvikBlockWord::None},
+        {"; Function x", OrvikBlockWord::None},
+        {"", OrvikBlockWord::None},
+        {" \t\r\n", OrvikBlockWord::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(ClassifyBlockWord(c.line), c.word);
+    }
+}
+
+TEST(AutoIndent, FindBlockStart)
+{
+    const std::vector<ScriptLine> nested = {
+        {"Function f", kBase | kHeader}, {"  !ifdef X", (kBase + 1) | kHeader},
+        {"    Nop", kBase + 2},          {"  !endif", kBase + 2},
+        {"FunctionEnd", kBase + 1},      {"", kBase},
+    };
+    struct Case {
+        const std::vector<ScriptLine>* script;
+        int line;
+        int start;
+    };
+    const Case cases[] = {
+        {&kScript, 6, 1},
+        {&kScript, 9, 8},
+        {&kScript, 3, 1},
+        {&nested, 4, 0},
+        // An enclosing header compares as not below the inner level, so the
+        // walk passes the !ifdef line.
+        {&nested, 3, 0},
+        {&kScript, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        EXPECT_EQ(FindBlockStart(c.line, [&](int l) { return LevelOf(*c.script, l); }), c.start);
+    }
+    EXPECT_EQ(FindBlockStart(3, [](int) { return 0; }), 3);
+}
+
+TEST(FoldCommands, HeadersAndWhatCollapses)
+{
+    EXPECT_TRUE(IsFoldCommandHeader(kBase | kHeader, 0));
+    EXPECT_TRUE(IsFoldCommandHeader(kBase | kHeader, kBase));
+    EXPECT_TRUE(IsFoldCommandHeader((kBase + 1) | kHeader, kBase + 1));
+    EXPECT_FALSE(IsFoldCommandHeader(kBase + 1, kBase | kHeader));
+    EXPECT_FALSE(IsFoldCommandHeader(kBase, kBase));
+
+    struct Case {
+        const char* line;
+        bool collapses;
+    };
+    const Case cases[] = {
+        {"Section \"Main\" SecMain", true},
+        {"  section Main", true},
+        {"Function .onInit", true},
+        {"FUNCTION x", true},
+        {"SubSection Tools", false},
+        {"SectionGroup g", false},
+        {"!macro M", false},
+        {"!ifdef X", false},
+        {"SectionEnd", false},
+        {"; Section", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(CollapsesInSectionsAndFunctions(c.line), c.collapses);
+    }
+}
+
+TEST(Labels, Predicate)
+{
+    for (const char* text : {"loop", "done", ".onInit", "un.done", "x-1", "a:b"})
+        EXPECT_TRUE(IsLabelText(text)) << text;
+    for (const char* text :
+         {"", "a b", " x", "-x", "+x", "!x", "$x", "0x", "9", "'x", "`x", "\"x", ";x", "#x"})
+        EXPECT_FALSE(IsLabelText(text)) << text;
+}
+
+TEST(Labels, BlockLabelsOfAScript)
+{
+    // Inside the function: lines 2 to 6, the closing line not scanned.
+    EXPECT_EQ(BlockLineRange(
+                  3, 1, [](int l) { return LevelOf(kScript, l) & 0x0FFF; },
+                  static_cast<int>(kScript.size())),
+              std::make_pair(2, 6));
+    EXPECT_EQ(LabelsOfBlock(kScript, 3, 1), "loop;done;");
+    // At the top level the block is the whole script: the lines inside
+    // functions are not below the top level either.
+    EXPECT_EQ(LabelsOfBlock(kScript, 0, -1), "loop;done;");
+}
+
+TEST(Labels, OnlyTheFirstColonOfALineCounts)
+{
+    const std::vector<wxString> lines = {
+        "  StrCmp $0 'a:b' 0 +2", // text before the colon holds a blank
+        "Goto +2 ; skip: x",      "first: second:", "$0: x", "  :empty", "\tLabel_1:",
+    };
+    EXPECT_EQ(GetBlockLabels(0, static_cast<int>(lines.size()), [&](int l) { return lines[l]; }),
+              "first;Label_1;");
+    EXPECT_EQ(GetBlockLabels(2, 2, [&](int l) { return lines[l]; }), "");
+}
+
+TEST(Labels, SuffixOfAnEarlierLabelIsListed)
+{
+    const std::vector<wxString> lines = {"un.done:", "done:", "un.done:", "one:"};
+    EXPECT_EQ(GetBlockLabels(0, 4, [&](int l) { return lines[l]; }), "un.done;done;one;");
+}
+
+TEST(FunctionNames, OfAScript)
+{
+    EXPECT_EQ(FunctionNamesOf(kScript), ".onInit;Un.x;");
+
+    const std::vector<ScriptLine> script = {
+        {"Function un.onInit", kBase | kHeader},
+        {"FunctionEnd", kBase + 1},
+        {"Function .onInit", kBase | kHeader},
+        {"FunctionEnd", kBase + 1},
+        {"  Function   `Quoted`  \r\n", kBase | kHeader},
+        {"FunctionEnd", kBase + 1},
+        {"Function '\"inner\"'", kBase | kHeader},
+        {"FunctionEnd", kBase + 1},
+        {"Function .onInit", kBase | kHeader},
+        {"FunctionEnd", kBase + 1},
+        {"Function\tTabbed", kBase | kHeader},
+        {"FunctionEnd", kBase + 1},
+        {"Function ", kBase | kHeader},
+        {"FunctionEnd", kBase + 1},
+    };
+    // Quotes come off in the order double, back, single, one pair each.
+    EXPECT_EQ(FunctionNamesOf(script), "un.onInit;.onInit;Quoted;\"inner\";");
+}
+
+TEST(Goto, ParsesTheNumber)
+{
+    struct Case {
+        const char* text;
+        std::optional<int> number;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"0", 0},
+        {"12", 12},
+        {"007", 7},
+        {"2147483647", INT_MAX},
+        {"2147483648", INT_MAX},
+        {"99999999999999999999", INT_MAX},
+        {"-1", std::nullopt},
+        {"+1", std::nullopt},
+        {"1a", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"1.5", std::nullopt},
+        {"\xd9\xa1", std::nullopt}, // ARABIC-INDIC DIGIT ONE
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseGotoLine(wxString::FromUTF8(c.text)), c.number);
+    }
+}
+
+TEST(Goto, TargetLineIsClamped)
+{
+    struct Case {
+        int number;
+        int line_count;
+        int line;
+    };
+    const Case cases[] = {
+        {0, 10, 0}, {1, 10, 0}, {5, 10, 4}, {10, 10, 9}, {11, 10, 9}, {INT_MAX, 10, 9}, {3, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.number << " of " << c.line_count);
+        EXPECT_EQ(GotoTargetLine(c.number, c.line_count), c.line);
+    }
+}
+
+TEST(InsertCommand, LineEndFollowsTheDocument)
+{
+    EXPECT_EQ(LineEnd(0), "\r\n");
+    EXPECT_EQ(LineEnd(1), "\r");
+    EXPECT_EQ(LineEnd(2), "\n");
+}
+
+TEST(InsertCommand, TextToInsert)
+{
+    wxArrayString two_files;
+    two_files.Add("/home/me/a.txt");
+    two_files.Add("/home/me/b c.txt");
+
+    struct Case {
+        const char* command;
+        const wxArrayString files;
+        const char* indentation;
+        const char* line_end;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Abort", {}, "  ", "\n", "  Abort\n"},
+        {"Abort", two_files, "", "\r\n", "Abort\r\n"},
+        // Without the quotes the file list is not expanded.
+        {"File %FILE%", two_files, "\t", "\n", "\tFile %FILE%\n"},
+        {"File \"%FILE%\"", two_files, "\t", "\r\n",
+         "\tFile \"/home/me/a.txt\"\r\n\tFile \"/home/me/b c.txt\"\r\n"},
+        {"CopyFiles \"%FILE%\" \"$INSTDIR\\%FILE%\"", two_files, "", "\n",
+         "CopyFiles \"/home/me/a.txt\" \"$INSTDIR\\/home/me/a.txt\"\n"
+         "CopyFiles \"/home/me/b c.txt\" \"$INSTDIR\\/home/me/b c.txt\"\n"},
+        {"File \"%FILE%\"", {}, "  ", "\n", "  "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(BuildInsertText(c.indentation, ExpandFileList(c.command, c.files), c.line_end),
+                  c.text);
+    }
+}
+
+TEST(InsertCommand, IndentationIsLeadingBlanksAndTabs)
+{
+    EXPECT_EQ(LeadingIndentation("  \tFoo bar"), "  \t");
+    EXPECT_EQ(LeadingIndentation("Foo"), "");
+    EXPECT_EQ(LeadingIndentation(" \t "), " \t ");
+    EXPECT_EQ(LeadingIndentation("\r\n"), "");
+}
+
+} // namespace
