@@ -128,6 +128,9 @@ void OrvikTextEditCtrl::ApplyPreferences()
         kStyleFunction, kStyleFunction, kStyleFunction, kStyleStringVar, kStyleNumbers,
         kStyleFunction, kStyleFunction, kStyleFunction, kStyleComment,
     };
+    // Style 0 is the plain text of a script: without the font it would keep
+    // the control's initial proportional one.
+    StyleSetFont(0, font);
     SetStyleColours(0, fore[kStyleDefault], back[kStyleDefault]);
     SetStyleColours(wxSTC_STYLE_DEFAULT, fore[kStyleDefault], back[kStyleDefault]);
     for (int style = 1; style <= 18; ++style) {
@@ -374,8 +377,13 @@ void OrvikTextEditCtrl::OnCharAdded(wxStyledTextEvent& event)
     const int ch = event.GetKey();
     const int pos = GetCurrentPos();
     const int line = LineFromPosition(pos);
+    // The lexer gives a one-letter word at the end of the styled range the
+    // function style without looking it up; no command is one letter long,
+    // and the first letter of an argument must not bring the tip back.
+    if (pos - WordStartPosition(pos, true) < 2)
+        return;
     Colourise(PositionFromLine(line), pos);
-    if (pos > 0 && IsCallTipTrigger(ch, GetStyleAt(pos - 1)))
+    if (IsCallTipTrigger(ch, GetStyleAt(pos - 1)))
         ShowCallTip(line);
 }
 
@@ -413,10 +421,14 @@ void OrvikTextEditCtrl::OnSetFocus(wxFocusEvent& event)
     if (answer == wxYES) {
         const int caret = GetCurrentPos();
         wxString error;
-        if (LoadFile(path, &error))
-            GotoPos(std::min(caret, GetLength()));
-        else
+        if (LoadFile(path, &error)) {
+            // The old offset may fall inside a character or a CR LF of the
+            // new text, where typing would split it.
+            const int pos = std::min(caret, GetLength());
+            GotoPos(pos > 0 ? PositionAfter(PositionBefore(pos)) : 0);
+        } else {
             OrvikMessageBox(error, "Open File Error", wxOK | wxICON_ERROR | wxCENTRE, this);
+        }
     }
     m_asking_reload = false;
 }

@@ -47,8 +47,10 @@ bool OrvikTextEditDocument::OnOpenDocument(const wxString& path)
                         wxOK | wxICON_ERROR | wxCENTRE);
         return false;
     }
-    SetFilename(path, true);
-    AddNotebookTab(path, false);
+    // Documents carry absolute paths, whatever road opened them.
+    const wxString full_path = NormalisePath(path);
+    SetFilename(full_path, true);
+    AddNotebookTab(full_path, false);
     Modify(false);
     SetDocumentSaved(true);
     UpdateAllViews();

@@ -42,7 +42,9 @@ wxEND_EVENT_TABLE()
     const wxString name = doc->GetFilename();
     if (!name.empty()) {
         for (wxDocument* other : doc->GetDocumentManager()->GetDocumentsVector()) {
-            if (other == doc || !SamePath(other->GetFilename(), name))
+            // An untitled document's name is no file.
+            if (other == doc || !other->GetDocumentSaved() ||
+                !SamePath(other->GetFilename(), name))
                 continue;
             auto* view = wxDynamicCast(other->GetFirstView(), OrvikTextEditView);
             if (!view || !view->m_child_frame)

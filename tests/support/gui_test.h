@@ -39,7 +39,7 @@ protected:
         WaitFor([dialog] {
             wxArrayString paths;
             dialog->GetPaths(paths);
-            return !paths.empty();
+            return !paths.empty() && !paths[0].empty();
         });
         return wxID_OK;
     }
