@@ -242,11 +242,16 @@ bool OrvikTextEditCtrl::LoadFile(const wxString& path, wxString* error)
     bytes.clear();
     bytes.shrink_to_fit();
 
-    // Loading is not an edit the user could undo.
+    // Loading is not an edit the user could undo. Nothing listens to the
+    // modification events of the load, and wx would copy the whole text into
+    // each of them.
     SetUndoCollection(false);
+    const int event_mask = GetModEventMask();
+    SetModEventMask(0);
     ClearAll();
     if (!script.utf8.empty())
         AddTextRaw(script.utf8.data(), static_cast<int>(script.utf8.size()));
+    SetModEventMask(event_mask);
     SetUndoCollection(true);
     m_encoding = script.encoding;
     switch (script.line_ends) {

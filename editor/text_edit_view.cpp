@@ -7,6 +7,8 @@
 #include "editor/text_edit_ctrl.h"
 #include "platform/paths.h"
 
+#include <wx/time.h>
+
 wxIMPLEMENT_DYNAMIC_CLASS(OrvikTextEditView, wxView);
 
 // clang-format off
@@ -138,7 +140,16 @@ void OrvikTextEditView::OnUpdateHasSelection(wxUpdateUIEvent& event)
 
 void OrvikTextEditView::OnUpdatePaste(wxUpdateUIEvent& event)
 {
-    event.Enable(m_editor && m_editor->CanPaste());
+    // Asking the X server about the clipboard waits for its answer; on every
+    // idle pass that slows typing down, so the answer is kept a moment.
+    static wxLongLong asked_at = 0;
+    static bool can_paste = false;
+    const wxLongLong now = wxGetLocalTimeMillis();
+    if (m_editor && now - asked_at > 300) {
+        can_paste = m_editor->CanPaste();
+        asked_at = now;
+    }
+    event.Enable(m_editor && can_paste);
 }
 
 void OrvikTextEditView::OnUpdateSelectAll(wxUpdateUIEvent& event)
