@@ -1,0 +1,11 @@
+// A large NSIS script made up for the benchmarks: the same bytes on every
+// run and every machine, with the mix of constructs real installer scripts
+// have (sections, functions, macros, comments, strings with variables,
+// labels, registry writes, message boxes).
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// The script, LF line ends, just over `min_bytes` long.
+std::string MakeLargeNsisScript(std::size_t min_bytes);
