@@ -2,11 +2,14 @@
 
 #include "app/app.h"
 #include "app/colour.h"
+#include "app/command_ids.h"
 #include "app/frame.h"
 #include "app/script_tokenizer.h"
 #include "designplate/design_plate.h"
 #include "editor/call_tip.h"
+#include "editor/editing_commands.h"
 #include "editor/editor_setup.h"
+#include "editor/goto_dialog.h"
 #include "editor/text_edit_view.h"
 #include "platform/atomic_file.h"
 #include "platform/message_box.h"
@@ -15,6 +18,9 @@
 
 #include <wx/config.h>
 #include <wx/docview.h>
+#include <wx/menu.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -40,8 +46,10 @@ wxBEGIN_EVENT_TABLE(OrvikTextEditCtrl, wxStyledTextCtrl)
     EVT_MOVE(OrvikTextEditCtrl::OnMove)
     EVT_SIZE(OrvikTextEditCtrl::OnSize)
     EVT_CONTEXT_MENU(OrvikTextEditCtrl::OnContextMenu)
+    EVT_MENU(wxID_HELP, OrvikTextEditCtrl::OnHelp)
     EVT_KEY_DOWN(OrvikTextEditCtrl::OnKeyDown)
     EVT_STC_CALLTIP_CLICK(wxID_ANY, OrvikTextEditCtrl::OnCallTipClick)
+    EVT_CHAR_HOOK(OrvikTextEditCtrl::OnCharHook)
 wxEND_EVENT_TABLE()
     // clang-format on
 
@@ -308,28 +316,172 @@ void OrvikTextEditCtrl::RecordFileTime(const wxString& path)
 
 void OrvikTextEditCtrl::ExpandAllFolds()
 {
+    Colourise(0, -1);
+    int previous = 0;
     const int lines = GetLineCount();
     for (int line = 0; line < lines; ++line) {
-        if ((GetFoldLevel(line) & wxSTC_FOLDLEVELHEADERFLAG) && !GetFoldExpanded(line))
-            SetFoldExpanded(line, true);
+        const int level = GetFoldLevel(line);
+        if (IsFoldCommandHeader(level, previous) && !GetFoldExpanded(line))
+            ToggleFold(line);
+        previous = level;
     }
+    // Every line shows afterwards, whatever the fold levels say by now.
     ShowLines(0, lines - 1);
 }
 
 void OrvikTextEditCtrl::CollapseAllFolds()
 {
-    // Fold levels exist only for lexed text.
     Colourise(0, -1);
+    int previous = 0;
     const int lines = GetLineCount();
     for (int line = 0; line < lines; ++line) {
         const int level = GetFoldLevel(line);
-        if ((level & wxSTC_FOLDLEVELHEADERFLAG) && GetFoldExpanded(line)) {
-            const int last = GetLastChild(line, -1);
-            SetFoldExpanded(line, false);
-            if (last > line)
-                HideLines(line + 1, last);
+        if (IsFoldCommandHeader(level, previous) && GetFoldExpanded(line))
+            ToggleFold(line);
+        previous = level;
+    }
+}
+
+void OrvikTextEditCtrl::CollapseSectionsAndFunctions()
+{
+    Colourise(0, -1);
+    int previous = 0;
+    const int lines = GetLineCount();
+    for (int line = 0; line < lines; ++line) {
+        const int level = GetFoldLevel(line);
+        if (IsFoldCommandHeader(level, previous)) {
+            // Outer blocks come first, so an expanded SubSection shows its
+            // Sections before they fold.
+            const bool collapse = CollapsesInSectionsAndFunctions(GetLine(line));
+            if (GetFoldExpanded(line) == collapse)
+                ToggleFold(line);
+        }
+        previous = level;
+    }
+}
+
+int OrvikTextEditCtrl::FindBlockStart(int line)
+{
+    return ::FindBlockStart(line, [this](int l) { return GetFoldLevel(l); });
+}
+
+void OrvikTextEditCtrl::StyleThroughLine(int line)
+{
+    // Through the line end: the folder judges a line's first word only once
+    // the character after it is lexed.
+    const int end = line + 1 < GetLineCount() ? PositionFromLine(line + 1) : GetLength();
+    const int styled = GetEndStyled();
+    if (styled < end)
+        Colourise(PositionFromLine(LineFromPosition(styled)), end);
+}
+
+// --- Editing commands --------------------------------------------------------
+
+void OrvikTextEditCtrl::GotoLineDialog(wxWindow* main_frame)
+{
+    const wxPoint pos =
+        main_frame ? main_frame->GetPosition() + wxPoint(30, 55) : wxDefaultPosition;
+    // GTK shows no close box without wxCLOSE_BOX.
+    OrvikGotoDialog dialog(this, wxID_ANY, "Goto", pos, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX,
+                           GetCurrentLine() + 1);
+    if (dialog.RunModal() != wxID_OK)
+        return;
+    GotoLine(GotoTargetLine(dialog.GetLine(), GetLineCount()));
+    SetSTCFocus(true);
+}
+
+void OrvikTextEditCtrl::ToggleBlockComment()
+{
+    if (m_comment_chars.empty())
+        return;
+    const int first = LineFromPosition(GetSelectionStart());
+    const int last = LineFromPosition(GetSelectionEnd());
+    {
+        OrvikUndoGuard undo(this);
+        for (int line = first; line <= last; ++line) {
+            const int start = PositionFromLine(line);
+            const int end = GetLineEndPosition(line);
+            SetTargetStart(start);
+            SetTargetEnd(end);
+            ReplaceTarget(ToggleCommentInLine(GetTextRange(start, end), m_comment_chars,
+                                              m_comment_first_pos));
         }
     }
+    Colourise(PositionFromLine(first), last + 1 < GetLineCount() ? PositionFromLine(last + 1) : -1);
+}
+
+bool OrvikTextEditCtrl::InsertFunction(const wxString& name, int line)
+{
+    OrvikFrame* frame = GetMainFrame();
+    const int entry = frame ? frame->FindApiEntry(name) : -1;
+    if (entry < 0) {
+        OrvikMessageBox("Error occurred loading function parameters.", "Orvik Lum",
+                        wxOK | wxICON_ERROR, this);
+        return false;
+    }
+    // A command with parameters goes through the function wizard, which is
+    // not there yet: nothing is inserted. Anything after the name on the
+    // entry's first line is a parameter.
+    wxString parameters = frame->GetCallTip(entry).BeforeFirst('\n').Mid(name.length());
+    if (!parameters.Trim(true).Trim(false).empty())
+        return true;
+
+    line = std::clamp(line, 0, std::max(GetLineCount() - 1, 0));
+    const int start = PositionFromLine(line);
+    const wxString indentation = LeadingIndentation(GetLine(line));
+    const wxString text =
+        BuildInsertText(indentation, wxArrayString(1, &name), ::LineEnd(GetEOLMode()));
+    InsertText(start, text);
+    // After the indentation of the line that moved down.
+    GotoPos(start + static_cast<int>(text.utf8_str().length() + indentation.length()));
+    if (GetParent())
+        GetParent()->SetFocus();
+    SetFocus();
+    return true;
+}
+
+std::unique_ptr<wxMenu> OrvikTextEditCtrl::CreateContextMenu() const
+{
+    auto menu = std::make_unique<wxMenu>();
+    menu->Append(wxID_UNDO, "Undo");
+    menu->Append(wxID_REDO, "Redo");
+    menu->AppendSeparator();
+    menu->Append(wxID_CUT, "Cut");
+    menu->Append(wxID_COPY, "Copy");
+    menu->Append(wxID_PASTE, "Paste");
+    menu->Append(wxID_CLEAR, "Delete");
+    menu->AppendSeparator();
+    menu->Append(wxID_SELECTALL, "Select All");
+    menu->Append(ID_BLOCK_COMMENT, "Block Comment");
+    menu->AppendSeparator();
+    menu->Append(wxID_HELP, "Help\tF1");
+    return menu;
+}
+
+void OrvikTextEditCtrl::ShowLineHelp(int line)
+{
+    const wxString word = GetNsisLineToken(GetLine(line), 0);
+    if (OrvikFrame* frame = GetMainFrame())
+        frame->ShowNsisHelp(word);
+}
+
+wxString OrvikTextEditCtrl::GetBlockLabels(int line)
+{
+    Colourise(0, -1);
+    if (line < 0)
+        line = GetCurrentLine();
+    const auto range = BlockLineRange(
+        line, GetFoldParent(line),
+        [this](int l) { return GetFoldLevel(l) & wxSTC_FOLDLEVELNUMBERMASK; }, GetLineCount());
+    return ::GetBlockLabels(range.first, range.second, [this](int l) { return GetLine(l); });
+}
+
+wxString OrvikTextEditCtrl::GetFunctionNames()
+{
+    Colourise(0, -1);
+    return ::GetFunctionNames(
+        GetLineCount(), [this](int l) { return GetLine(l); },
+        [this](int l) { return GetFoldLevel(l); });
 }
 
 // --- Call tips ---------------------------------------------------------------
@@ -377,9 +529,39 @@ void OrvikTextEditCtrl::OnMarginClick(wxStyledTextEvent& event)
 
 void OrvikTextEditCtrl::OnCharAdded(wxStyledTextEvent& event)
 {
-    if (!m_show_call_tips)
-        return;
     const int ch = event.GetKey();
+    if (m_new_line_indenting && ch == '\n')
+        IndentNewLine();
+    if (m_show_call_tips)
+        ShowCallTipAfterChar(ch);
+}
+
+void OrvikTextEditCtrl::IndentNewLine()
+{
+    const int line = GetCurrentLine();
+    const int ended = line - 1;
+    if (ended < 0)
+        return;
+    int indent = GetLineIndentation(ended);
+    OrvikUndoGuard undo(this);
+    switch (ClassifyBlockWord(GetLine(ended))) {
+    case OrvikBlockWord::Opener:
+        indent += GetTabWidth();
+        break;
+    case OrvikBlockWord::Closer:
+        StyleThroughLine(ended);
+        indent = GetLineIndentation(std::max(FindBlockStart(ended), 0));
+        SetLineIndentation(ended, indent);
+        break;
+    case OrvikBlockWord::None:
+        break;
+    }
+    SetLineIndentation(line, indent);
+    GotoPos(GetLineIndentPosition(line));
+}
+
+void OrvikTextEditCtrl::ShowCallTipAfterChar(int ch)
+{
     const int pos = GetCurrentPos();
     const int line = LineFromPosition(pos);
     // The lexer gives a one-letter word at the end of the styled range the
@@ -452,7 +634,33 @@ void OrvikTextEditCtrl::OnSize(wxSizeEvent& event)
 
 void OrvikTextEditCtrl::OnContextMenu(wxContextMenuEvent& event)
 {
-    m_context_menu_point = ScreenToClient(event.GetPosition());
+    // Not passed on: the control's built-in menu must not appear.
+    const wxPoint point = event.GetPosition();
+    // Opened from the keyboard, the menu has no point: the caret's stands in.
+    m_context_menu_point =
+        point == wxDefaultPosition ? PointFromPosition(GetCurrentPos()) : ScreenToClient(point);
+    const std::unique_ptr<wxMenu> menu = CreateContextMenu();
+    PopupMenu(menu.get(), m_context_menu_point);
+}
+
+void OrvikTextEditCtrl::OnHelp(wxCommandEvent&)
+{
+    ShowLineHelp(LineFromPosition(PositionFromPoint(m_context_menu_point)));
+}
+
+void OrvikTextEditCtrl::OnCharHook(wxKeyEvent& event)
+{
+    // GTK turns F1 into no help event: the focused window gets one here.
+    if (event.GetKeyCode() != WXK_F1 || event.HasAnyModifiers()) {
+        event.Skip();
+        return;
+    }
+    wxWindow* target = wxWindow::FindFocus();
+    if (!target)
+        target = this;
+    wxHelpEvent help(wxEVT_HELP, target->GetId(), wxDefaultPosition, wxHelpEvent::Origin_Keyboard);
+    help.SetEventObject(target);
+    target->HandleWindowEvent(help);
 }
 
 void OrvikTextEditCtrl::OnKeyDown(wxKeyEvent& event)

@@ -7,8 +7,22 @@
 #include <wx/stc/stc.h>
 
 #include <cstdint>
+#include <memory>
 
+class wxMenu;
 class OrvikTextEditView;
+
+// Groups the edits made during its lifetime into one undo step.
+class OrvikUndoGuard {
+public:
+    explicit OrvikUndoGuard(wxStyledTextCtrl* ctrl) : m_ctrl(ctrl) { m_ctrl->BeginUndoAction(); }
+    ~OrvikUndoGuard() { m_ctrl->EndUndoAction(); }
+    OrvikUndoGuard(const OrvikUndoGuard&) = delete;
+    OrvikUndoGuard& operator=(const OrvikUndoGuard&) = delete;
+
+private:
+    wxStyledTextCtrl* m_ctrl;
+};
 
 class OrvikTextEditCtrl : public wxStyledTextCtrl {
 public:
@@ -46,6 +60,26 @@ public:
     bool GetFolding() const { return m_folding; }
     void ExpandAllFolds();
     void CollapseAllFolds();
+    void CollapseSectionsAndFunctions();
+    int FindBlockStart(int line);
+
+    // Editing commands
+    void GotoLineDialog(wxWindow* main_frame);
+    void ToggleBlockComment();
+    // Inserts the API command before the line, indented like it; false when
+    // the API file has no such command.
+    bool InsertFunction(const wxString& name, int line);
+    // The context menu; its commands travel like the frame's menu commands.
+    std::unique_ptr<wxMenu> CreateContextMenu() const;
+    // The NSIS help for the first word of the line.
+    void ShowLineHelp(int line);
+
+    // Scans for the function wizard: labels of the block holding the line
+    // (negative: the caret's line), function names, user variables; each
+    // name followed by ";".
+    wxString GetBlockLabels(int line);
+    wxString GetFunctionNames();
+    wxString GetVariableNames() const { return wxString(); }
 
     bool GetNewLineIndenting() const { return m_new_line_indenting; }
     bool GetCommentFirstPos() const { return m_comment_first_pos; }
@@ -72,7 +106,14 @@ private:
     void OnContextMenu(wxContextMenuEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void OnCallTipClick(wxStyledTextEvent& event);
+    void OnHelp(wxCommandEvent& event);
+    void OnCharHook(wxKeyEvent& event);
 
+    void IndentNewLine();
+    void ShowCallTipAfterChar(int ch);
+    // Lexes what is not yet lexed up to the end of the line, so its fold
+    // levels are current.
+    void StyleThroughLine(int line);
     void UpdateSectionView();
     void RecordFileTime(const wxString& path);
 

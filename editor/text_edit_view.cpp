@@ -4,16 +4,26 @@
 #include "app/command_ids.h"
 #include "app/frame.h"
 #include "editor/child_frame.h"
+#include "editor/html_writer.h"
 #include "editor/text_edit_ctrl.h"
+#include "platform/atomic_file.h"
+#include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/window.h"
 
+#include <wx/config.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/font.h>
+#include <wx/html/htmprint.h>
 #include <wx/time.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(OrvikTextEditView, wxView);
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(OrvikTextEditView, wxView)
-    // Edit menu state
+    EVT_HELP(wxID_ANY, OrvikTextEditView::OnHelp)
+    // Menu state
     EVT_UPDATE_UI(wxID_UNDO, OrvikTextEditView::OnUpdateUndo)
     EVT_UPDATE_UI(wxID_REDO, OrvikTextEditView::OnUpdateRedo)
     EVT_UPDATE_UI(wxID_CUT, OrvikTextEditView::OnUpdateHasSelection)
@@ -24,8 +34,16 @@ wxBEGIN_EVENT_TABLE(OrvikTextEditView, wxView)
     EVT_UPDATE_UI(wxID_FIND, OrvikTextEditView::OnUpdateAlwaysEnabled)
     EVT_UPDATE_UI(ID_CLOSE_ALL, OrvikTextEditView::OnUpdateAlwaysEnabled)
     EVT_UPDATE_UI(ID_SAVE_ALL, OrvikTextEditView::OnUpdateAlwaysEnabled)
+    EVT_UPDATE_UI(ID_OPEN_CONTAINING_FOLDER, OrvikTextEditView::OnUpdateOpenContainingFolder)
+    EVT_UPDATE_UI(ID_WORD_WRAP, OrvikTextEditView::OnUpdateWordWrap)
+    EVT_UPDATE_UI(ID_EXPAND_FOLDS, OrvikTextEditView::OnUpdateFolding)
+    EVT_UPDATE_UI(ID_COLLAPSE_FOLDS, OrvikTextEditView::OnUpdateFolding)
     EVT_UPDATE_UI(ID_SHOW_CALLTIP, OrvikTextEditView::OnUpdateShowCallTip)
-    // Edit menu commands
+    // File menu
+    EVT_MENU(ID_EXPORT_HTML, OrvikTextEditView::OnExportHtml)
+    EVT_MENU(wxID_PRINT, OrvikTextEditView::OnPrint)
+    EVT_MENU(wxID_PREVIEW, OrvikTextEditView::OnPrintPreview)
+    // Edit menu
     EVT_MENU(wxID_UNDO, OrvikTextEditView::OnUndo)
     EVT_MENU(wxID_REDO, OrvikTextEditView::OnRedo)
     EVT_MENU(wxID_CUT, OrvikTextEditView::OnCut)
@@ -33,7 +51,18 @@ wxBEGIN_EVENT_TABLE(OrvikTextEditView, wxView)
     EVT_MENU(wxID_CLEAR, OrvikTextEditView::OnClear)
     EVT_MENU(wxID_PASTE, OrvikTextEditView::OnPaste)
     EVT_MENU(wxID_SELECTALL, OrvikTextEditView::OnSelectAll)
+    EVT_MENU(ID_GOTO, OrvikTextEditView::OnGoto)
+    EVT_MENU(ID_OPEN_CONTAINING_FOLDER, OrvikTextEditView::OnOpenContainingFolder)
+    // View menu
+    EVT_MENU(ID_WORD_WRAP, OrvikTextEditView::OnWordWrap)
+    EVT_MENU(ID_EXPAND_FOLDS, OrvikTextEditView::OnExpandFolds)
+    EVT_MENU(ID_COLLAPSE_FOLDS, OrvikTextEditView::OnCollapseFolds)
+    EVT_MENU(ID_COLLAPSE_SECTIONS_FUNCTIONS, OrvikTextEditView::OnCollapseSectionsAndFunctions)
+    // Edit menu: comments and call tips
+    EVT_MENU(ID_BLOCK_COMMENT, OrvikTextEditView::OnBlockComment)
     EVT_MENU(ID_SHOW_CALLTIP, OrvikTextEditView::OnShowCallTip)
+    // The child frame
+    EVT_MOVE(OrvikTextEditView::OnFrameMove)
 wxEND_EVENT_TABLE()
     // clang-format on
 
@@ -45,8 +74,7 @@ wxEND_EVENT_TABLE()
     if (!name.empty()) {
         for (wxDocument* other : doc->GetDocumentManager()->GetDocumentsVector()) {
             // An untitled document's name is no file.
-            if (other == doc || !other->GetDocumentSaved() ||
-                !SamePath(other->GetFilename(), name))
+            if (other == doc || !other->GetDocumentSaved() || !SamePath(other->GetFilename(), name))
                 continue;
             auto* view = wxDynamicCast(other->GetFirstView(), OrvikTextEditView);
             if (!view || !view->m_child_frame)
@@ -171,4 +199,161 @@ void OrvikTextEditView::OnShowCallTip(wxCommandEvent&)
 void OrvikTextEditView::OnUpdateShowCallTip(wxUpdateUIEvent& event)
 {
     event.Enable(m_editor && m_editor->GetShowCallTips());
+}
+
+void OrvikTextEditView::OnFrameMove(wxMoveEvent& event)
+{
+    if (m_editor)
+        m_editor->CancelCallTip();
+    event.Skip();
+}
+
+// --- Editing commands --------------------------------------------------------
+
+void OrvikTextEditView::OnHelp(wxHelpEvent&)
+{
+    if (m_editor)
+        m_editor->ShowLineHelp(m_editor->GetCurrentLine());
+}
+
+void OrvikTextEditView::OnGoto(wxCommandEvent&)
+{
+    m_editor->GotoLineDialog(GetMainFrame());
+}
+
+void OrvikTextEditView::OnBlockComment(wxCommandEvent&)
+{
+    m_editor->ToggleBlockComment();
+}
+
+void OrvikTextEditView::OnOpenContainingFolder(wxCommandEvent&)
+{
+    // A document never saved has no folder to open.
+    wxDocument* doc = GetDocument();
+    if (!doc || !doc->GetDocumentSaved() || doc->GetFilename().empty())
+        return;
+    const wxFileName name(doc->GetFilename());
+    ShellOpen(m_child_frame, name.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR));
+}
+
+void OrvikTextEditView::OnUpdateOpenContainingFolder(wxUpdateUIEvent& event)
+{
+    wxDocument* doc = GetDocument();
+    event.Enable(doc && doc->GetDocumentSaved() && !doc->GetFilename().empty());
+}
+
+void OrvikTextEditView::OnWordWrap(wxCommandEvent&)
+{
+    m_editor->SetWrapMode(m_editor->GetWrapMode() == wxSTC_WRAP_WORD ? wxSTC_WRAP_NONE
+                                                                     : wxSTC_WRAP_WORD);
+}
+
+void OrvikTextEditView::OnUpdateWordWrap(wxUpdateUIEvent& event)
+{
+    event.Check(m_editor && m_editor->GetWrapMode() == wxSTC_WRAP_WORD);
+}
+
+void OrvikTextEditView::OnExpandFolds(wxCommandEvent&)
+{
+    m_editor->ExpandAllFolds();
+}
+
+void OrvikTextEditView::OnCollapseFolds(wxCommandEvent&)
+{
+    m_editor->CollapseAllFolds();
+}
+
+void OrvikTextEditView::OnCollapseSectionsAndFunctions(wxCommandEvent&)
+{
+    m_editor->CollapseSectionsAndFunctions();
+}
+
+void OrvikTextEditView::OnUpdateFolding(wxUpdateUIEvent& event)
+{
+    event.Enable(m_editor && m_editor->GetFolding());
+}
+
+// --- HTML, printing and preview ----------------------------------------------
+
+std::string OrvikTextEditView::GetDocumentHtml() const
+{
+    if (!m_editor)
+        return std::string();
+    m_editor->Colourise(0, -1);
+    const std::string text = m_editor->GetTextBytes();
+    OrvikHtmlWriter writer(
+        text, [this](size_t pos) { return m_editor->GetStyleAt(static_cast<int>(pos)); });
+    writer.SetFont("face=\"Courier New, Courier, mono\" ");
+    writer.SetStyles(PageStyleAttributes(wxConfigBase::Get()));
+    if (wxDocument* doc = GetDocument())
+        writer.SetTitle(doc->GetFilename());
+    writer.SetLineNumbers(true);
+    writer.Build();
+    return writer.GetHtml();
+}
+
+void OrvikTextEditView::OnExportHtml(wxCommandEvent&)
+{
+    wxDocument* doc = GetDocument();
+    if (!doc || !m_editor)
+        return;
+    const wxString script = doc->GetFilename();
+    const wxFileName name(script);
+    wxFileDialog dialog(m_child_frame, "Save As", name.GetPath(), name.GetName() + ".html",
+                        "HTML files (*.htm;*.html)|*.htm;*.html|All files (*)|*", wxFD_SAVE);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const wxString path = dialog.GetPath();
+    if (doc->GetDocumentSaved() && SamePath(path, script)) {
+        OrvikMessageBox("\"" + path +
+                            "\" is the script itself.\n\nChoose another name for the HTML file.",
+                        "Orvik Lum", wxOK | wxICON_EXCLAMATION, m_child_frame);
+        return;
+    }
+    if (wxFileName::Exists(path)) {
+        const int answer = OrvikMessageBox(
+            wxString::Format("File '%s' already exists.\nDo you want to replace it?", path),
+            "Orvik Lum", wxYES_NO | wxICON_EXCLAMATION, m_child_frame);
+        if (answer != wxYES)
+            return;
+    }
+    std::string error;
+    if (!WriteFileAtomically(std::string(path.fn_str()), GetDocumentHtml(), &error)) {
+        OrvikMessageBox("Could not export \"" + path + "\".\n\n" + wxString::FromUTF8(error),
+                        "Orvik Lum", wxOK | wxICON_ERROR, m_child_frame);
+    }
+}
+
+wxHtmlEasyPrinting* OrvikTextEditView::PreparePrinting() const
+{
+    OrvikFrame* frame = GetMainFrame();
+    wxHtmlEasyPrinting* printing = frame ? frame->GetPrinting() : nullptr;
+    wxDocument* doc = GetDocument();
+    if (!printing || !doc || !m_editor)
+        return nullptr;
+    // The page asks for Courier New, which is seldom installed here; the
+    // printing object then falls back to its normal face, so make that the
+    // system's fixed-width one.
+    const wxString fixed = wxFont(wxFontInfo().Family(wxFONTFAMILY_TELETYPE)).GetFaceName();
+    printing->SetFonts(fixed, fixed);
+    // The header is HTML too, and paths may hold < & and ".
+    printing->SetHeader(EscapeHtml(doc->GetFilename()), wxPAGE_ALL);
+    printing->SetFooter("<div align=\"center\">@PAGENUM@ of @PAGESCNT@</div>", wxPAGE_ALL);
+    return printing;
+}
+
+void OrvikTextEditView::OnPrint(wxCommandEvent&)
+{
+    if (wxHtmlEasyPrinting* printing = PreparePrinting()) {
+        const std::string html = GetDocumentHtml();
+        printing->PrintText(wxString::FromUTF8(html.data(), html.size()), wxString());
+    }
+}
+
+void OrvikTextEditView::OnPrintPreview(wxCommandEvent&)
+{
+    if (wxHtmlEasyPrinting* printing = PreparePrinting()) {
+        const std::string html = GetDocumentHtml();
+        printing->PreviewText(wxString::FromUTF8(html.data(), html.size()), wxString());
+    }
 }

@@ -3,6 +3,9 @@
 
 #include <wx/docview.h>
 
+#include <string>
+
+class wxHtmlEasyPrinting;
 class OrvikChildFrame;
 class OrvikTextEditCtrl;
 
@@ -16,7 +19,17 @@ public:
     OrvikChildFrame* GetChildFrame() const { return m_child_frame; }
     OrvikTextEditCtrl* GetEditor() const { return m_editor; }
 
+    // The document as an HTML page (UTF-8): what Export as HTML writes and
+    // what printing and the preview show.
+    std::string GetDocumentHtml() const;
+
 private:
+    // Help (F1)
+    void OnHelp(wxHelpEvent& event);
+    // File menu
+    void OnExportHtml(wxCommandEvent& event);
+    void OnPrint(wxCommandEvent& event);
+    void OnPrintPreview(wxCommandEvent& event);
     // Edit menu
     void OnUndo(wxCommandEvent& event);
     void OnRedo(wxCommandEvent& event);
@@ -31,9 +44,25 @@ private:
     void OnUpdatePaste(wxUpdateUIEvent& event);
     void OnUpdateSelectAll(wxUpdateUIEvent& event);
     void OnUpdateAlwaysEnabled(wxUpdateUIEvent& event);
+    void OnGoto(wxCommandEvent& event);
+    void OnOpenContainingFolder(wxCommandEvent& event);
+    void OnUpdateOpenContainingFolder(wxUpdateUIEvent& event);
+    void OnBlockComment(wxCommandEvent& event);
+    // View menu
+    void OnWordWrap(wxCommandEvent& event);
+    void OnUpdateWordWrap(wxUpdateUIEvent& event);
+    void OnExpandFolds(wxCommandEvent& event);
+    void OnCollapseFolds(wxCommandEvent& event);
+    void OnCollapseSectionsAndFunctions(wxCommandEvent& event);
+    void OnUpdateFolding(wxUpdateUIEvent& event);
     // Call tips
     void OnShowCallTip(wxCommandEvent& event);
     void OnUpdateShowCallTip(wxUpdateUIEvent& event);
+    void OnFrameMove(wxMoveEvent& event);
+
+    // The main frame's printing object with this document's header and the
+    // page footer set; null without one.
+    wxHtmlEasyPrinting* PreparePrinting() const;
 
     OrvikChildFrame* m_child_frame = nullptr;
     OrvikTextEditCtrl* m_editor = nullptr;

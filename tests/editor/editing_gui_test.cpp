@@ -1,0 +1,684 @@
+// The editing commands in the running program: auto-indent while typing, the
+// fold commands, block comments, Goto, the context menu and help, word wrap,
+// Open Containing Folder, inserting a command and the scans for the function
+// wizard, on the real NSIS lexer.
+#include "app/app.h"
+#include "app/command_ids.h"
+#include "app/frame.h"
+#include "editor/child_frame.h"
+#include "editor/doc_manager.h"
+#include "editor/goto_dialog.h"
+#include "editor/text_edit_ctrl.h"
+#include "editor/text_edit_document.h"
+#include "editor/text_edit_view.h"
+#include "platform/launcher.h"
+#include "prefs/preference_keys.h"
+
+#include "support/program_test.h"
+#include "support/test_env.h"
+
+#include <wx/config.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <gtk/gtk.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using orvik_test::PumpEvents;
+using orvik_test::TestFolder;
+using orvik_test::WaitFor;
+using orvik_test::WriteFileBytes;
+
+class FakeLauncher : public OrvikLauncher {
+public:
+    bool OpenUrl(const wxString& url) override
+    {
+        urls.push_back(url);
+        return true;
+    }
+    bool OpenFile(const wxString& path) override
+    {
+        files.push_back(path);
+        return true;
+    }
+
+    std::vector<wxString> urls;
+    std::vector<wxString> files;
+};
+
+// Answers a message box and keeps its text and caption for the test.
+class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
+public:
+    ExpectMessage(int answer, wxString* message = nullptr, wxString* caption = nullptr)
+        : m_answer(answer), m_message(message), m_caption(caption)
+    {
+    }
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override
+    {
+        if (m_message)
+            *m_message = dialog->GetMessage();
+        if (m_caption)
+            *m_caption = dialog->GetCaption();
+        return m_answer;
+    }
+
+private:
+    int m_answer;
+    wxString* m_message;
+    wxString* m_caption;
+};
+
+// Types a text into the Goto dialog and confirms it with the OK button or
+// Enter, as the user would; the dialog's validation runs as it does then.
+// When the text is refused, the user cancels after the message.
+class AnswerGoto : public wxExpectModalBase<OrvikGotoDialog, AnswerGoto> {
+public:
+    enum class Confirm { OkButton, Enter };
+
+    AnswerGoto(const wxString& text, Confirm confirm, wxString* initial = nullptr)
+        : m_text(text), m_confirm(confirm), m_initial(initial)
+    {
+    }
+
+protected:
+    int OnInvoked(OrvikGotoDialog* dialog) const override
+    {
+        EXPECT_EQ("Goto", dialog->GetTitle());
+        if (m_initial)
+            *m_initial = dialog->GetLineText()->GetValue();
+        dialog->GetLineText()->SetValue(m_text);
+        if (m_confirm == Confirm::OkButton) {
+            wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+            click.SetEventObject(dialog);
+            dialog->ProcessWindowEvent(click);
+        } else {
+            wxCommandEvent enter(wxEVT_TEXT_ENTER, dialog->GetLineText()->GetId());
+            enter.SetEventObject(dialog->GetLineText());
+            dialog->GetLineText()->ProcessWindowEvent(enter);
+        }
+        return dialog->GetResult() == wxID_OK ? wxID_OK : wxID_CANCEL;
+    }
+
+private:
+    wxString m_text;
+    Confirm m_confirm;
+    wxString* m_initial;
+};
+
+// A dialog no expectation answers would wait for a user that never comes.
+class CancelUnexpectedDialogs : public wxModalDialogHook {
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        wxString text = dialog->GetTitle();
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
+            text = box->GetMessage();
+        ADD_FAILURE() << "unexpected dialog: " << text.utf8_string();
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// Records the menu it is asked to pop up instead of showing it: a GTK popup
+// menu would hold the test in its own loop.
+class PopupRecordingEditor : public OrvikTextEditCtrl {
+public:
+    using OrvikTextEditCtrl::OrvikTextEditCtrl;
+
+    struct Item {
+        int id;
+        wxString label;
+    };
+    std::vector<Item> items;
+    wxPoint point;
+    int popups = 0;
+
+protected:
+    bool DoPopupMenu(wxMenu* menu, int x, int y) override
+    {
+        ++popups;
+        point = wxPoint(x, y);
+        items.clear();
+        for (const wxMenuItem* item : menu->GetMenuItems())
+            items.push_back({item->GetId(), item->GetItemLabel()});
+        return true;
+    }
+};
+
+// Visible GTK popup menus, such as the control's built-in one would be.
+int ShownPopupMenus()
+{
+    int count = 0;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* it = windows; it; it = it->next) {
+        auto* window = GTK_WINDOW(it->data);
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(window));
+        if (gtk_window_get_window_type(window) == GTK_WINDOW_POPUP &&
+            gtk_widget_get_visible(GTK_WIDGET(window)) && child && GTK_IS_MENU(child))
+            ++count;
+    }
+    g_list_free(windows);
+    return count;
+}
+
+class EditingTest : public orvik_test::ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        m_guard.Register();
+        m_previous_launcher = SetLauncher(&m_launcher);
+        ASSERT_NE(nullptr, Start());
+        // Help opens this page at the command's anchor.
+        m_help_page = TestFolder() + "/help/Reference.html";
+        ASSERT_TRUE(WriteFileBytes(m_help_page, "<html></html>"));
+        wxConfigBase::Get()->Write(kPrefNsisHtmlPath, wxString::FromUTF8(m_help_page));
+    }
+
+    void TearDown() override
+    {
+        if (OrvikDocManager* manager = GetDocManager())
+            for (wxDocument* doc : manager->GetDocumentsVector())
+                doc->Modify(false);
+        ProgramTest::TearDown();
+        SetLauncher(m_previous_launcher);
+        m_guard.Unregister();
+    }
+
+    // A new document's editor, with the keyboard focus.
+    static OrvikTextEditCtrl* NewEditor()
+    {
+        auto* doc = wxDynamicCast(NewDocument(), OrvikTextEditDocument);
+        if (!doc)
+            return nullptr;
+        OrvikTextEditCtrl* editor = doc->GetEditor();
+        editor->SetFocus();
+        WaitFor([editor] { return editor->HasFocus(); });
+        return editor;
+    }
+
+    static OrvikTextEditCtrl* OpenEditor(const std::string& path)
+    {
+        auto* doc =
+            wxDynamicCast(GetDocManager()->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT),
+                          OrvikTextEditDocument);
+        PumpEvents(50);
+        return doc ? doc->GetEditor() : nullptr;
+    }
+
+    // Sends a command as the child frame's menu would.
+    static void Command(OrvikTextEditCtrl* editor, int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(editor->GetView()->GetChildFrame());
+        editor->GetView()->GetChildFrame()->ProcessWindowEvent(event);
+    }
+
+    static wxUpdateUIEvent UpdateOf(OrvikTextEditCtrl* editor, int id)
+    {
+        wxUpdateUIEvent event(id);
+        event.SetEventObject(editor->GetView()->GetChildFrame());
+        editor->GetView()->GetChildFrame()->ProcessWindowEvent(event);
+        return event;
+    }
+
+    static bool CommandEnabled(OrvikTextEditCtrl* editor, int id)
+    {
+        return UpdateOf(editor, id).GetEnabled();
+    }
+
+    static bool CommandChecked(OrvikTextEditCtrl* editor, int id)
+    {
+        const wxUpdateUIEvent event = UpdateOf(editor, id);
+        return event.GetSetChecked() && event.GetChecked();
+    }
+
+    // Types a line's text and Enter into the focused editor.
+    static void TypeLine(OrvikTextEditCtrl* editor, const char* text)
+    {
+        wxUIActionSimulator sim;
+        const int lines = editor->GetLineCount();
+        sim.Text(text);
+        sim.Char(WXK_RETURN);
+        ASSERT_TRUE(WaitFor([editor, lines] { return editor->GetLineCount() == lines + 1; }));
+        PumpEvents(30);
+    }
+
+    wxString HelpAnchorAsked() const
+    {
+        return m_launcher.urls.empty() ? wxString() : m_launcher.urls.back().AfterLast('#');
+    }
+
+    CancelUnexpectedDialogs m_guard;
+    FakeLauncher m_launcher;
+    OrvikLauncher* m_previous_launcher = nullptr;
+    std::string m_help_page;
+};
+
+// --- Auto-indent -------------------------------------------------------------
+
+TEST_F(EditingTest, EnterIndentsAfterAnOpenerAndAClosersLineReturnsToItsOpener)
+{
+    // The tab width, not the indentation size, is the step.
+    wxConfigBase::Get()->Write(kPrefTabSpacing, 4L);
+    wxConfigBase::Get()->Write(kPrefIndent, 3L);
+    OrvikTextEditCtrl* editor = NewEditor();
+    ASSERT_NE(nullptr, editor);
+    ASSERT_EQ(4, editor->GetTabWidth());
+
+    TypeLine(editor, "Function .onInit");
+    EXPECT_EQ(4, editor->GetLineIndentation(1));
+    EXPECT_EQ(editor->GetLineIndentPosition(1), editor->GetCurrentPos());
+
+    TypeLine(editor, "Nop");
+    EXPECT_EQ(4, editor->GetLineIndentation(2));
+
+    TypeLine(editor, "FunctionEnd");
+    EXPECT_EQ("Function .onInit\n\tNop\nFunctionEnd\n", editor->GetText());
+    EXPECT_EQ(editor->PositionFromLine(3), editor->GetCurrentPos());
+    EXPECT_EQ(editor->GetSelectionStart(), editor->GetSelectionEnd());
+
+    // An opener that is itself indented indents from its own indentation;
+    // its closer comes back to it.
+    editor->ClearAll();
+    editor->SetText("Section main\n    Nop\n    ");
+    editor->GotoPos(editor->GetLength());
+    TypeLine(editor, "!macro Hello");
+    EXPECT_EQ(8, editor->GetLineIndentation(3));
+    TypeLine(editor, "!macroend");
+    EXPECT_EQ(4, editor->GetLineIndentation(3));
+    EXPECT_EQ(4, editor->GetLineIndentation(4));
+    EXPECT_EQ(editor->GetLineIndentPosition(4), editor->GetCurrentPos());
+}
+
+TEST_F(EditingTest, EnterIndentsNothingWhenNewLineIndentingIsOff)
+{
+    wxConfigBase::Get()->Write(kPrefNewLineIndenting, 0L);
+    OrvikTextEditCtrl* editor = NewEditor();
+    ASSERT_NE(nullptr, editor);
+    TypeLine(editor, "Function .onInit");
+    EXPECT_EQ(0, editor->GetLineIndentation(1));
+}
+
+// --- Folding -----------------------------------------------------------------
+
+TEST_F(EditingTest, FoldCommandsCollapseSectionsAndFunctionsOnly)
+{
+    OrvikTextEditCtrl* editor = NewEditor();
+    ASSERT_NE(nullptr, editor);
+    editor->SetText("SubSection \"Group\"\n" // 0
+                    "  Section \"One\"\n"    // 1
+                    "    Nop\n"              // 2
+                    "  SectionEnd\n"         // 3
+                    "SubSectionEnd\n"        // 4
+                    "!macro Hello\n"         // 5
+                    "  DetailPrint hi\n"     // 6
+                    "!macroend\n"            // 7
+                    "Function .onInit\n"     // 8
+                    "  Nop\n"                // 9
+                    "FunctionEnd\n"          // 10
+                    "Section \"Two\"\n"      // 11
+                    "  Nop\n"                // 12
+                    "SectionEnd\n");         // 13
+    EXPECT_TRUE(CommandEnabled(editor, ID_EXPAND_FOLDS));
+    EXPECT_TRUE(CommandEnabled(editor, ID_COLLAPSE_FOLDS));
+
+    Command(editor, ID_COLLAPSE_FOLDS);
+    for (int line : {0, 1, 5, 8, 11})
+        EXPECT_FALSE(editor->GetFoldExpanded(line)) << line;
+    for (int line : {1, 2, 3, 6, 9, 12})
+        EXPECT_FALSE(editor->GetLineVisible(line)) << line;
+
+    Command(editor, ID_COLLAPSE_SECTIONS_FUNCTIONS);
+    const struct {
+        int line;
+        bool expanded;
+    } headers[] = {{0, true}, {1, false}, {5, true}, {8, false}, {11, false}};
+    for (const auto& h : headers)
+        EXPECT_EQ(h.expanded, editor->GetFoldExpanded(h.line)) << h.line;
+    for (int line : {0, 1, 4, 5, 6, 7, 8, 11})
+        EXPECT_TRUE(editor->GetLineVisible(line)) << line;
+    for (int line : {2, 3, 9, 10, 12, 13})
+        EXPECT_FALSE(editor->GetLineVisible(line)) << line;
+
+    Command(editor, ID_EXPAND_FOLDS);
+    for (const auto& h : headers)
+        EXPECT_TRUE(editor->GetFoldExpanded(h.line)) << h.line;
+    for (int line = 0; line < editor->GetLineCount(); ++line)
+        EXPECT_TRUE(editor->GetLineVisible(line)) << line;
+
+    wxConfigBase::Get()->Write(kPrefFolding, 0L);
+    editor->ApplyPreferences();
+    EXPECT_FALSE(CommandEnabled(editor, ID_EXPAND_FOLDS));
+    EXPECT_FALSE(CommandEnabled(editor, ID_COLLAPSE_FOLDS));
+}
+
+// --- Block comment -----------------------------------------------------------
+
+TEST_F(EditingTest, BlockCommentTogglesEveryLineOfTheSelectionAsOneUndoStep)
+{
+    const std::string text = "  Foo\n;Bar\n\n  ;Baz\nQux\nNop\n";
+    const struct {
+        long first_column;
+        const char* result;
+    } cases[] = {
+        {0, "  ;Foo\nBar\n;\n  Baz\n;Qux\nNop\n"},
+        {1, ";  Foo\nBar\n;\n;  ;Baz\n;Qux\nNop\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first_column);
+        wxConfigBase::Get()->Write(kPrefCommentFirstPos, c.first_column);
+        OrvikTextEditCtrl* editor = NewEditor();
+        ASSERT_NE(nullptr, editor);
+        editor->SetText(text);
+        editor->EmptyUndoBuffer();
+        // From inside the first line to the start of line 4, which counts.
+        editor->SetSelection(3, editor->PositionFromLine(4));
+        Command(editor, ID_BLOCK_COMMENT);
+        EXPECT_EQ(c.result, editor->GetText());
+        // Restyled at once: the new comment shows as one.
+        const int qux = editor->PositionFromLine(4);
+        EXPECT_EQ(wxSTC_NSIS_COMMENT, editor->GetStyleAt(qux + 1));
+
+        editor->Undo();
+        EXPECT_EQ(text, editor->GetText());
+        EXPECT_FALSE(editor->CanUndo());
+        editor->GetView()->GetDocument()->Modify(false);
+    }
+}
+
+// --- Goto --------------------------------------------------------------------
+
+TEST_F(EditingTest, GotoMovesToTheNumberedLineWithinTheText)
+{
+    OrvikTextEditCtrl* editor = NewEditor();
+    ASSERT_NE(nullptr, editor);
+    editor->SetText("1\n2\n3\n4\n5\n6\n7\n8\n9\n10");
+    using Confirm = AnswerGoto::Confirm;
+    const struct {
+        const char* text;
+        Confirm confirm;
+        int line;
+    } cases[] = {
+        {"3", Confirm::OkButton, 2},
+        {"3", Confirm::Enter, 2},
+        {"0", Confirm::OkButton, 0},
+        {"", Confirm::OkButton, 0},
+        {"10", Confirm::OkButton, 9},
+        {"11", Confirm::Enter, 9},
+        {"99999999999999999999999", Confirm::OkButton, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        editor->GotoLine(4);
+        wxString initial;
+        wxTEST_DIALOG(Command(editor, ID_GOTO), AnswerGoto(c.text, c.confirm, &initial));
+        EXPECT_EQ("5", initial);
+        EXPECT_EQ(c.line, editor->GetCurrentLine());
+        EXPECT_EQ(editor->PositionFromLine(c.line), editor->GetCurrentPos());
+    }
+}
+
+TEST_F(EditingTest, GotoRefusesAnythingButDigitsAndCancelKeepsTheCaret)
+{
+    OrvikTextEditCtrl* editor = NewEditor();
+    ASSERT_NE(nullptr, editor);
+    editor->SetText("a\nb\nc\nd\n");
+    for (const char* text : {"-1", "2x", " 2", "+3"}) {
+        SCOPED_TRACE(text);
+        editor->GotoPos(editor->PositionFromLine(2) + 1);
+        wxString message;
+        wxString caption;
+        wxTEST_DIALOG(Command(editor, ID_GOTO), AnswerGoto(text, AnswerGoto::Confirm::OkButton),
+                      ExpectMessage(wxID_OK, &message, &caption));
+        EXPECT_EQ("Please enter an integer.", message);
+        EXPECT_EQ("Orvik", caption);
+        EXPECT_EQ(editor->PositionFromLine(2) + 1, editor->GetCurrentPos());
+    }
+}
+
+TEST_F(EditingTest, GotoDialogTakesATypedNumberAndEnter)
+{
+    OrvikTextEditCtrl* editor = NewEditor();
+    ASSERT_NE(nullptr, editor);
+    editor->SetText("a\nb\nc\nd\ne\nf\ng\n");
+    editor->GotoLine(5);
+    // The real dialog, typed into while its modal loop runs.
+    m_guard.Unregister();
+    wxUIActionSimulator sim;
+    wxString initial;
+    wxString selected;
+    bool typed = false;
+    int waited = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        OrvikGotoDialog* dialog = nullptr;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* goto_dialog = dynamic_cast<OrvikGotoDialog*>(window))
+                dialog = goto_dialog;
+        if (!dialog || typed)
+            return;
+        if (++waited > 100) {
+            ADD_FAILURE() << "the Goto dialog never took the focus";
+            dialog->EndModal(wxID_CANCEL);
+            return;
+        }
+        if (!dialog->IsShownOnScreen() || !dialog->GetLineText()->HasFocus())
+            return;
+        typed = true;
+        initial = dialog->GetLineText()->GetValue();
+        selected = dialog->GetLineText()->GetStringSelection();
+        sim.Text("4");
+        sim.Char(WXK_RETURN);
+    });
+    timer.Start(50);
+    Command(editor, ID_GOTO);
+    timer.Stop();
+    m_guard.Register();
+    EXPECT_TRUE(typed);
+    EXPECT_EQ("6", initial);
+    EXPECT_EQ("6", selected);
+    EXPECT_EQ(3, editor->GetCurrentLine());
+    EXPECT_EQ("a\nb\nc\nd\ne\nf\ng\n", editor->GetText());
+}
+
+// --- Context menu and help ---------------------------------------------------
+
+TEST_F(EditingTest, ContextMenuIsTheProgramsAndItsHelpUsesTheMenusPoint)
+{
+    auto* frame = new wxFrame(GetMainFrame(), wxID_ANY, "menu", wxPoint(60, 60), wxSize(500, 300));
+    auto* editor = new PopupRecordingEditor(nullptr, frame, wxDefaultPosition, wxDefaultSize,
+                                            wxVSCROLL | wxHSCROLL);
+    editor->SetText("Name x\nMessageBox MB_OK hi\nDetailPrint a\n");
+    frame->Show();
+    ASSERT_TRUE(WaitFor([editor] { return editor->IsShownOnScreen(); }));
+    PumpEvents(100);
+
+    const wxPoint on_line_1 = editor->PointFromPosition(editor->PositionFromLine(1) + 3) +
+                              wxPoint(2, editor->TextHeight(1) / 2);
+    wxUIActionSimulator sim;
+    sim.MouseMove(editor->ClientToScreen(on_line_1));
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    ASSERT_TRUE(WaitFor([editor] { return editor->popups == 1; }));
+    PumpEvents(100);
+    EXPECT_EQ(0, ShownPopupMenus());
+    EXPECT_LE(std::abs(editor->point.x - on_line_1.x), 1);
+    EXPECT_LE(std::abs(editor->point.y - on_line_1.y), 1);
+
+    const struct {
+        int id;
+        const char* label;
+    } expected[] = {
+        {wxID_UNDO, "Undo"},
+        {wxID_REDO, "Redo"},
+        {wxID_SEPARATOR, ""},
+        {wxID_CUT, "Cut"},
+        {wxID_COPY, "Copy"},
+        {wxID_PASTE, "Paste"},
+        {wxID_CLEAR, "Delete"},
+        {wxID_SEPARATOR, ""},
+        {wxID_SELECTALL, "Select All"},
+        {ID_BLOCK_COMMENT, "Block Comment"},
+        {wxID_SEPARATOR, ""},
+        {wxID_HELP, "Help\tF1"},
+    };
+    ASSERT_EQ(std::size(expected), editor->items.size());
+    for (size_t i = 0; i < editor->items.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(expected[i].id, editor->items[i].id);
+        EXPECT_EQ(expected[i].label, editor->items[i].label);
+    }
+
+    // Help looks up the line under the menu's point, not the caret's.
+    editor->GotoLine(2);
+    wxCommandEvent help(wxEVT_MENU, wxID_HELP);
+    help.SetEventObject(editor);
+    editor->ProcessWindowEvent(help);
+    ASSERT_EQ(1u, m_launcher.urls.size());
+    EXPECT_TRUE(m_launcher.urls[0].StartsWith("file://")) << m_launcher.urls[0];
+    EXPECT_EQ("messagebox", HelpAnchorAsked());
+    frame->Destroy();
+}
+
+TEST_F(EditingTest, F1AsksForHelpOnTheCaretLinesCommand)
+{
+    OrvikTextEditCtrl* editor = NewEditor();
+    ASSERT_NE(nullptr, editor);
+    editor->SetText("Name x\n  DetailPrint \"hi\"\nNop\n");
+    editor->GotoPos(editor->PositionFromLine(1) + 5);
+    wxUIActionSimulator sim;
+    sim.Char(WXK_F1);
+    ASSERT_TRUE(WaitFor([this] { return !m_launcher.urls.empty(); }));
+    EXPECT_EQ("detailprint", HelpAnchorAsked());
+    EXPECT_EQ("Name x\n  DetailPrint \"hi\"\nNop\n", editor->GetText());
+}
+
+// --- View commands -----------------------------------------------------------
+
+TEST_F(EditingTest, WordWrapTogglesAndShowsItsState)
+{
+    OrvikTextEditCtrl* editor = NewEditor();
+    ASSERT_NE(nullptr, editor);
+    ASSERT_EQ(wxSTC_WRAP_NONE, editor->GetWrapMode());
+    EXPECT_FALSE(CommandChecked(editor, ID_WORD_WRAP));
+    Command(editor, ID_WORD_WRAP);
+    EXPECT_EQ(wxSTC_WRAP_WORD, editor->GetWrapMode());
+    EXPECT_TRUE(CommandChecked(editor, ID_WORD_WRAP));
+    Command(editor, ID_WORD_WRAP);
+    EXPECT_EQ(wxSTC_WRAP_NONE, editor->GetWrapMode());
+    // Any other mode counts as off and turns into word wrap.
+    editor->SetWrapMode(wxSTC_WRAP_CHAR);
+    EXPECT_FALSE(CommandChecked(editor, ID_WORD_WRAP));
+    Command(editor, ID_WORD_WRAP);
+    EXPECT_EQ(wxSTC_WRAP_WORD, editor->GetWrapMode());
+}
+
+TEST_F(EditingTest, OpenContainingFolderWaitsForAFileAndHandsOverItsFolder)
+{
+    OrvikTextEditCtrl* untitled = NewEditor();
+    ASSERT_NE(nullptr, untitled);
+    EXPECT_FALSE(CommandEnabled(untitled, ID_OPEN_CONTAINING_FOLDER));
+    Command(untitled, ID_OPEN_CONTAINING_FOLDER);
+    EXPECT_TRUE(m_launcher.files.empty());
+
+    // Blanks and quotes stay inside the one argument.
+    const std::string folder = TestFolder() + "/my \"scripts\" $HOME; x";
+    ASSERT_TRUE(WriteFileBytes(folder + "/setup.nsi", "Name x\n"));
+    OrvikTextEditCtrl* editor = OpenEditor(folder + "/setup.nsi");
+    ASSERT_NE(nullptr, editor);
+    EXPECT_TRUE(CommandEnabled(editor, ID_OPEN_CONTAINING_FOLDER));
+    Command(editor, ID_OPEN_CONTAINING_FOLDER);
+    ASSERT_EQ(1u, m_launcher.files.size());
+    EXPECT_EQ(wxString::FromUTF8(folder + "/"), m_launcher.files[0]);
+}
+
+// --- Inserting a command -----------------------------------------------------
+
+TEST_F(EditingTest, InsertingACommandKeepsTheLinesIndentationAndTheFilesLineEnds)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string result;
+    } cases[] = {
+        {"crlf.nsi", "Section a\r\n  Nop\r\nSectionEnd\r\n",
+         "Section a\r\n  ClearErrors\r\n  Nop\r\nSectionEnd\r\n"},
+        {"lf.nsi", "Section a\n\t Nop\nSectionEnd\n",
+         "Section a\n\t ClearErrors\n\t Nop\nSectionEnd\n"},
+        {"cr.nsi", "Section a\r  Nop\rSectionEnd\r",
+         "Section a\r  ClearErrors\r  Nop\rSectionEnd\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = TestFolder() + "/" + c.name;
+        ASSERT_TRUE(WriteFileBytes(path, c.bytes));
+        OrvikTextEditCtrl* editor = OpenEditor(path);
+        ASSERT_NE(nullptr, editor);
+        EXPECT_TRUE(editor->InsertFunction("ClearErrors", 1));
+        EXPECT_EQ(c.result, editor->GetTextBytes());
+        // At the first non-blank character of the line that moved down.
+        EXPECT_EQ(editor->GetLineIndentPosition(2), editor->GetCurrentPos());
+        EXPECT_EQ(editor->GetSelectionStart(), editor->GetSelectionEnd());
+        EXPECT_TRUE(WaitFor([editor] { return editor->HasFocus(); }));
+    }
+}
+
+TEST_F(EditingTest, InsertingAnUnknownCommandOrOneWithParametersInsertsNothing)
+{
+    OrvikTextEditCtrl* editor = NewEditor();
+    ASSERT_NE(nullptr, editor);
+    editor->SetText("Section a\n  Nop\nSectionEnd\n");
+
+    wxString message;
+    wxString caption;
+    bool inserted = true;
+    wxTEST_DIALOG(inserted = editor->InsertFunction("NoSuchCommand", 1),
+                  ExpectMessage(wxID_OK, &message, &caption));
+    EXPECT_FALSE(inserted);
+    EXPECT_EQ("Error occurred loading function parameters.", message);
+    EXPECT_EQ("Orvik Lum", caption);
+
+    // Its parameters would go through the function wizard.
+    EXPECT_TRUE(editor->InsertFunction("MessageBox", 1));
+    EXPECT_EQ("Section a\n  Nop\nSectionEnd\n", editor->GetText());
+}
+
+// --- Scans for the function wizard -------------------------------------------
+
+TEST_F(EditingTest, LabelAndFunctionScansReadTheLexersFoldLevels)
+{
+    OrvikTextEditCtrl* editor = NewEditor();
+    ASSERT_NE(nullptr, editor);
+    editor->SetText("Function un.onInit\n"       // 0
+                    "outer:\n"                   // 1
+                    "FunctionEnd\n"              // 2
+                    "Function .onInit\n"         // 3
+                    "  StrCmp $0 'a:b' 0 +2\n"   // 4
+                    "loop:\n"                    // 5
+                    "  done: ; after the loop\n" // 6
+                    "  Goto loop\n"              // 7
+                    "FunctionEnd\n"              // 8
+                    "Function \"Un.x\"\n"        // 9
+                    "FunctionEnd\n"              // 10
+                    "; Function NotAHeader\n");  // 11
+    EXPECT_EQ("loop;done;", editor->GetBlockLabels(5));
+    EXPECT_EQ("loop;done;", editor->GetBlockLabels(7));
+    editor->GotoLine(4);
+    EXPECT_EQ("loop;done;", editor->GetBlockLabels(-1));
+    EXPECT_EQ("outer;", editor->GetBlockLabels(1));
+    // ".onInit" is listed although "un.onInit" holds it.
+    EXPECT_EQ("un.onInit;.onInit;Un.x;", editor->GetFunctionNames());
+    EXPECT_EQ("", editor->GetVariableNames());
+}
+
+} // namespace

@@ -1,0 +1,414 @@
+// A script as an HTML page in the running program: the page itself, Export
+// as HTML with its questions, the print preview and printing, which goes to a
+// PostScript file here (the GTK print dialog would wait for a user).
+#include "app/app.h"
+#include "app/command_ids.h"
+#include "app/frame.h"
+#include "editor/child_frame.h"
+#include "editor/doc_manager.h"
+#include "editor/text_edit_ctrl.h"
+#include "editor/text_edit_document.h"
+#include "editor/text_edit_view.h"
+#include "platform/atomic_file.h"
+
+#include "support/program_test.h"
+#include "support/test_env.h"
+
+#include <wx/config.h>
+#include <wx/html/htmprint.h>
+#include <wx/log.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/prntbase.h>
+
+#include <gtk/gtk.h>
+
+#include <map>
+#include <regex>
+#include <string>
+#include <typeinfo>
+
+namespace {
+
+using orvik_test::PumpEvents;
+using orvik_test::ReadFileBytes;
+using orvik_test::TestFolder;
+using orvik_test::WaitFor;
+using orvik_test::WriteFileBytes;
+
+// Answers a message box and keeps its text and caption for the test.
+class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
+public:
+    ExpectMessage(int answer, wxString* message = nullptr, wxString* caption = nullptr)
+        : m_answer(answer), m_message(message), m_caption(caption)
+    {
+    }
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override
+    {
+        if (m_message)
+            *m_message = dialog->GetMessage();
+        if (m_caption)
+            *m_caption = dialog->GetCaption();
+        return m_answer;
+    }
+
+private:
+    int m_answer;
+    wxString* m_message;
+    wxString* m_caption;
+};
+
+// Answers the export's file dialog with a path, keeping what it proposed.
+// GTK's chooser knows its path only once it has loaded the folder.
+class ChooseExportPath : public wxExpectModalBase<wxFileDialog, ChooseExportPath> {
+public:
+    ChooseExportPath(const std::string& path, wxString* proposed = nullptr,
+                     wxString* wildcard = nullptr)
+        : m_path(wxString::FromUTF8(path)), m_proposed(proposed), m_wildcard(wildcard)
+    {
+    }
+
+protected:
+    int OnInvoked(wxFileDialog* dialog) const override
+    {
+        EXPECT_EQ("Save As", dialog->GetMessage());
+        WaitFor([dialog] { return !dialog->GetPath().empty(); });
+        if (m_proposed)
+            *m_proposed = dialog->GetPath();
+        if (m_wildcard)
+            *m_wildcard = dialog->GetWildcard();
+        dialog->SetPath(m_path);
+        EXPECT_TRUE(WaitFor([this, dialog] { return dialog->GetPath() == m_path; }));
+        return wxID_OK;
+    }
+
+private:
+    wxString m_path;
+    wxString* m_proposed;
+    wxString* m_wildcard;
+};
+
+// A dialog no expectation answers would wait for a user that never comes.
+class CancelUnexpectedDialogs : public wxModalDialogHook {
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        wxString text = dialog->GetTitle();
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
+            text = box->GetMessage();
+        ADD_FAILURE() << "unexpected dialog: " << text.utf8_string();
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// Printing through the framework's PostScript printer while it lives; the
+// GTK printing factory comes back afterwards, made by its own module as at
+// start-up (the class is not exported).
+class PostScriptPrinting {
+public:
+    PostScriptPrinting() : m_native(typeid(*wxPrintFactory::GetFactory()).name())
+    {
+        wxPrintFactory::SetPrintFactory(new wxNativePrintFactory);
+    }
+    ~PostScriptPrinting()
+    {
+        if (auto* module = wxDynamicCast(wxCreateDynamicObject("wxGtkPrintModule"), wxModule)) {
+            module->Init();
+            delete module;
+        }
+        EXPECT_EQ(m_native, typeid(*wxPrintFactory::GetFactory()).name());
+    }
+
+private:
+    std::string m_native;
+};
+
+// Normal writing again however the test ends.
+struct FailingWrites {
+    explicit FailingWrites(long long after_bytes) { SetAtomicWriteFailureForTests(after_bytes); }
+    ~FailingWrites() { SetAtomicWriteFailureForTests(-1); }
+};
+
+template <typename T> T* FindChild(wxWindow* parent)
+{
+    for (wxWindow* child : parent->GetChildren()) {
+        if (auto* found = dynamic_cast<T*>(child))
+            return found;
+        if (T* found = FindChild<T>(child))
+            return found;
+    }
+    return nullptr;
+}
+
+// The window as the screen shows it, read from the X server.
+GdkPixbuf* Grab(wxWindow* window)
+{
+    window->Refresh();
+    window->Update();
+    PumpEvents(100);
+    const wxRect rect = window->GetScreenRect();
+    return gdk_pixbuf_get_from_window(gdk_get_default_root_window(), rect.x, rect.y, rect.width,
+                                      rect.height);
+}
+
+bool SaveScreenshot(wxWindow* window, const std::string& path)
+{
+    GdkPixbuf* pixbuf = Grab(window);
+    if (!pixbuf)
+        return false;
+    const bool saved = gdk_pixbuf_save(pixbuf, path.c_str(), "png", nullptr, nullptr);
+    g_object_unref(pixbuf);
+    return saved;
+}
+
+// How often each colour (0xRRGGBB) shows in the window.
+std::map<unsigned, int> ScreenColours(wxWindow* window)
+{
+    std::map<unsigned, int> counts;
+    GdkPixbuf* pixbuf = Grab(window);
+    if (!pixbuf)
+        return counts;
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    const guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+    for (int y = 0; y < gdk_pixbuf_get_height(pixbuf); ++y) {
+        for (int x = 0; x < gdk_pixbuf_get_width(pixbuf); ++x) {
+            const guchar* p = pixels + y * stride + x * channels;
+            ++counts[static_cast<unsigned>(p[0] << 16 | p[1] << 8 | p[2])];
+        }
+    }
+    g_object_unref(pixbuf);
+    return counts;
+}
+
+int CountOf(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+class PrintTest : public orvik_test::ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        m_guard.Register();
+        ASSERT_NE(nullptr, Start());
+        wxConfigBase* config = wxConfigBase::Get();
+        config->Write("/Preferences/Colors/DefaultFore", "#000000");
+        config->Write("/Preferences/Colors/LineNumbersFore", "#111111");
+        config->Write("/Preferences/Colors/CommentFore", "#008000");
+        config->Write("/Preferences/Colors/StringFore", "#808080");
+        config->Write("/Preferences/Colors/FunctionFore", "#0000FF");
+        // Paths may hold what HTML gives a meaning.
+        m_folder = TestFolder() + "/a<&\">b";
+    }
+
+    void TearDown() override
+    {
+        ProgramTest::TearDown();
+        m_guard.Unregister();
+    }
+
+    OrvikTextEditView* OpenScript(const std::string& bytes)
+    {
+        m_script = m_folder + "/setup.nsi";
+        EXPECT_TRUE(WriteFileBytes(m_script, bytes));
+        auto* doc = wxDynamicCast(
+            GetDocManager()->CreateDocument(wxString::FromUTF8(m_script), wxDOC_SILENT),
+            OrvikTextEditDocument);
+        PumpEvents(50);
+        return doc ? doc->GetTextView() : nullptr;
+    }
+
+    static void Command(OrvikTextEditView* view, int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(view->GetChildFrame());
+        view->GetChildFrame()->ProcessWindowEvent(event);
+    }
+
+    // A script long enough for several pages.
+    static std::string LongScript()
+    {
+        std::string text = "; a long script\n";
+        for (int i = 0; i < 150; ++i)
+            text += "DetailPrint \"line " + std::to_string(i) + "\"\n";
+        return text;
+    }
+
+    CancelUnexpectedDialogs m_guard;
+    std::string m_folder;
+    std::string m_script;
+};
+
+// --- The page ----------------------------------------------------------------
+
+TEST_F(PrintTest, PageHoldsTheStyledTextWithLineNumbersAndAnEscapedTitle)
+{
+    OrvikTextEditView* view = OpenScript("; note\r\nName \"a&b\"\r\n");
+    ASSERT_NE(nullptr, view);
+    const std::string number = "<font color=\"#111111\"><b>&nbsp;&nbsp;&nbsp;%d&nbsp;</b></font>";
+    auto line_number = [&number](int n) {
+        return std::regex_replace(number, std::regex("%d"), std::to_string(n));
+    };
+    const std::string expected =
+        "<html>\r\n <head>\r\n"
+        "   <meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n"
+        "   <title>" +
+        TestFolder() +
+        "/a&lt;&amp;&quot;&gt;b/setup.nsi</title>\r\n"
+        " </head>\r\n"
+        " <body bgcolor=\"#FFFFFF\" text=\"#000000\">"
+        "  <font face=\"Courier New, Courier, mono\" >\r\n" +
+        line_number(1) + "<font color=\"#008000\">;&nbsp;note</font><br>\r\n" + line_number(2) +
+        "<font color=\"#0000FF\">Name</font><font color=\"#000000\">&nbsp;</font>"
+        "<font color=\"#808080\">&quot;a&amp;b&quot;</font><br>\r\n"
+        "  </font>\r\n </body>\r\n</html>\r\n";
+    EXPECT_EQ(expected, view->GetDocumentHtml());
+}
+
+// --- Export ------------------------------------------------------------------
+
+TEST_F(PrintTest, ExportWritesThePageBesideTheScript)
+{
+    OrvikTextEditView* view = OpenScript("; note\nName x\n");
+    ASSERT_NE(nullptr, view);
+    const std::string target = m_folder + "/setup.html";
+    wxString proposed;
+    wxString wildcard;
+    wxTEST_DIALOG(Command(view, ID_EXPORT_HTML), ChooseExportPath(target, &proposed, &wildcard));
+    EXPECT_EQ(wxString::FromUTF8(target), proposed);
+    EXPECT_EQ("HTML files (*.htm;*.html)|*.htm;*.html|All files (*)|*", wildcard);
+    EXPECT_EQ(view->GetDocumentHtml(), ReadFileBytes(target));
+}
+
+TEST_F(PrintTest, ExportAsksBeforeReplacingAFile)
+{
+    OrvikTextEditView* view = OpenScript("Name x\n");
+    ASSERT_NE(nullptr, view);
+    const std::string target = m_folder + "/old.html";
+    ASSERT_TRUE(WriteFileBytes(target, "old"));
+
+    wxString message;
+    wxString caption;
+    wxTEST_DIALOG(Command(view, ID_EXPORT_HTML), ChooseExportPath(target),
+                  ExpectMessage(wxID_NO, &message, &caption));
+    EXPECT_EQ(
+        wxString::FromUTF8("File '" + target + "' already exists.\nDo you want to replace it?"),
+        message);
+    EXPECT_EQ("Orvik Lum", caption);
+    EXPECT_EQ("old", ReadFileBytes(target));
+
+    wxTEST_DIALOG(Command(view, ID_EXPORT_HTML), ChooseExportPath(target), ExpectMessage(wxID_YES));
+    EXPECT_EQ(view->GetDocumentHtml(), ReadFileBytes(target));
+}
+
+TEST_F(PrintTest, ExportNeverWritesOverTheScriptAndReportsAFailedWrite)
+{
+    const std::string script = "Name x\nOutFile x.exe\n";
+    OrvikTextEditView* view = OpenScript(script);
+    ASSERT_NE(nullptr, view);
+
+    wxString message;
+    wxTEST_DIALOG(Command(view, ID_EXPORT_HTML), ChooseExportPath(m_script),
+                  ExpectMessage(wxID_OK, &message));
+    EXPECT_TRUE(message.Contains(wxString::FromUTF8(m_script))) << message;
+    EXPECT_EQ(script, ReadFileBytes(m_script));
+
+    const std::string target = m_folder + "/full.html";
+    {
+        FailingWrites full_disk(10);
+        wxString caption;
+        wxTEST_DIALOG(Command(view, ID_EXPORT_HTML), ChooseExportPath(target),
+                      ExpectMessage(wxID_OK, &message, &caption));
+        EXPECT_TRUE(message.StartsWith(wxString::FromUTF8("Could not export \"" + target)))
+            << message;
+        EXPECT_EQ("Orvik Lum", caption);
+    }
+    EXPECT_FALSE(wxFileName::Exists(wxString::FromUTF8(target)));
+}
+
+// --- Preview and printing ----------------------------------------------------
+
+TEST_F(PrintTest, PreviewOpensItsFrameWithThePages)
+{
+    OrvikTextEditView* view = OpenScript(LongScript());
+    ASSERT_NE(nullptr, view);
+    Command(view, wxID_PREVIEW);
+    wxPreviewFrame* preview = nullptr;
+    ASSERT_TRUE(WaitFor([&preview] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* frame = dynamic_cast<wxPreviewFrame*>(window))
+                if (frame->IsShownOnScreen())
+                    preview = frame;
+        return preview != nullptr;
+    }));
+    PumpEvents(300);
+    auto* bar = FindChild<wxPreviewControlBar>(preview);
+    auto* canvas = FindChild<wxPreviewCanvas>(preview);
+    ASSERT_NE(nullptr, bar);
+    ASSERT_NE(nullptr, canvas);
+    EXPECT_EQ(1, bar->GetPrintPreview()->GetCurrentPage());
+    EXPECT_GE(bar->GetPrintPreview()->GetMaxPage(), 2);
+
+    // The first page shows on white paper with dark text on it.
+    const std::string shot = TestFolder() + "/preview.png";
+    ASSERT_TRUE(SaveScreenshot(preview, shot));
+    const std::map<unsigned, int> colours = ScreenColours(canvas);
+    EXPECT_GT(colours.count(0xFFFFFF) ? colours.at(0xFFFFFF) : 0, 10000);
+    int dark = 0;
+    for (const auto& [colour, n] : colours)
+        if ((colour >> 16 & 0xFF) < 0x60 && (colour >> 8 & 0xFF) < 0x60 && (colour & 0xFF) < 0x60)
+            dark += n;
+    EXPECT_GT(dark, 100);
+
+    preview->Close(true);
+    EXPECT_TRUE(WaitFor([] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (dynamic_cast<wxPreviewFrame*>(window))
+                return false;
+        return true;
+    }));
+}
+
+TEST_F(PrintTest, PrintingWritesPostScriptPagesWithHeaderAndFooter)
+{
+    OrvikTextEditView* view = OpenScript(LongScript());
+    ASSERT_NE(nullptr, view);
+    const std::string output = TestFolder() + "/printed.ps";
+    {
+        PostScriptPrinting postscript;
+        wxHtmlEasyPrinting* printing = GetMainFrame()->GetPrinting();
+        ASSERT_NE(nullptr, printing);
+        printing->SetPromptMode(wxHtmlEasyPrinting::Prompt_Never);
+        printing->GetPrintData()->SetPrintMode(wxPRINT_MODE_FILE);
+        printing->GetPrintData()->SetFilename(wxString::FromUTF8(output));
+        // Without the printer font metrics installed, every text measure logs.
+        wxLogNull quiet;
+        Command(view, wxID_PRINT);
+    }
+    const std::string ps = ReadFileBytes(output);
+    const int count = CountOf(ps, "%%Page: ");
+    EXPECT_GE(count, 2);
+    EXPECT_EQ(count, CountOf(ps, "showpage"));
+    // The header is the path as written; the footer counts the pages.
+    EXPECT_EQ(count, CountOf(ps, "(" + m_script + ")"));
+    const std::regex footer(
+        R"(\((\d+) \) \(\\n\) strsplit[^(]*\(of \) \(\\n\) strsplit[^(]*\((\d+)\) )");
+    std::string footers;
+    for (auto it = std::sregex_iterator(ps.begin(), ps.end(), footer); it != std::sregex_iterator();
+         ++it)
+        footers += (*it)[1].str() + "/" + (*it)[2].str() + " ";
+    std::string expected;
+    for (int page = 1; page <= count; ++page)
+        expected += std::to_string(page) + "/" + std::to_string(count) + " ";
+    EXPECT_EQ(expected, footers);
+}
+
+} // namespace
