@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "app/command_ids.h"
+#include "app/drop_targets.h"
 #include "app/frame.h"
 #include "app/frame_layout.h"
 #include "app/menus.h"
@@ -8,6 +9,7 @@
 #include "designplate/design_plate.h"
 #include "editor/child_frame.h"
 #include "editor/doc_manager.h"
+#include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_document.h"
 #include "editor/text_edit_view.h"
 #include "platform/config_store.h"
@@ -129,6 +131,7 @@ bool OrvikApp::StartUp()
     m_frame->SetMenuBar(CreateMainMenuBar(this));
     config.SetPath("/FileHistory");
     g_doc_manager->FileHistoryLoad(config);
+    m_frame->SetDropTarget(new OrvikFrameDropTarget(m_frame));
     SetTopWindow(m_frame);
 
     m_server = std::make_unique<OrvikDDEServer>([] { return GetMainFrame(); });
@@ -195,5 +198,6 @@ OrvikChildFrame* OrvikApp::CreateChildFrame(wxDocument* doc, wxView* view, long 
                                       wxDefaultSize, extra_style | wxDEFAULT_FRAME_STYLE, "frame");
     frame->SetIcons(LoadProgramIcons());
     frame->SetMenuBar(CreateChildMenuBar(frame));
+    frame->GetEditor()->SetDropTarget(new OrvikEditorDropTarget(frame->GetEditor()));
     return frame;
 }

@@ -3,10 +3,14 @@
 #include "app/app.h"
 #include "app/command_ids.h"
 #include "app/file_notebook.h"
+#include "app/find_dialog.h"
 #include "app/frame_layout.h"
 #include "app/menus.h"
 #include "app/web_links.h"
+#include "compiler/compile_command.h"
 #include "compiler/compile_plate.h"
+#include "compiler/redirect.h"
+#include "compiler/stdin_feeder.h"
 #include "designplate/design_plate.h"
 #include "editor/api_file.h"
 #include "editor/child_frame.h"
@@ -92,10 +96,16 @@ wxBEGIN_EVENT_TABLE(OrvikFrame, wxDocMDIParentFrame)
     EVT_MENU(ID_FIND_NEXT, OrvikFrame::OnFindNext)
     EVT_MENU(ID_REPLACE, OrvikFrame::OnReplace)
     EVT_MENU(ID_CANCEL_CALLTIP, OrvikFrame::OnCancelCallTip)
+    // Console redirector
+    EVT_ORVIK_REDIRECT(EVT_REDIRECT_STDOUT, ID_COMPILE, OrvikFrame::OnRedirectOutput)
+    EVT_ORVIK_REDIRECT(EVT_REDIRECT_DONE, ID_COMPILE, OrvikFrame::OnRedirectDone)
+    EVT_ORVIK_REDIRECT(EVT_REDIRECT_STDERR, ID_COMPILE, OrvikFrame::OnRedirectError)
     // Window
     EVT_SIZE(OrvikFrame::OnSize)
     EVT_SASH_DRAGGED_RANGE(ID_DESIGN_PLATE_SASH, ID_COMPILE_PLATE_SASH, OrvikFrame::OnSashDragged)
     EVT_MOVE(OrvikFrame::OnMove)
+    wx__DECLARE_EVT1(EVT_FILENOTEBOOK_TAB_SELECTED, ID_FILE_NOTEBOOK,
+                     wxBookCtrlEventHandler(OrvikFrame::OnTabSelected))
     EVT_CLOSE(OrvikFrame::OnCloseWindow)
 wxEND_EVENT_TABLE()
     // clang-format on
@@ -138,12 +148,17 @@ wxEND_EVENT_TABLE()
         static_cast<int>(ReadInteger(&config, kPrefFontSize, kFrameDefaultFontSize)));
     LoadApiFile();
     ApplySettings();
+    m_output_scanner = std::make_unique<OrvikOutputPathScanner>();
+    m_redirect = std::make_unique<OrvikRedirect>(ID_COMPILE, this);
 }
 
 OrvikFrame::~OrvikFrame()
 {
     // Nothing may reach the frame through the global from here on.
     ClearMainFrame();
+    // Their threads post to this frame: they end before it goes.
+    StopFeeder();
+    m_redirect.reset();
 
     OrvikFrameLayout layout;
     layout.toolbar_shown = ShowToolBar(false);
@@ -166,6 +181,11 @@ OrvikFrame::~OrvikFrame()
             WriteFrameGeometry(*config, {rect.x, rect.y, rect.width, rect.height});
         }
         WritePrinterSettings();
+    }
+    // The find dialog points at the find data: it goes first.
+    if (m_find_dialog) {
+        m_find_dialog->Destroy();
+        m_find_dialog = nullptr;
     }
     m_find_data.reset();
     m_print.reset();
@@ -191,6 +211,7 @@ void OrvikFrame::CreatePanes(int tab_pane_height, bool tab_pane_shown, int compi
     m_file_notebook =
         new OrvikFileNotebook(m_file_toolbar_pane, ID_FILE_NOTEBOOK, wxDefaultPosition,
                               wxSize(-1, 16), tab_style, "filenotebook");
+    m_file_notebook->SetPopupMenu(CreateTabPopupMenu());
     m_file_toolbar_pane->Show(tab_pane_shown);
 
     m_compile_plate_pane =
@@ -419,7 +440,6 @@ void OrvikFrame::OnUpdateRun(wxUpdateUIEvent& event)
     event.Enable(!m_compiling && !m_installer_path.empty());
 }
 
-void OrvikFrame::OnUpdateTabs(wxUpdateUIEvent&) {}
 
 // --- Documents -------------------------------------------------------------
 
@@ -437,7 +457,7 @@ OrvikTextEditCtrl* OrvikFrame::GetCurrentEditor() const
 
 bool OrvikFrame::QueryCloseAll()
 {
-    if (m_compiling) {
+    if (IsCompileBusy()) {
         OrvikMessageBox("A script is compiling.  Please stop before closing.", "Orvik Lum",
                         wxOK | wxICON_EXCLAMATION, this);
         return false;
@@ -480,9 +500,7 @@ void OrvikFrame::FocusCurrentEditor()
         view->GetEditor()->SetFocus();
 }
 
-void OrvikFrame::LoadSession(const wxString&) {}
 
-void OrvikFrame::SaveSession(const wxString&) {}
 
 void OrvikFrame::OnSelectFiles(wxCommandEvent&)
 {
@@ -589,27 +607,13 @@ void OrvikFrame::OnCloseWindow(wxCloseEvent& event)
 // --- Commands whose work lives with their subsystems -------------------------
 
 void OrvikFrame::OnInstallWizard(wxCommandEvent&) {}
-void OrvikFrame::OnGotoError(wxCommandEvent&) {}
 void OrvikFrame::OnNsisHelp(wxCommandEvent&)
 {
     ShowNsisHelp(wxString());
 }
-void OrvikFrame::OnLoadSession(wxCommandEvent&) {}
-void OrvikFrame::OnSaveSession(wxCommandEvent&) {}
 void OrvikFrame::OnRefreshSectionView(wxCommandEvent&) {}
-void OrvikFrame::OnFeedLine(wxCommandEvent&) {}
-void OrvikFrame::OnFeedDone(wxCommandEvent&) {}
 void OrvikFrame::OnCheckForUpdates(wxCommandEvent&) {}
-void OrvikFrame::OnNsisUpdate(wxCommandEvent&) {}
-void OrvikFrame::OnCompile(wxCommandEvent&) {}
-void OrvikFrame::OnStopCompile(wxCommandEvent&) {}
-void OrvikFrame::OnRun(wxCommandEvent&) {}
-void OrvikFrame::OnCompileAndRun(wxCommandEvent&) {}
-void OrvikFrame::OnRunArguments(wxCommandEvent&) {}
 void OrvikFrame::OnPreferences(wxCommandEvent&) {}
-void OrvikFrame::OnFind(wxCommandEvent&) {}
-void OrvikFrame::OnFindNext(wxCommandEvent&) {}
-void OrvikFrame::OnReplace(wxCommandEvent&) {}
 
 // --- API file and help -------------------------------------------------------
 

@@ -17,6 +17,12 @@ class OrvikFileNotebook;
 class OrvikTextEditCtrl;
 class OrvikTextEditView;
 class OrvikApiFile;
+class OrvikOutputPathScanner;
+class OrvikRedirect;
+class OrvikRedirectEvent;
+class OrvikStdinFeeder;
+class OrvikFindReplaceDialog;
+class wxBookCtrlEvent;
 
 class OrvikFrame : public wxDocMDIParentFrame {
 public:
@@ -41,6 +47,17 @@ public:
     bool GetOpenMaximized() const { return m_open_maximized; }
     bool IsCompiling() const { return m_compiling; }
 
+    // Compiling (the compile command and its output)
+    bool Compile(bool run);
+    void SetCompiling(bool compiling);
+    void RunInstaller();
+    wxString GetCompileOutput() const;
+    const wxString& GetInstallerPath() const { return m_installer_path; }
+    const wxString& GetLastCompiledScript() const { return m_last_script; }
+    // True while a compile runs or its script is still being handed over;
+    // the frame must not close then.
+    bool IsCompileBusy() const { return m_compiling || m_feeder != nullptr; }
+
     // The document manager's current view and its editor, when there is one.
     OrvikTextEditView* GetCurrentView() const;
     OrvikTextEditCtrl* GetCurrentEditor() const;
@@ -55,7 +72,14 @@ public:
     void CloseAll();
     void FocusCurrentEditor();
     void LoadSession(const wxString& path);
-    void SaveSession(const wxString& path);
+    bool SaveSession(const wxString& path);
+    // Brings the open document of a path forward.
+    void ActivateDocument(const wxString& path);
+
+    // Find and replace in the current editor.
+    bool StartFind(const wxString& text, bool match_case, bool whole_word, bool down);
+    bool FindInEditor(const wxString& text, bool match_case, bool whole_word, bool down);
+    bool ReplaceSelection(const wxString& find, const wxString& replace);
 
     void UpdateLineColumnStatus();
 
@@ -118,6 +142,11 @@ private:
     void OnFeedLine(wxCommandEvent& event);
     void OnFeedDone(wxCommandEvent& event);
     void OnCancelCallTip(wxCommandEvent& event);
+    void OnTabSelected(wxBookCtrlEvent& event);
+    // Console redirector
+    void OnRedirectOutput(OrvikRedirectEvent& event);
+    void OnRedirectDone(OrvikRedirectEvent& event);
+    void OnRedirectError(OrvikRedirectEvent& event);
     // Window events
     void OnSize(wxSizeEvent& event);
     void OnSashDragged(wxSashEvent& event);
@@ -126,8 +155,11 @@ private:
 
     void CreatePanes(int tab_pane_height, bool tab_pane_shown, int compile_w, int compile_h,
                      bool compile_shown, int design_w, int design_h);
+    void OpenFindDialog(const wxString& title, int style);
     void ReadPrinterSettings();
     void WritePrinterSettings();
+    void ReadOutputPath(int exit_code);
+    void StopFeeder();
 
     std::unique_ptr<wxHtmlEasyPrinting> m_print;
     OrvikDesignPlate* m_design_plate = nullptr;
@@ -141,6 +173,12 @@ private:
     wxSashLayoutWindow* m_compile_plate_pane = nullptr;
     wxString m_installer_path;
     bool m_run_after_compile = false;
+    std::unique_ptr<OrvikRedirect> m_redirect;
+    // Set while the current compile's script is still being handed over.
+    std::unique_ptr<OrvikStdinFeeder> m_feeder;
+    // Reads the installer path as the output streams in.
+    std::unique_ptr<OrvikOutputPathScanner> m_output_scanner;
+    OrvikFindReplaceDialog* m_find_dialog = nullptr;
     std::unique_ptr<wxFindReplaceData> m_find_data;
     bool m_find_report = true;
     std::unique_ptr<OrvikApiFile> m_api;

@@ -1,0 +1,122 @@
+// The main frame's find commands: one search routine with wrap-around and
+// a per-editor cycle of hits.
+#include "app/find_dialog.h"
+#include "app/frame.h"
+#include "editor/text_edit_ctrl.h"
+#include "platform/message_box.h"
+
+#include <algorithm>
+
+void OrvikFrame::OpenFindDialog(const wxString& title, int style)
+{
+    // Destroyed before anything else: it points at the find data.
+    if (m_find_dialog) {
+        m_find_dialog->Destroy();
+        m_find_dialog = nullptr;
+    }
+    OrvikTextEditCtrl* editor = GetCurrentEditor();
+    if (editor && !editor->GetSelectedText().empty())
+        m_find_data->SetFindString(editor->GetSelectedText());
+    m_find_dialog = new OrvikFindReplaceDialog(this, m_find_data.get(), title, style);
+    m_find_dialog->Show();
+}
+
+void OrvikFrame::OnFind(wxCommandEvent&)
+{
+    OpenFindDialog("Find", 0);
+}
+
+void OrvikFrame::OnReplace(wxCommandEvent&)
+{
+    OpenFindDialog("Replace", wxFR_REPLACEDIALOG);
+}
+
+void OrvikFrame::OnFindNext(wxCommandEvent& event)
+{
+    if (m_find_data->GetFindString().empty()) {
+        OnFind(event);
+        return;
+    }
+    const int flags = m_find_data->GetFlags();
+    FindInEditor(m_find_data->GetFindString(), (flags & wxFR_MATCHCASE) != 0,
+                 (flags & wxFR_WHOLEWORD) != 0, (flags & wxFR_DOWN) != 0);
+}
+
+bool OrvikFrame::StartFind(const wxString& text, bool match_case, bool whole_word, bool down)
+{
+    if (OrvikTextEditCtrl* editor = GetCurrentEditor()) {
+        editor->m_first_hit = -1;
+        editor->m_hit_count = 0;
+    }
+    return FindInEditor(text, match_case, whole_word, down);
+}
+
+bool OrvikFrame::ReplaceSelection(const wxString&, const wxString& replace)
+{
+    OrvikTextEditCtrl* editor = GetCurrentEditor();
+    if (!editor || editor->GetSelectionStart() == editor->GetSelectionEnd())
+        return false;
+    editor->ReplaceSelection(replace);
+    return true;
+}
+
+bool OrvikFrame::FindInEditor(const wxString& text, bool match_case, bool whole_word, bool down)
+{
+    OrvikTextEditCtrl* editor = GetCurrentEditor();
+    if (!editor)
+        return false;
+    if (text != editor->m_last_find_text) {
+        editor->m_hit_count = 0;
+        editor->m_first_hit = -1;
+        editor->m_last_find_text = text;
+    }
+    const int flags = (match_case ? wxSTC_FIND_MATCHCASE : 0) | (whole_word ? wxSTC_FIND_WHOLEWORD : 0);
+    const int anchor = editor->GetAnchor();
+    // The search starts one place past the anchor. Scintilla searches from
+    // the selection's start, so the caret moves there too.
+    const int start = std::clamp(down ? anchor + 1 : anchor - 1, 0, editor->GetLength());
+    editor->SetSelection(start, start);
+    editor->SearchAnchor();
+    int found = down ? editor->SearchNext(flags, text) : editor->SearchPrev(flags, text);
+    if (found < 0) {
+        if (down) {
+            // Only the caret moves: a miss then leaves it at the moved anchor.
+            editor->SetCurrentPos(0);
+            editor->SearchAnchor();
+            found = editor->SearchNext(flags, text);
+        } else {
+            editor->GotoPos(editor->GetLength());
+            editor->SearchAnchor();
+            found = editor->SearchPrev(flags, text);
+        }
+    }
+    if (found < 0) {
+        editor->GotoPos(editor->GetAnchor());
+        if (m_find_report)
+            OrvikMessageBox(wxString::Format("Cannot find the string '%s'.", text), "Orvik Lum",
+                            wxOK | wxICON_EXCLAMATION);
+        return false;
+    }
+    ++editor->m_hit_count;
+    editor->EnsureCaretVisible();
+    const int pos = editor->GetCurrentPos();
+    wxString message;
+    if (editor->m_first_hit < 0) {
+        editor->m_first_hit = pos;
+    } else if (pos == editor->m_first_hit && m_find_report) {
+        message = wxString::Format("%d unique items found in the current document.",
+                                   editor->m_hit_count - 1);
+        editor->m_first_hit = -1;
+        editor->m_hit_count = 0;
+    }
+    if (message.empty()) {
+        editor->SetSelection(pos, editor->GetSelectionEnd());
+    } else {
+        editor->SetAnchor(anchor);
+        editor->SetCurrentPos(anchor);
+    }
+    editor->EnsureCaretVisible();
+    if (!message.empty())
+        OrvikMessageBox(message, "Orvik Lum", wxOK | wxICON_EXCLAMATION);
+    return true;
+}

@@ -1,0 +1,271 @@
+// The main frame's sessions and document tabs: saving and loading *.ose
+// files, and keeping the tab bar in step with the documents.
+#include "app/app.h"
+#include "app/file_notebook.h"
+#include "app/frame.h"
+#include "app/session_file.h"
+#include "editor/child_frame.h"
+#include "editor/text_edit_ctrl.h"
+#include "editor/text_edit_view.h"
+#include "platform/folders.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "prefs/preference_keys.h"
+
+#include <wx/config.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include <random>
+
+namespace {
+
+bool FileExists(const std::string& path)
+{
+    return IsRegularFile(wxString(path.c_str(), *wxConvFileName));
+}
+
+std::string Bytes(const wxString& path)
+{
+    return std::string(path.fn_str());
+}
+
+wxString FromBytes(const std::string& path)
+{
+    return wxString(path.c_str(), *wxConvFileName);
+}
+
+// A folder path with its closing separator.
+wxString WithSeparator(const wxString& folder)
+{
+    if (folder.empty() || folder.EndsWith("/"))
+        return folder;
+    return folder + "/";
+}
+
+wxString SessionsFolderForCommands()
+{
+    const wxString folder =
+        ReadText(wxConfigBase::Get(), kPrefSessionsPath, SessionCommandsDefaultSessionsPath());
+    return wxDirExists(folder) ? folder : SessionCommandsDefaultSessionsPath();
+}
+
+} // namespace
+
+// --- Sessions ----------------------------------------------------------------
+
+bool OrvikFrame::SaveSession(const wxString& path)
+{
+    wxConfigBase* config = wxConfigBase::Get();
+    wxString target = path;
+    if (path.empty()) {
+        // The last working files, written only when the preferences ask.
+        if (!ReadSwitch(config, kPrefReloadOnStartup, kSaverDefaultReloadOnStartup)) {
+            config->Write(kPrefLoadOnOpen, wxString());
+            return false;
+        }
+        const wxString folder = WithSeparator(
+            ReadText(config, kPrefSessionsPath, SaverDefaultSessionsPath()));
+        const wxString previous = ReadText(config, kPrefLoadOnOpen, SaverDefaultLoadOnOpen());
+        // Only a session file this program named itself is replaced; any
+        // other file a setting points at is left alone.
+        if (IsRegularFile(previous) &&
+            IsGeneratedSessionName(Bytes(previous), Bytes(folder), "reopen", "ose")) {
+            target = previous;
+        } else {
+            bool ok = false;
+            {
+                wxLogNull quiet;
+                ok = !folder.empty() &&
+                     (wxDirExists(folder) || wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL));
+            }
+            if (!ok) {
+                OrvikMessageBox(wxString::Format("Error saving list of last working files.\n\n"
+                                                 "Please verify Sessions Path '%s'\nexists and has "
+                                                 "read/write permissions.",
+                                                 folder),
+                                "Orvik Lum", wxOK | wxICON_ERROR);
+                return false;
+            }
+            std::minstd_rand generator(static_cast<unsigned>(wxGetLocalTimeMillis().GetLo()));
+            std::uniform_int_distribution<int> numbers(0, 32767);
+            target = FromBytes(MakeUniqueFileName(Bytes(folder), "ose", "reopen", FileExists,
+                                                  [&] { return numbers(generator); }));
+        }
+    }
+
+    std::vector<OrvikSessionDocument> documents;
+    wxDocManager* manager = GetDocumentManager();
+    for (wxDocument* doc : manager->GetDocumentsVector()) {
+        auto* view = wxDynamicCast(doc->GetFirstView(), OrvikTextEditView);
+        OrvikSessionDocument entry;
+        entry.path = Bytes(doc->GetFilename());
+        if (view && view->GetChildFrame()) {
+            const wxSize size = view->GetChildFrame()->GetRestoredSize();
+            const wxPoint position = view->GetChildFrame()->GetRestoredPosition();
+            entry.w = size.x;
+            entry.h = size.y;
+            entry.x = position.x;
+            entry.y = position.y;
+        }
+        if (view && view->GetEditor())
+            entry.pos = view->GetEditor()->GetCurrentPos();
+        entry.selected = doc == manager->GetCurrentDocument();
+        documents.push_back(entry);
+    }
+    std::vector<std::string> tabs;
+    for (const wxString& tab : m_file_notebook->GetTabPaths())
+        tabs.push_back(Bytes(tab));
+    OrvikIniFile session = BuildSession(documents, tabs, FileExists);
+
+    const bool saved = !target.empty() && session.SaveAs(Bytes(target));
+    // The next start reopens this session only when it was written.
+    if (path.empty())
+        config->Write(kPrefLoadOnOpen, saved ? target : wxString());
+    return saved;
+}
+
+void OrvikFrame::LoadSession(const wxString& path)
+{
+    wxString file = path;
+    // Only an empty path falls back to the last working files; a session
+    // named explicitly that is gone is simply not loaded.
+    if (file.empty())
+        file = ReadText(wxConfigBase::Get(), kPrefLoadOnOpen, LoaderDefaultLoadOnOpen());
+    if (!IsRegularFile(file))
+        return;
+    OrvikIniFile session;
+    if (!session.Load(Bytes(file)))
+        return;
+    const OrvikSessionPlan plan = ReadSession(session, FileExists);
+
+    // The saved tab order, before any document opens, only on an empty bar.
+    std::vector<wxString> placeholder_tabs;
+    if (plan.has_tab_order && m_file_notebook->GetPageCount() == 0) {
+        for (const std::string& tab : plan.tab_order) {
+            const wxString name = FromBytes(tab);
+            m_file_notebook->RemoveTab(name);
+            m_file_notebook->AddTab(name, false);
+            placeholder_tabs.push_back(name);
+        }
+    }
+
+    wxDocManager* manager = GetDocumentManager();
+    wxDocument* selected = nullptr;
+    for (const OrvikSessionDocument& entry : plan.documents) {
+        const wxString name = FromBytes(entry.path);
+        const wxDocVector before = manager->GetDocumentsVector();
+        wxDocument* doc = manager->CreateDocument(name, wxDOC_SILENT);
+        // wx may hand back an open document; only a new one takes the
+        // session's place and caret.
+        const bool created =
+            doc && std::find(before.begin(), before.end(), doc) == before.end();
+        if (!created)
+            continue;
+        auto* view = wxDynamicCast(doc->GetFirstView(), OrvikTextEditView);
+        if (view && view->GetChildFrame()) {
+            view->GetChildFrame()->SetSize(-1, -1, entry.w, entry.h, wxSIZE_USE_EXISTING);
+            view->GetChildFrame()->SetSize(entry.x, entry.y, -1, -1, wxSIZE_USE_EXISTING);
+        }
+        if (view && view->GetEditor())
+            view->GetEditor()->GotoPos(entry.pos);
+        if (entry.selected)
+            selected = doc;
+    }
+    // Tabs whose documents did not open go again.
+    const wxDocVector open = manager->GetDocumentsVector();
+    for (const wxString& tab : placeholder_tabs) {
+        const bool has_document = std::any_of(open.begin(), open.end(), [&tab](wxDocument* d) {
+            return d->GetFilename() == tab;
+        });
+        if (!has_document)
+            m_file_notebook->RemoveTab(tab);
+    }
+    if (selected) {
+        if (auto* view = wxDynamicCast(selected->GetFirstView(), OrvikTextEditView))
+            if (view->GetChildFrame()) {
+                view->GetChildFrame()->Activate();
+                view->GetChildFrame()->SetFocus();
+            }
+    }
+    FocusCurrentEditor();
+}
+
+void OrvikFrame::OnLoadSession(wxCommandEvent&)
+{
+    if (!QueryCloseAll())
+        return;
+    wxFileDialog dialog(this, "Select Session File", SessionsFolderForCommands(), wxString(),
+                        "Orvik Session files (*.ose)|*.ose", wxFD_OPEN | wxFD_CHANGE_DIR);
+    if (dialog.ShowModal() == wxID_OK)
+        LoadSession(dialog.GetPath());
+}
+
+void OrvikFrame::OnSaveSession(wxCommandEvent&)
+{
+    const wxString app_folder = AppDataFolder();
+    if (!app_folder.empty()) {
+        EnsurePrivateFolder(JoinPath(app_folder, "Orvik Lum"));
+        EnsurePrivateFolder(JoinPath(JoinPath(app_folder, "Orvik Lum"), "sessions"));
+    }
+    wxFileDialog dialog(this, "Save Session File", SessionsFolderForCommands(), wxString(),
+                        "Orvik Session files (*.ose)|*.ose", wxFD_SAVE | wxFD_CHANGE_DIR);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const wxString chosen = dialog.GetPath();
+    if (wxFileName::FileExists(chosen) &&
+        OrvikMessageBox(wxString::Format("File '%s' already exists.\nDo you want to replace it?",
+                                         chosen),
+                        "Save File As", wxYES_NO | wxICON_EXCLAMATION) != wxYES)
+        return;
+    if (!SaveSession(chosen))
+        OrvikMessageBox("An error occurred saving file \"" + chosen + "\".", "Orvik Lum",
+                        wxOK | wxICON_ERROR);
+}
+
+// --- Tabs --------------------------------------------------------------------
+
+void OrvikFrame::OnTabSelected(wxNotebookEvent& event)
+{
+    const wxString path = m_file_notebook->GetTabPath(event.GetSelection());
+    if (!path.empty())
+        ActivateDocument(path);
+}
+
+void OrvikFrame::ActivateDocument(const wxString& path)
+{
+    wxDocManager* manager = GetDocumentManager();
+    wxDocument* current = manager->GetCurrentDocument();
+    if (current && current->GetFilename() == path)
+        return;
+    for (wxDocument* doc : manager->GetDocumentsVector()) {
+        auto* view = wxDynamicCast(doc->GetFirstView(), OrvikTextEditView);
+        if (!view || doc->GetFilename() != path)
+            continue;
+        if (view->GetChildFrame() && view->GetEditor()) {
+            if (view->GetChildFrame()->IsIconized())
+                view->GetChildFrame()->Iconize(false);
+            view->GetChildFrame()->Activate();
+            view->GetChildFrame()->SetFocus();
+            view->GetEditor()->SetFocus();
+        }
+        return;
+    }
+}
+
+void OrvikFrame::OnUpdateTabs(wxUpdateUIEvent& event)
+{
+    wxDocManager* manager = GetDocumentManager();
+    wxDocument* current = manager->GetCurrentDocument();
+    for (wxDocument* doc : manager->GetDocumentsVector()) {
+        const int tab = m_file_notebook->FindTab(doc->GetFilename());
+        if (tab < 0)
+            continue;
+        if (doc == current)
+            m_file_notebook->SelectTab(tab, doc->IsModified());
+        else
+            m_file_notebook->RelabelTab(tab, doc->IsModified());
+    }
+    event.Skip();
+}

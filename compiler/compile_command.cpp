@@ -1,0 +1,281 @@
+#include "compiler/compile_command.h"
+
+#include "app/string_utils.h"
+#include "platform/paths.h"
+#include "prefs/preference_keys.h"
+
+#include <wx/cmdline.h>
+#include <wx/config.h>
+#include <wx/filename.h>
+
+namespace {
+
+constexpr char kOutputMarker[] = "Output: \"";
+constexpr char kBuildFailed[] = "Error creating install.";
+constexpr std::string_view kBrandingWord = "brandingtext";
+
+std::string FileSystemBytes(const wxString& text)
+{
+    const wxCharBuffer bytes = text.fn_str();
+    return bytes.data() ? std::string(bytes.data(), bytes.length()) : std::string();
+}
+
+std::string Utf8Bytes(const wxString& text)
+{
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    return std::string(bytes.data(), bytes.length());
+}
+
+char AsciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::size_t FindNoCase(std::string_view text, std::string_view lower_word, std::size_t from)
+{
+    for (std::size_t i = from; i + lower_word.size() <= text.size(); ++i) {
+        std::size_t k = 0;
+        while (k < lower_word.size() && AsciiLower(text[i + k]) == lower_word[k])
+            ++k;
+        if (k == lower_word.size())
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
+wxString DigitsAt(const wxString& text, std::size_t start)
+{
+    std::size_t end = start;
+    while (end < text.length() && text[end] >= '0' && text[end] <= '9')
+        ++end;
+    return text.Mid(start, end - start);
+}
+
+bool IsStandardInputName(const wxString& name)
+{
+    return name == "stdin" || name == "<stdin>";
+}
+
+// makensis 3 ends a located message with " (<file>:<line>)", a warning
+// included; the message before it may quote anything.
+std::optional<wxString> TrailingLocationFile(const wxString& line)
+{
+    wxString text = line;
+    text.Trim(true);
+    if (!text.EndsWith(")"))
+        return std::nullopt;
+    const std::size_t open = text.rfind(" (");
+    const std::size_t colon = text.rfind(':');
+    if (open == wxString::npos || colon == wxString::npos || colon <= open + 2)
+        return std::nullopt;
+    const wxString digits = DigitsAt(text, colon + 1);
+    if (digits.empty() || colon + 1 + digits.length() != text.length() - 1)
+        return std::nullopt;
+    return text.Mid(open + 2, colon - open - 2);
+}
+
+} // namespace
+
+OrvikCompileSettings ReadCompileSettings(wxConfigBase* config)
+{
+    OrvikCompileSettings settings;
+    settings.compiler = ReadText(config, kPrefNsisPath, CompileDefaultNsisPath());
+    settings.save_on_compile = ReadSwitch(config, kPrefSaveOnCompile, kCompileDefaultSaveOnCompile);
+    settings.extra_args = ReadText(config, kPrefNsisArgs, kCompileDefaultNsisArgs);
+    settings.stdin_mode = ReadSwitch(config, kPrefCompileStdOut, kCompileDefaultCompileStdOut);
+    settings.use_branding =
+        ReadSwitch(config, kPrefUseBrandingText, kCompileDefaultUseBrandingText);
+    settings.branding_if_needed =
+        ReadSwitch(config, kPrefBrandingTextIfNeeded, kCompileDefaultBrandingTextIfNeeded);
+    settings.branding_text = ReadText(config, kPrefBrandingText, CompileDefaultBrandingText());
+    return settings;
+}
+
+std::vector<std::string> SplitArguments(const wxString& text)
+{
+    std::vector<std::string> words;
+    for (const wxString& word : wxCmdLineParser::ConvertStringToArgs(text, wxCMD_LINE_SPLIT_UNIX))
+        words.push_back(FileSystemBytes(word));
+    return words;
+}
+
+std::vector<std::string> BuildCompileCommand(const OrvikCompileSettings& settings,
+                                             const wxString& script)
+{
+    std::vector<std::string> argv{FileSystemBytes(settings.compiler)};
+    for (std::string& word : SplitArguments(settings.extra_args))
+        argv.push_back(std::move(word));
+    argv.push_back(settings.stdin_mode ? std::string("-") : FileSystemBytes(script));
+    return argv;
+}
+
+bool IsCompilableScript(const wxString& path)
+{
+    return wxFileName(path).GetExt().Lower() == "nsi";
+}
+
+bool ScriptSetsBrandingText(std::string_view script)
+{
+    for (std::size_t hit = FindNoCase(script, kBrandingWord, 0); hit != std::string_view::npos;
+         hit = FindNoCase(script, kBrandingWord, hit + kBrandingWord.size())) {
+        std::size_t start = script.find_last_of("\r\n", hit);
+        start = start == std::string_view::npos ? 0 : start + 1;
+        while (IsBlank(script[start]))
+            ++start;
+        if (script[start] != ';' && script[start] != '#')
+            return true;
+    }
+    return false;
+}
+
+std::string BrandingLine(const wxString& branding_text)
+{
+    return "\nBrandingText \"" + Utf8Bytes(branding_text) + "\"\n ";
+}
+
+std::string StdinText(std::string_view script, const OrvikCompileSettings& settings)
+{
+    std::string text(script);
+    if (settings.use_branding && (!settings.branding_if_needed || !ScriptSetsBrandingText(script)))
+        text += BrandingLine(settings.branding_text);
+    return text;
+}
+
+std::vector<std::string> SplitFeedLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos;
+         end = text.find('\n', start)) {
+        lines.emplace_back(text.substr(start, end + 1 - start));
+        start = end + 1;
+    }
+    lines.emplace_back(text.substr(start));
+    lines.back() += '\n';
+    return lines;
+}
+
+void OrvikOutputPathScanner::Feed(const wxString& text)
+{
+    if (m_closed)
+        return;
+    wxString rest;
+    if (m_found) {
+        rest = text;
+    } else {
+        const wxString joined = m_tail + text;
+        const std::size_t marker = joined.find(kOutputMarker);
+        if (marker == wxString::npos) {
+            const std::size_t keep = wxStrlen(kOutputMarker) - 1;
+            m_tail = joined.length() > keep ? joined.Right(keep) : joined;
+            return;
+        }
+        m_found = true;
+        m_tail.clear();
+        rest = joined.Mid(marker + wxStrlen(kOutputMarker));
+    }
+    const std::size_t quote = rest.find('"');
+    if (quote == wxString::npos) {
+        m_path += rest;
+        return;
+    }
+    m_path += rest.Left(quote);
+    m_closed = true;
+}
+
+std::optional<wxString> OrvikOutputPathScanner::PrintedPath() const
+{
+    return m_found ? std::optional<wxString>(m_path) : std::nullopt;
+}
+
+OrvikCompileResult CompileResultFromPath(const std::optional<wxString>& printed_path, int exit_code,
+                                         const wxString& working_folder)
+{
+    if (exit_code != 0 || !printed_path)
+        return {wxString(), kBuildFailed};
+    wxString path = *printed_path;
+    path.Replace("\n", "");
+    path.Replace("\r", "");
+    if (path.empty())
+        return {wxString(), kBuildFailed};
+    path = NormalisePath(JoinPath(working_folder, path));
+    return {path, "Output: " + path};
+}
+
+OrvikCompileResult ParseCompileResult(const wxString& output, int exit_code,
+                                      const wxString& working_folder)
+{
+    OrvikOutputPathScanner scanner;
+    scanner.Feed(output);
+    return CompileResultFromPath(scanner.PrintedPath(), exit_code, working_folder);
+}
+
+std::optional<OrvikErrorLocation> ParseErrorLine(const wxString& line)
+{
+    // Searched in lower case; what is taken keeps the output's own spelling.
+    const wxString lower = line.Lower();
+    if (!lower.Contains("error") && !lower.Contains("warning"))
+        return std::nullopt;
+
+    OrvikErrorLocation location;
+    const std::size_t colon = lower.rfind(':');
+    if (colon != wxString::npos)
+        location.line_number = DigitsAt(line, colon + 1);
+    if (location.line_number.empty()) {
+        const std::size_t word = lower.rfind(" line ");
+        if (word != wxString::npos)
+            location.line_number = DigitsAt(line, word + 6);
+    }
+    if (location.line_number.empty())
+        return std::nullopt;
+
+    if (const std::optional<wxString> file = TrailingLocationFile(line)) {
+        location.file = *file;
+        return location;
+    }
+    const std::size_t quote = line.find('"');
+    if (quote != wxString::npos) {
+        const std::size_t close = line.find('"', quote + 1);
+        if (close != wxString::npos)
+            location.file = line.Mid(quote + 1, close - quote - 1);
+    }
+    if (location.file.empty()) {
+        const std::size_t at = lower.rfind(" at ");
+        if (at != wxString::npos && colon != wxString::npos && colon >= at + 4)
+            location.file = line.Mid(at + 4, colon - at - 4);
+    }
+    return location;
+}
+
+wxString FormatGotoErrorCommand(const wxString& line_number, const wxString& file)
+{
+    return wxString::Format("%s|%s|%s", "COMPILEPLATE", line_number, file);
+}
+
+OrvikGotoErrorTarget ResolveGotoErrorCommand(const wxString& command, const wxString& last_script)
+{
+    const wxArrayString fields = SplitString(command, "|");
+    OrvikGotoErrorTarget target;
+    target.path = last_script;
+    if (fields.size() >= 2) {
+        const wxString digits = DigitsAt(fields[1], 0);
+        // Longer than any script; also keeps the number in range.
+        if (!digits.empty() && digits.length() <= 9)
+            digits.ToLong(&target.line);
+    }
+    wxString file;
+    for (std::size_t i = 2; i < fields.size(); ++i)
+        file += (i > 2 ? "|" : "") + fields[i];
+    if (!file.empty() && !IsStandardInputName(file)) {
+        const wxString folder = wxFileName(last_script).GetPath();
+        const wxString candidate = JoinPath(folder, file);
+        if (IsRegularFile(candidate))
+            target.path = NormalisePath(candidate);
+    }
+    return target;
+}

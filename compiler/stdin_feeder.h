@@ -1,0 +1,28 @@
+// Hands a script to the main frame line by line, as menu commands that the
+// frame writes to the compiler's input: the line id for each line, then the
+// end id once. The feeder touches neither the frame nor the redirector.
+#pragma once
+
+#include <wx/thread.h>
+
+#include <string>
+
+class wxEvtHandler;
+
+class OrvikStdinFeeder : public wxThread {
+public:
+    // Joinable: its owner waits for it (Delete) before the handler goes.
+    OrvikStdinFeeder(wxEvtHandler* handler, int line_id, int end_id, std::string text);
+
+protected:
+    ExitCode Entry() override;
+    void OnExit() override;
+
+private:
+    void Post(int id, const wxString& text);
+
+    wxEvtHandler* m_handler;
+    int m_line_id;
+    int m_end_id;
+    std::string m_text; // UTF-8
+};

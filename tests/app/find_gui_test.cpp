@@ -1,0 +1,111 @@
+// Find, Find Next and Replace All through the main frame.
+#include "app/command_ids.h"
+#include "app/find_dialog.h"
+#include "editor/text_edit_ctrl.h"
+
+#include "support/program_test.h"
+#include "support/test_env.h"
+
+#include <wx/fdrepdlg.h>
+#include <wx/msgdlg.h>
+#include <wx/stc/stc.h>
+
+using orvik_test::ProgramTest;
+
+namespace {
+
+class FindTest : public ProgramTest {
+protected:
+    OrvikTextEditCtrl* OpenText(const std::string& text)
+    {
+        OrvikFrame* frame = Start();
+        const std::string path = orvik_test::TestFolder() + "/work/find.nsi";
+        orvik_test::WriteFileBytes(path, text);
+        GetDocManager()->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT);
+        orvik_test::PumpEvents(50);
+        return frame ? frame->GetCurrentEditor() : nullptr;
+    }
+
+    void FindNext()
+    {
+        wxCommandEvent next(wxEVT_MENU, ID_FIND_NEXT);
+        GetMainFrame()->ProcessWindowEvent(next);
+    }
+};
+
+} // namespace
+
+TEST_F(FindTest, ThreeHitsThenTheCount)
+{
+    OrvikTextEditCtrl* editor = OpenText("abc\nx abc\nabc y\n");
+    ASSERT_NE(nullptr, editor);
+    GetMainFrame()->GetFindData()->SetFindString("abc");
+    GetMainFrame()->GetFindData()->SetFlags(wxFR_DOWN);
+
+    FindNext();
+    // The caret starts at 0, so the first search moves past the first hit.
+    const int first = editor->GetSelectionStart();
+    FindNext();
+    FindNext();
+    const int third = editor->GetSelectionStart();
+    wxTEST_DIALOG(FindNext(), wxExpectModal<wxMessageDialog>(wxID_OK).Describe(
+                                  "3 unique items found in the current document."));
+    // Nothing selected, the caret at the third hit's start.
+    EXPECT_EQ(editor->GetSelectionStart(), editor->GetSelectionEnd());
+    EXPECT_EQ(third, editor->GetCurrentPos());
+    FindNext();
+    EXPECT_EQ(first, editor->GetSelectionStart());
+    EXPECT_EQ(first + 3, editor->GetSelectionEnd());
+}
+
+TEST_F(FindTest, CountMessageText)
+{
+    OrvikTextEditCtrl* editor = OpenText("one\n");
+    ASSERT_NE(nullptr, editor);
+    EXPECT_TRUE(GetMainFrame()->StartFind("one", false, false, true));
+    wxString shown;
+    class Capture : public wxExpectModalBase<wxMessageDialog> {
+    public:
+        explicit Capture(wxString* text) : m_text(text) {}
+
+    protected:
+        int OnInvoked(wxMessageDialog* dialog) const override
+        {
+            *m_text = dialog->GetMessage();
+            return wxID_OK;
+        }
+
+    private:
+        wxString* m_text;
+    };
+    wxTEST_DIALOG(GetMainFrame()->FindInEditor("one", false, false, true), Capture(&shown));
+    EXPECT_EQ("1 unique items found in the current document.", shown);
+}
+
+TEST_F(FindTest, MissingTextReportsAndLeavesTheCaret)
+{
+    OrvikTextEditCtrl* editor = OpenText("Name x\nOutFile y\n");
+    ASSERT_NE(nullptr, editor);
+    editor->GotoPos(3);
+    wxTEST_DIALOG(EXPECT_FALSE(GetMainFrame()->FindInEditor("zzz", false, false, true)),
+                  wxExpectModal<wxMessageDialog>(wxID_OK));
+    EXPECT_EQ(4, editor->GetCurrentPos()); // one after the anchor it started from
+    editor->GotoPos(3);
+    wxTEST_DIALOG(EXPECT_FALSE(GetMainFrame()->FindInEditor("zzz", false, false, false)),
+                  wxExpectModal<wxMessageDialog>(wxID_OK));
+    EXPECT_EQ(editor->GetLength(), editor->GetCurrentPos()); // the end of the text
+}
+
+TEST(ReplaceAll, WrapsFromTheCaretLine)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "replace");
+    auto* editor = new wxStyledTextCtrl(frame, wxID_ANY);
+    editor->SetText("ab\nab ab\nx ab\nab\n");
+    editor->GotoLine(2);
+    // A longer replacement still reaches the end, and the wrap stops at line 3.
+    ReplaceAllInEditor(editor, "ab", "ABCD", 0);
+    EXPECT_EQ("ABCD\nABCD ABCD\nx ABCD\nABCD\n", editor->GetText());
+    ReplaceAllInEditor(editor, "", "zz", 0);
+    EXPECT_EQ("ABCD\nABCD ABCD\nx ABCD\nABCD\n", editor->GetText());
+    frame->Destroy();
+}

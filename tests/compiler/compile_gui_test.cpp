@@ -1,0 +1,607 @@
+// Compiling through the running program: the real makensis or a fake
+// compiler, the Compile Plate, the status bar, Run, Stop and the go-to-error
+// command.
+#include "app/app.h"
+#include "app/command_ids.h"
+#include "app/frame.h"
+#include "compiler/compile_command.h"
+#include "compiler/compile_plate.h"
+#include "compiler/output_decoder.h"
+#include "compiler/redirect.h"
+#include "editor/doc_manager.h"
+#include "editor/text_edit_ctrl.h"
+#include "editor/text_edit_document.h"
+#include "platform/spawn_linux.h"
+#include "prefs/preference_keys.h"
+
+#include "support/program_test.h"
+#include "support/test_env.h"
+
+#include <wx/config.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/stopwatch.h>
+#include <wx/textdlg.h>
+#include <wx/uiaction.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using orvik_test::PumpEvents;
+using orvik_test::ReadFileBytes;
+using orvik_test::TestFolder;
+using orvik_test::WaitFor;
+using orvik_test::WriteFileBytes;
+
+class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
+public:
+    explicit ExpectMessage(wxString* message) : m_message(message) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override
+    {
+        *m_message = dialog->GetMessage();
+        return wxID_OK;
+    }
+
+private:
+    wxString* m_message;
+};
+
+class AnswerTextEntry : public wxExpectModalBase<wxTextEntryDialog, AnswerTextEntry> {
+public:
+    AnswerTextEntry(const wxString& value, int answer, wxString* shown)
+        : m_value(value), m_answer(answer), m_shown(shown)
+    {
+    }
+
+protected:
+    int OnInvoked(wxTextEntryDialog* dialog) const override
+    {
+        *m_shown = dialog->GetTitle() + "|" + dialog->GetValue();
+        dialog->SetValue(m_value);
+        return m_answer;
+    }
+
+private:
+    wxString m_value;
+    int m_answer;
+    wxString* m_shown;
+};
+
+// Sets an environment variable until the end of the scope.
+class EnvGuard {
+public:
+    EnvGuard(const char* name, const std::string& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~EnvGuard() { ::setenv(m_name.c_str(), m_old.c_str(), 1); }
+    EnvGuard(const EnvGuard&) = delete;
+    EnvGuard& operator=(const EnvGuard&) = delete;
+
+private:
+    std::string m_name;
+    std::string m_old;
+};
+
+bool WriteScript(const std::string& path, const std::string& body)
+{
+    return WriteFileBytes(path, "#!/bin/sh\n" + body) && ::chmod(path.c_str(), 0755) == 0;
+}
+
+wxString FromUtf8(const std::string& text)
+{
+    return wxString::FromUTF8(text.data(), text.size());
+}
+
+// Our children that are zombies, and processes running the given command.
+int ZombieChildren()
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos || close + 4 >= line.size())
+            continue;
+        const char state = line[close + 2];
+        const long parent = std::atol(line.c_str() + close + 4);
+        count += parent == ::getpid() && state == 'Z' ? 1 : 0;
+    }
+    return count;
+}
+
+bool CommandRuns(const std::string& command_line)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream cmdline(entry.path() / "cmdline");
+        std::string text((std::istreambuf_iterator<char>(cmdline)),
+                         std::istreambuf_iterator<char>());
+        std::replace(text.begin(), text.end(), '\0', ' ');
+        if (text.rfind(command_line, 0) != 0)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t close = line.rfind(')');
+        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z')
+            return true;
+    }
+    return false;
+}
+
+class CompileTest : public orvik_test::ProgramTest {
+protected:
+    OrvikFrame* StartWithCompiler(const wxString& compiler)
+    {
+        m_frame = Start();
+        if (!m_frame)
+            return nullptr;
+        m_config = wxConfigBase::Get();
+        m_config->Write(kPrefNsisPath, compiler);
+        m_frame->Bind(
+            EVT_REDIRECT_DONE,
+            [this](OrvikRedirectEvent& event) {
+                ++m_done;
+                event.Skip();
+            },
+            ID_COMPILE);
+        return m_frame;
+    }
+
+    OrvikTextEditDocument* Open(const std::string& path)
+    {
+        wxDocument* doc = GetDocManager()->CreateDocument(FromUtf8(path), wxDOC_SILENT);
+        PumpEvents(50);
+        return wxDynamicCast(doc, OrvikTextEditDocument);
+    }
+
+    void Command(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        m_frame->ProcessWindowEvent(event);
+    }
+
+    bool Enabled(int id)
+    {
+        wxUpdateUIEvent event(id);
+        event.SetEventObject(m_frame);
+        m_frame->ProcessWindowEvent(event);
+        return event.GetEnabled();
+    }
+
+    // The compile and the handing over of its script have ended.
+    bool WaitCompiled(int timeout_ms = 30000)
+    {
+        const bool ended = WaitFor([this] { return !m_frame->IsCompileBusy(); }, timeout_ms);
+        PumpEvents(50);
+        return ended;
+    }
+
+    wxString Status() const { return m_frame->GetStatusBar()->GetStatusText(0); }
+    wxString Output() const { return m_frame->GetCompileOutput(); }
+
+    static std::string Makensis() { return std::string(MakensisOnPath().fn_str()); }
+
+    OrvikFrame* m_frame = nullptr;
+    wxConfigBase* m_config = nullptr;
+    int m_done = 0;
+};
+
+} // namespace
+
+TEST_F(CompileTest, StandardInputErrorLeadsToItsLineAfterALargeTail)
+{
+    ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
+    std::string script = "OutFile \"x.exe\"\nSection\nSectionEnd\n\nBogusCommand here\n";
+    while (script.size() < 200 * 1024)
+        script += "; a long tail of comment lines that the compiler never reads\n";
+    const std::string path = TestFolder() + "/stdin test/err.nsi";
+    ASSERT_TRUE(WriteFileBytes(path, script));
+    OrvikTextEditDocument* doc = Open(path);
+    ASSERT_NE(nullptr, doc);
+
+    Command(ID_COMPILE);
+    EXPECT_TRUE(m_frame->IsCompiling());
+    EXPECT_TRUE(Enabled(ID_STOP_COMPILE));
+    ASSERT_TRUE(WaitCompiled());
+    PumpEvents(200);
+    EXPECT_EQ(1, m_done);
+    EXPECT_TRUE(Output().Contains("Error in script \"<stdin>\" on line 5 -- aborting"));
+    EXPECT_EQ("Error creating install.", Status());
+    EXPECT_FALSE(Enabled(ID_RUN));
+    EXPECT_TRUE(Enabled(ID_COMPILE));
+
+    // The double click takes the line under the pointer.
+    OrvikCompileText* text = m_frame->GetCompilePlate()->GetTextCtrl();
+    long error_line = -1;
+    for (long line = 0; line < text->GetNumberOfLines(); ++line) {
+        if (text->GetLineText(line).StartsWith("Error in script"))
+            error_line = line;
+    }
+    ASSERT_GE(error_line, 0);
+    EXPECT_EQ("COMPILEPLATE|5|<stdin>", text->GotoErrorCommandForLine(error_line));
+    EXPECT_EQ("", text->GotoErrorCommandForLine(0)); // "Processing config: ..."
+    text->SetInsertionPointEnd();
+    doc->GetEditor()->GotoLine(100);
+    const long start = text->XYToPosition(0, error_line);
+    text->ShowPosition(start);
+    PumpEvents(100);
+    const wxPoint at = text->PositionToCoords(start);
+    ASSERT_NE(wxDefaultPosition, at);
+    wxUIActionSimulator sim;
+    sim.MouseMove(text->ClientToScreen(at + wxPoint(20, text->GetCharHeight() / 2)));
+    PumpEvents(50);
+    sim.MouseDblClick();
+    EXPECT_TRUE(WaitFor([doc] { return doc->GetEditor()->GetCurrentLine() == 4; }));
+    // No word stays selected.
+    PumpEvents(100);
+    EXPECT_EQ("", text->GetStringSelection());
+}
+
+TEST_F(CompileTest, FileModeInAFolderWithBlanksTakesTheRelativeInstallerPath)
+{
+    ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
+    m_config->Write(kPrefCompileStdOut, 0L);
+    const std::string folder = TestFolder() + "/my setup scripts";
+    const std::string path = folder + "/Setup Script.nsi";
+    ASSERT_TRUE(WriteFileBytes(path, "OutFile \"Setup Out.exe\"\nSection\nSectionEnd\n"));
+    ASSERT_NE(nullptr, Open(path));
+    EXPECT_FALSE(Enabled(ID_RUN));
+
+    Command(ID_COMPILE);
+    ASSERT_TRUE(WaitCompiled());
+    const wxString installer = FromUtf8(folder + "/Setup Out.exe");
+    EXPECT_EQ("Output: " + installer, Status());
+    EXPECT_EQ(installer, m_frame->GetInstallerPath());
+    EXPECT_TRUE(wxFileName::FileExists(installer));
+    EXPECT_TRUE(Enabled(ID_RUN));
+    EXPECT_EQ(1, m_done);
+
+    // Failing builds, the second one after the compiler printed "Output:".
+    const char* failing[] = {"OutFile \"x.exe\"\nSection\nBogus\nSectionEnd\n",
+                             "OutFile \"no such folder/x.exe\"\nSection\nSectionEnd\n"};
+    for (const char* script : failing) {
+        ASSERT_TRUE(WriteFileBytes(path, script));
+        Command(ID_COMPILE);
+        ASSERT_TRUE(WaitCompiled());
+        EXPECT_EQ("Error creating install.", Status()) << script;
+        EXPECT_EQ("", m_frame->GetInstallerPath());
+        EXPECT_FALSE(Enabled(ID_RUN)) << script;
+    }
+    EXPECT_TRUE(Output().Contains("Output: \""));
+    EXPECT_EQ(3, m_done);
+}
+
+TEST_F(CompileTest, TheCompilerGetsTheEditorTextArgumentsAndFolder)
+{
+    const std::string folder = TestFolder() + "/fake";
+    const std::string compiler = folder + "/makensis";
+    ASSERT_TRUE(WriteScript(compiler, "printf '%s\\n' \"$@\" > \"" + folder + "/args\"\npwd > \"" +
+                                          folder + "/pwd\"\ncat > \"" + folder +
+                                          "/input\"\necho 'Output: \"a.exe\"'\n"));
+    ASSERT_NE(nullptr, StartWithCompiler(FromUtf8(compiler)));
+    m_config->Write(kPrefNsisArgs, "-V2 -DNAME='a b'");
+    m_config->Write(kPrefUseBrandingText, 1L);
+    m_config->Write(kPrefBrandingText, "Brand \"x\"");
+    const std::string script_folder = TestFolder() + "/the scripts";
+    const std::string path = script_folder + "/Main.NSI";
+    ASSERT_TRUE(WriteFileBytes(path, "Name x\r\n"));
+    OrvikTextEditDocument* doc = Open(path);
+    ASSERT_NE(nullptr, doc);
+    // Unsaved text is what gets compiled.
+    doc->GetEditor()->AppendText(wxString::FromUTF8("SectionEnd \xc3\xa4"));
+
+    Command(ID_COMPILE);
+    ASSERT_TRUE(WaitCompiled());
+    EXPECT_EQ("Name x\r\nSectionEnd \xc3\xa4\nBrandingText \"Brand \"x\"\"\n \n",
+              ReadFileBytes(folder + "/input"));
+    EXPECT_EQ("-V2\n-DNAME=a b\n-\n", ReadFileBytes(folder + "/args"));
+    EXPECT_EQ(script_folder + "\n", ReadFileBytes(folder + "/pwd"));
+    // The program itself stays where it was.
+    EXPECT_NE(FromUtf8(script_folder), wxGetCwd());
+    EXPECT_EQ(FromUtf8(path), m_frame->GetLastCompiledScript());
+    EXPECT_EQ(FromUtf8("Output: " + script_folder + "/a.exe"), Status());
+
+    // File mode: the script path last, the input closed at once.
+    m_config->Write(kPrefCompileStdOut, 0L);
+    Command(ID_COMPILE);
+    ASSERT_TRUE(WaitCompiled(10000));
+    EXPECT_EQ("-V2\n-DNAME=a b\n" + path + "\n", ReadFileBytes(folder + "/args"));
+    EXPECT_EQ("", ReadFileBytes(folder + "/input"));
+    doc->Modify(false);
+}
+
+TEST_F(CompileTest, FakeCompilerOutputShowsExactlyAsWritten)
+{
+    std::string bytes;
+    for (int i = 0; bytes.size() < 2 * 1024 * 1024; ++i) {
+        bytes += "Zeile " + std::to_string(i) +
+                 ": \xc3\xa4\xc3\xb6\xc3\xbc \xe2\x82\xac \xf0\x9f\x93\xa6 \xd0\x96";
+        bytes += i % 3 == 0 ? "\r\n" : "\n";
+    }
+    bytes += std::string("before NUL\0after NUL\n", 21);
+    const std::string data = TestFolder() + "/output.bin";
+    ASSERT_TRUE(WriteFileBytes(data, bytes));
+    const std::string compiler = TestFolder() + "/fake makensis";
+    ASSERT_TRUE(WriteScript(compiler, "cat '" + data + "'\n"));
+    ASSERT_NE(nullptr, StartWithCompiler(FromUtf8(compiler)));
+    const std::string path = TestFolder() + "/a.nsi";
+    ASSERT_TRUE(WriteFileBytes(path, "Name x\n"));
+    ASSERT_NE(nullptr, Open(path));
+
+    Command(ID_COMPILE);
+    ASSERT_TRUE(WaitCompiled());
+    OrvikOutputDecoder decoder;
+    const std::wstring expected = decoder.Decode(bytes) + decoder.Finish();
+    const wxString shown = Output();
+    EXPECT_EQ(expected.size(), shown.length());
+    EXPECT_TRUE(shown.ToStdWstring() == expected);
+    EXPECT_TRUE(shown.EndsWith(L"before NUL\uFFFDafter NUL\n"));
+    EXPECT_EQ(1, m_done);
+    EXPECT_EQ("Error creating install.", Status());
+}
+
+TEST_F(CompileTest, StopEndsAHangingCompileWithOneDone)
+{
+    ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
+    const std::string path = TestFolder() + "/hang.nsi";
+    ASSERT_TRUE(WriteFileBytes(path, "OutFile \"x.exe\"\n!system \"sleep 613\"\nSection\n"
+                                     "SectionEnd\n"));
+    ASSERT_NE(nullptr, Open(path));
+    Command(ID_COMPILE);
+    ASSERT_TRUE(WaitFor([] { return CommandRuns("sleep 613"); }, 10000));
+    EXPECT_TRUE(m_frame->IsCompiling());
+    EXPECT_TRUE(Enabled(ID_STOP_COMPILE));
+
+    wxStopWatch watch;
+    Command(ID_STOP_COMPILE);
+    ASSERT_TRUE(WaitCompiled(5000));
+    EXPECT_LT(watch.Time(), 5000);
+    PumpEvents(200);
+    EXPECT_EQ(1, m_done);
+    EXPECT_FALSE(CommandRuns("sleep 613"));
+    EXPECT_EQ(0, ZombieChildren());
+    EXPECT_EQ("Error creating install.", Status());
+    EXPECT_FALSE(Enabled(ID_STOP_COMPILE));
+    EXPECT_FALSE(std::filesystem::exists(TestFolder() + "/x.exe"));
+}
+
+TEST_F(CompileTest, CompileAndRunStartsTheInstallerOnceThroughWine)
+{
+    const std::string bin = TestFolder() + "/bin";
+    const std::string log = TestFolder() + "/wine.log";
+    ASSERT_TRUE(WriteScript(bin + "/wine",
+                            "printf '%s|' \"$@\" >> '" + log + "'\necho >> '" + log + "'\n"));
+    EnvGuard path_guard("PATH", bin + ":" + std::getenv("PATH"));
+    ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
+    m_config->Write(kPrefRunArgs, "/S --dir \"C:\\\\a b\"");
+    const std::string folder = TestFolder() + "/run me";
+    ASSERT_TRUE(WriteFileBytes(folder + "/r.nsi", "OutFile \"r.exe\"\nSection\nSectionEnd\n"));
+    ASSERT_NE(nullptr, Open(folder + "/r.nsi"));
+
+    Command(ID_COMPILE_AND_RUN);
+    ASSERT_TRUE(WaitCompiled());
+    const std::string once = folder + "/r.exe|/S|--dir|C:\\a b|\n";
+    EXPECT_TRUE(WaitFor([&] { return ReadFileBytes(log) == once; }, 5000));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(Enabled(ID_RUN));
+    PumpEvents(300);
+    EXPECT_EQ(once, ReadFileBytes(log));
+
+    // A later plain compile does not run it again; Run does.
+    Command(ID_COMPILE);
+    ASSERT_TRUE(WaitCompiled());
+    PumpEvents(300);
+    EXPECT_EQ(once, ReadFileBytes(log));
+    Command(ID_RUN);
+    EXPECT_TRUE(WaitFor([&] { return ReadFileBytes(log) == once + once; }, 5000));
+}
+
+TEST_F(CompileTest, RunWithoutWineSaysWhatIsMissing)
+{
+    ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
+    const std::string path = TestFolder() + "/r.nsi";
+    ASSERT_TRUE(WriteFileBytes(path, "OutFile \"r.exe\"\nSection\nSectionEnd\n"));
+    ASSERT_NE(nullptr, Open(path));
+    Command(ID_COMPILE);
+    ASSERT_TRUE(WaitCompiled());
+    ASSERT_TRUE(Enabled(ID_RUN));
+
+    const std::string empty_bin = TestFolder() + "/empty bin";
+    std::filesystem::create_directories(empty_bin);
+    EnvGuard path_guard("PATH", empty_bin);
+    wxString message;
+    wxTEST_DIALOG(Command(ID_RUN), ExpectMessage(&message));
+    EXPECT_TRUE(message.Contains("Wine")) << message;
+}
+
+TEST_F(CompileTest, RefusalsLeaveThePlateAndStatusCleared)
+{
+    ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
+    const std::string header = TestFolder() + "/inc.nsh";
+    ASSERT_TRUE(WriteFileBytes(header, "Name x\n"));
+    ASSERT_NE(nullptr, Open(header));
+    struct Case {
+        std::string compiler;
+        const char* message;
+    };
+    const Case cases[] = {
+        {TestFolder() + "/missing/makensis", "Could not locate makensis.exe"},
+        {TestFolder(), "Could not locate makensis.exe"},
+        {Makensis(), "Only nsi files can be compiled."},
+    };
+    for (const Case& c : cases) {
+        m_config->Write(kPrefNsisPath, FromUtf8(c.compiler));
+        m_frame->GetCompilePlate()->AppendText("old output");
+        m_frame->SetStatusText("old status", 0);
+        wxString message;
+        bool started = true;
+        wxTEST_DIALOG(started = m_frame->Compile(false), ExpectMessage(&message));
+        EXPECT_FALSE(started);
+        EXPECT_EQ(c.message, message);
+        EXPECT_FALSE(m_frame->IsCompiling());
+        EXPECT_EQ("", Output());
+        EXPECT_EQ("", Status());
+    }
+    // The refused header still became the last compiled script.
+    EXPECT_EQ(FromUtf8(header), m_frame->GetLastCompiledScript());
+    PumpEvents(100);
+    EXPECT_EQ(0, m_done);
+}
+
+TEST_F(CompileTest, NoSecondCompileOrCloseWhileTheScriptIsHandedOver)
+{
+    const std::string compiler = TestFolder() + "/makensis";
+    ASSERT_TRUE(WriteScript(compiler, "exec sleep 30\n"));
+    ASSERT_NE(nullptr, StartWithCompiler(FromUtf8(compiler)));
+    const std::string path = TestFolder() + "/a.nsi";
+    ASSERT_TRUE(WriteFileBytes(path, "Name x\nSection\nSectionEnd\n"));
+    ASSERT_NE(nullptr, Open(path));
+
+    ASSERT_TRUE(m_frame->Compile(false));
+    wxString message;
+    bool started = true;
+    // Its lines are still queued: nothing has been handled yet.
+    wxTEST_DIALOG(started = m_frame->Compile(false), ExpectMessage(&message));
+    EXPECT_FALSE(started);
+    EXPECT_EQ("Last compile call has not completed.\nPlease wait for last process to finish "
+              "before compiling another script.",
+              message);
+    wxTEST_DIALOG(m_frame->Close(), ExpectMessage(&message));
+    EXPECT_EQ("A script is compiling.  Please stop before closing.", message);
+    PumpEvents(50);
+    EXPECT_EQ(m_frame, GetMainFrame());
+
+    Command(ID_STOP_COMPILE);
+    ASSERT_TRUE(WaitCompiled(5000));
+    EXPECT_EQ(1, m_done);
+}
+
+TEST_F(CompileTest, ACompilerThatCannotStartIsReportedInThePlate)
+{
+    const std::string compiler = TestFolder() + "/makensis";
+    ASSERT_TRUE(WriteFileBytes(compiler, "not a program"));
+    ASSERT_NE(nullptr, StartWithCompiler(FromUtf8(compiler)));
+    const std::string path = TestFolder() + "/a.nsi";
+    ASSERT_TRUE(WriteFileBytes(path, "Name x\n"));
+    ASSERT_NE(nullptr, Open(path));
+    EXPECT_TRUE(m_frame->Compile(false));
+    EXPECT_FALSE(m_frame->IsCompiling());
+    ASSERT_TRUE(WaitFor([this] { return m_done == 1; }));
+    EXPECT_EQ("ERROR FOLLOWS\nRedirect console error: d\n", Output());
+    EXPECT_EQ("Error creating install.", Status());
+}
+
+TEST_F(CompileTest, GotoErrorOpensAnIncludedFileAtItsLine)
+{
+    ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
+    const std::string folder = TestFolder() + "/proj";
+    ASSERT_TRUE(WriteFileBytes(folder + "/Sub Dir/Inc.nsh", "; header\nBogusCommand\n"));
+    ASSERT_TRUE(WriteFileBytes(folder + "/main.nsi",
+                               "OutFile \"x.exe\"\n!include \"Sub Dir/Inc.nsh\"\nSection\n"
+                               "SectionEnd\n"));
+    ASSERT_NE(nullptr, Open(folder + "/main.nsi"));
+    Command(ID_COMPILE);
+    ASSERT_TRUE(WaitCompiled());
+
+    OrvikCompileText* text = m_frame->GetCompilePlate()->GetTextCtrl();
+    wxString command;
+    for (long line = 0; line < text->GetNumberOfLines(); ++line) {
+        if (text->GetLineText(line).StartsWith("!include: error"))
+            command = text->GotoErrorCommandForLine(line);
+    }
+    EXPECT_EQ("COMPILEPLATE|2|Sub Dir/Inc.nsh", command);
+    auto* go = new wxCommandEvent(wxEVT_MENU, ID_GOTO_ERROR);
+    go->SetString(command);
+    wxQueueEvent(m_frame, go);
+    const wxString include = FromUtf8(folder + "/Sub Dir/Inc.nsh");
+    OrvikTextEditDocument* opened = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (wxDocument* doc : GetDocManager()->GetDocumentsVector()) {
+            if (doc->GetFilename() == include)
+                opened = wxDynamicCast(doc, OrvikTextEditDocument);
+        }
+        return opened && opened->GetEditor()->GetCurrentLine() == 1;
+    }));
+    EXPECT_EQ(2u, GetDocManager()->GetDocumentsVector().size());
+
+    // Once open, the same command only moves the caret.
+    opened->GetEditor()->GotoLine(0);
+    auto* again = new wxCommandEvent(wxEVT_MENU, ID_GOTO_ERROR);
+    again->SetString(command);
+    wxQueueEvent(m_frame, again);
+    EXPECT_TRUE(WaitFor([&] { return opened->GetEditor()->GetCurrentLine() == 1; }));
+    EXPECT_EQ(2u, GetDocManager()->GetDocumentsVector().size());
+}
+
+TEST_F(CompileTest, RunArgumentsAndTheUpdateTool)
+{
+    ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
+    m_config->Write(kPrefRunArgs, "/S");
+    wxString shown;
+    wxTEST_DIALOG(Command(ID_RUN_ARGUMENTS), AnswerTextEntry("/NCRC", wxID_CANCEL, &shown));
+    EXPECT_EQ("Orvik Lum|/S", shown);
+    EXPECT_EQ("/S", m_config->Read(kPrefRunArgs));
+    wxTEST_DIALOG(Command(ID_RUN_ARGUMENTS), AnswerTextEntry("/NCRC /D=x", wxID_OK, &shown));
+    EXPECT_EQ("/NCRC /D=x", m_config->Read(kPrefRunArgs));
+
+    wxString message;
+    wxTEST_DIALOG(Command(ID_NSIS_UPDATE), ExpectMessage(&message));
+    EXPECT_EQ("Unable to locate NSISUpdate.exe.", message);
+}
+
+TEST_F(CompileTest, EveryExampleThatMakensisBuildsBuildsThroughTheProgram)
+{
+    const std::filesystem::path examples = "/usr/share/doc/nsis/Examples";
+    if (!std::filesystem::is_directory(examples))
+        GTEST_SKIP() << "the nsis-doc examples are not installed";
+    const std::filesystem::path copy = TestFolder() + "/Examples";
+    std::filesystem::copy(examples, copy, std::filesystem::copy_options::recursive);
+    ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
+
+    std::vector<std::filesystem::path> scripts;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(copy)) {
+        if (entry.path().extension() == ".nsi")
+            scripts.push_back(entry.path());
+    }
+    std::sort(scripts.begin(), scripts.end());
+    int built = 0;
+    for (const std::filesystem::path& script : scripts) {
+        SCOPED_TRACE(script.string());
+        const auto plain = RunCapturingOutput({"/bin/sh", "-c", "cd \"$1\" && \"$2\" \"$3\" 2>&1",
+                                               "sh", script.parent_path().string(), Makensis(),
+                                               script.filename().string()},
+                                              120000);
+        ASSERT_TRUE(plain.has_value());
+        if (plain->exit_code != 0)
+            continue;
+        const wxString folder = FromUtf8(script.parent_path().string());
+        const OrvikCompileResult expected = ParseCompileResult(FromUtf8(plain->output), 0, folder);
+        ASSERT_FALSE(expected.installer_path.empty());
+        wxRemoveFile(expected.installer_path);
+
+        OrvikTextEditDocument* doc = Open(script.string());
+        ASSERT_NE(nullptr, doc);
+        Command(ID_COMPILE);
+        ASSERT_TRUE(WaitCompiled(120000));
+        EXPECT_EQ(expected.status, Status());
+        EXPECT_TRUE(wxFileName::FileExists(expected.installer_path));
+        ++built;
+        GetDocManager()->CloseDocument(doc, true);
+        PumpEvents(20);
+    }
+    EXPECT_GE(built, 30);
+}
