@@ -187,9 +187,21 @@ void OrvikFrame::LoadSession(const wxString& path)
             if (view->GetChildFrame()) {
                 view->GetChildFrame()->Activate();
                 view->GetChildFrame()->SetFocus();
+                // GTK reports the activation later; the document manager
+                // must know the current view now.
+                view->Activate(true);
             }
     }
     FocusCurrentEditor();
+    // The new frames' own activations arrive later on GTK; the session's
+    // choice must come after them.
+    if (selected) {
+        const wxString chosen = selected->GetFilename();
+        CallAfter([this, chosen] {
+            ActivateDocument(chosen);
+            FocusCurrentEditor();
+        });
+    }
 }
 
 void OrvikFrame::OnLoadSession(wxCommandEvent&)
@@ -248,6 +260,7 @@ void OrvikFrame::ActivateDocument(const wxString& path)
                 view->GetChildFrame()->Iconize(false);
             view->GetChildFrame()->Activate();
             view->GetChildFrame()->SetFocus();
+            view->Activate(true);
             view->GetEditor()->SetFocus();
         }
         return;
