@@ -379,6 +379,23 @@ TEST_F(CompileTest, StopEndsAHangingCompileWithOneDone)
     EXPECT_FALSE(std::filesystem::exists(TestFolder() + "/x.exe"));
 }
 
+TEST_F(CompileTest, AForcedCloseEndsARunningCompile)
+{
+    const std::string compiler = TestFolder() + "/makensis";
+    ASSERT_TRUE(WriteScript(compiler, "exec sleep 611\n"));
+    ASSERT_NE(nullptr, StartWithCompiler(FromUtf8(compiler)));
+    const std::string path = TestFolder() + "/a.nsi";
+    ASSERT_TRUE(WriteFileBytes(path, "Name x\n"));
+    ASSERT_NE(nullptr, Open(path));
+    Command(ID_COMPILE);
+    ASSERT_TRUE(WaitFor([] { return CommandRuns("sleep 611"); }));
+
+    CloseFrame(); // a close that cannot be refused
+    EXPECT_EQ(nullptr, GetMainFrame());
+    EXPECT_FALSE(CommandRuns("sleep 611"));
+    EXPECT_EQ(0, ZombieChildren());
+}
+
 TEST_F(CompileTest, CompileAndRunStartsTheInstallerOnceThroughWine)
 {
     const std::string bin = TestFolder() + "/bin";
