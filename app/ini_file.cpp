@@ -1,6 +1,7 @@
 #include "app/ini_file.h"
 
 #include "platform/atomic_file.h"
+#include "platform/unique_fd.h"
 
 #include <cerrno>
 #include <climits>
@@ -11,25 +12,6 @@ namespace {
 
 const std::string kEmpty;
 
-class OrvikFd {
-public:
-    explicit OrvikFd(int fd = -1) : m_fd(fd) {}
-    OrvikFd(const OrvikFd&) = delete;
-    OrvikFd& operator=(const OrvikFd&) = delete;
-    ~OrvikFd() { reset(); }
-
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    void reset()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd;
-};
 
 bool HasLineBreak(std::string_view text)
 {
@@ -82,7 +64,7 @@ std::string NormaliseLineEnds(std::string_view text)
 bool ReadWholeFile(const std::string& path, std::string& bytes)
 {
     // Read access only: the installed keyword file is read-only.
-    OrvikFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    OrvikUniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid())
         return false;
     bytes.clear();

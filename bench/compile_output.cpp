@@ -11,7 +11,7 @@
 #include "compiler/compile_plate.h"
 #include "compiler/output_decoder.h"
 #include "compiler/redirect.h"
-#include "compiler/unique_fd.h"
+#include "platform/unique_fd.h"
 #include "editor/doc_manager.h"
 #include "editor/text_edit_document.h"
 #include "prefs/preference_keys.h"

@@ -4,7 +4,7 @@
 // group, so no child outlives the program unreaped.
 #pragma once
 
-#include "compiler/unique_fd.h"
+#include "platform/unique_fd.h"
 
 #include <string>
 #include <vector>

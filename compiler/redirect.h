@@ -5,7 +5,7 @@
 #pragma once
 
 #include "compiler/child_process.h"
-#include "compiler/unique_fd.h"
+#include "platform/unique_fd.h"
 
 #include <wx/event.h>
 #include <wx/object.h>

@@ -1,5 +1,7 @@
 #include "editor/script_file.h"
 
+#include "platform/unique_fd.h"
+
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -147,25 +149,6 @@ std::string Describe(const std::string& path, const char* reason)
     return "Could not read \"" + path + "\": " + reason;
 }
 
-class OrvikReadFd {
-public:
-    explicit OrvikReadFd(int fd) : m_fd(fd) {}
-    OrvikReadFd(const OrvikReadFd&) = delete;
-    OrvikReadFd& operator=(const OrvikReadFd&) = delete;
-    ~OrvikReadFd() { reset(); }
-
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    void reset()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd;
-};
 
 } // namespace
 
@@ -262,7 +245,7 @@ bool EncodeScriptText(std::string_view utf8, OrvikScriptEncoding encoding, std::
 bool ReadFileBytes(const std::string& path, std::string* bytes, std::string* error)
 {
     // Non-blocking, so that opening a FIFO without a writer returns at once.
-    OrvikReadFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    OrvikUniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.valid()) {
         if (error)
             *error = Describe(path, std::strerror(errno));

@@ -54,29 +54,7 @@ public:
     std::vector<wxString> files;
 };
 
-// Answers a message box and keeps its text and caption for the test.
-class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
-public:
-    ExpectMessage(int answer, wxString* message = nullptr, wxString* caption = nullptr)
-        : m_answer(answer), m_message(message), m_caption(caption)
-    {
-    }
-
-protected:
-    int OnInvoked(wxMessageDialog* dialog) const override
-    {
-        if (m_message)
-            *m_message = dialog->GetMessage();
-        if (m_caption)
-            *m_caption = dialog->GetCaption();
-        return m_answer;
-    }
-
-private:
-    int m_answer;
-    wxString* m_message;
-    wxString* m_caption;
-};
+using orvik_test::ExpectMessage;
 
 // Types a text into the Goto dialog and confirms it with the OK button or
 // Enter, as the user would; the dialog's validation runs as it does then.

@@ -35,29 +35,7 @@ using orvik_test::TestFolder;
 using orvik_test::WaitFor;
 using orvik_test::WriteFileBytes;
 
-// Answers a message box and keeps its text and caption for the test.
-class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
-public:
-    ExpectMessage(int answer, wxString* message = nullptr, wxString* caption = nullptr)
-        : m_answer(answer), m_message(message), m_caption(caption)
-    {
-    }
-
-protected:
-    int OnInvoked(wxMessageDialog* dialog) const override
-    {
-        if (m_message)
-            *m_message = dialog->GetMessage();
-        if (m_caption)
-            *m_caption = dialog->GetCaption();
-        return m_answer;
-    }
-
-private:
-    int m_answer;
-    wxString* m_message;
-    wxString* m_caption;
-};
+using orvik_test::ExpectMessage;
 
 // Answers the Save As file selector with a path. GTK's chooser has the path
 // only once it has loaded the folder; until then it reports "".

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/filedlg.h>
+#include <wx/msgdlg.h>
 #include <wx/testing.h>
 #include <wx/uiaction.h>
 
@@ -46,6 +47,30 @@ protected:
 
 private:
     wxString m_path;
+};
+
+// Answers a message box and keeps its text and caption for the test.
+class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
+public:
+    ExpectMessage(int answer, wxString* message = nullptr, wxString* caption = nullptr)
+        : m_answer(answer), m_message(message), m_caption(caption)
+    {
+    }
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override
+    {
+        if (m_message)
+            *m_message = dialog->GetMessage();
+        if (m_caption)
+            *m_caption = dialog->GetCaption();
+        return m_answer;
+    }
+
+private:
+    int m_answer;
+    wxString* m_message;
+    wxString* m_caption;
 };
 
 } // namespace orvik_test
