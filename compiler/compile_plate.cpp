@@ -7,19 +7,77 @@
 #include "platform/compact_style.h"
 
 #include <wx/panel.h>
+#include <wx/settings.h>
+
+#include <algorithm>
+#include <limits>
 #include <wx/sizer.h>
 
 // clang-format off
-wxBEGIN_EVENT_TABLE(OrvikCompileText, wxTextCtrl)
+wxBEGIN_EVENT_TABLE(OrvikCompileText, wxStyledTextCtrl)
     EVT_LEFT_DCLICK(OrvikCompileText::OnDoubleClick)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    OrvikCompileText::OrvikCompileText(wxWindow* parent, wxWindowID id, const wxString& value,
-                                       const wxPoint& pos, const wxSize& size, long style,
-                                       const wxString& name)
-    : wxTextCtrl(parent, id, value, pos, size, style, wxDefaultValidator, name)
+OrvikCompileText::OrvikCompileText(wxWindow* parent, wxWindowID id, const wxString& value,
+                                   const wxPoint& pos, const wxSize& size, long style,
+                                   const wxString& name)
+    : wxStyledTextCtrl(parent, id, pos, size, style, name)
 {
+    SetLexer(wxSTC_LEX_NULL);
+    // Output is never undone, and nothing listens to its changes.
+    SetUndoCollection(false);
+    SetModEventMask(0);
+    for (int margin = 0; margin <= wxSTC_MAX_MARGIN; ++margin)
+        SetMarginWidth(margin, 0);
+    SetMarginLeft(2);
+    SetEOLMode(wxSTC_EOL_LF);
+    SetWrapMode(wxSTC_WRAP_NONE);
+    SetScrollWidth(1);
+    SetScrollWidthTracking(true);
+    StyleSetForeground(wxSTC_STYLE_DEFAULT,
+                       wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+    StyleSetBackground(wxSTC_STYLE_DEFAULT, wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+    StyleClearAll();
+    AppendOutput(value);
+}
+
+void OrvikCompileText::AppendOutput(const wxString& text)
+{
+    if (text.empty())
+        return;
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    ReserveFor(bytes.length());
+    SetReadOnly(false);
+    AppendTextRaw(bytes.data(), static_cast<int>(bytes.length()));
+    SetReadOnly(true);
+    GotoPos(GetLength());
+}
+
+void OrvikCompileText::ReserveFor(std::size_t more)
+{
+    // The control grows its buffers by a sixth at a time, copying the whole
+    // output each time: with tens of megabytes every append would stall the
+    // window. Address space is reserved in large steps instead; pages are
+    // only used once written.
+    const std::size_t needed = static_cast<std::size_t>(GetLength()) + more;
+    if (needed <= m_reserved)
+        return;
+    const std::size_t reserve = std::max(kFirstReserve, needed * 4);
+    if (reserve > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        return;
+    Allocate(static_cast<int>(reserve));
+    m_reserved = reserve;
+}
+
+void OrvikCompileText::ClearOutput()
+{
+    SetReadOnly(false);
+    ClearAll();
+    SetReadOnly(true);
+    // Clearing everything gives the buffers back.
+    m_reserved = 0;
+    SetScrollWidth(1);
 }
 
 wxString OrvikCompileText::GotoErrorCommandForLine(long line) const
@@ -33,16 +91,16 @@ wxString OrvikCompileText::GotoErrorCommandForLine(long line) const
 void OrvikCompileText::OnDoubleClick(wxMouseEvent& event)
 {
     // The line under the pointer: the caret is wherever the streaming output
-    // last left it.
-    long position = 0;
-    if (HitTest(event.GetPosition(), &position) == wxTE_HT_UNKNOWN)
+    // last left it. Space below the last line names no line.
+    const wxPoint at = event.GetPosition();
+    const int line = LineFromPosition(PositionFromPoint(at));
+    const int top = PointFromPosition(PositionFromLine(line)).y;
+    if (at.y < top || at.y >= top + TextHeight(line))
         return;
-    // GTK selects the word under a double click before wx sees it.
+    // The control selects the word under a double click; the click only
+    // points at a line.
+    const int position = PositionFromPoint(at);
     CallAfter([this, position] { SetSelection(position, position); });
-    long column = 0;
-    long line = 0;
-    if (!PositionToXY(position, &column, &line))
-        return;
     const wxString command = GotoErrorCommandForLine(line);
     OrvikFrame* frame = GetMainFrame();
     if (command.empty() || !frame)
@@ -71,9 +129,7 @@ OrvikCompilePlate::OrvikCompilePlate(wxWindow* parent, wxWindowID id, const wxPo
         new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                     wxTAB_TRAVERSAL | wxNO_FULL_REPAINT_ON_RESIZE | wxCLIP_CHILDREN, "panel");
     m_text = new OrvikCompileText(page, 1, "", wxDefaultPosition, wxDefaultSize,
-                                  wxTE_MULTILINE | wxTE_READONLY | wxHSCROLL |
-                                      wxNO_FULL_REPAINT_ON_RESIZE | wxCLIP_CHILDREN,
-                                  "text");
+                                  wxNO_FULL_REPAINT_ON_RESIZE | wxCLIP_CHILDREN, "text");
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_text, 1, wxEXPAND);
     page->SetSizer(sizer);
@@ -82,27 +138,29 @@ OrvikCompilePlate::OrvikCompilePlate(wxWindow* parent, wxWindowID id, const wxPo
 
 void OrvikCompilePlate::Clear()
 {
-    m_text->Clear();
+    m_text->ClearOutput();
 }
 
 void OrvikCompilePlate::AppendText(const wxString& text)
 {
     if (text.find('\r') == wxString::npos) {
-        m_text->AppendText(text);
+        m_text->AppendOutput(text);
         return;
     }
     wxString lines = text;
     lines.Replace("\r\n", "\n");
-    m_text->AppendText(lines);
+    m_text->AppendOutput(lines);
 }
 
 wxString OrvikCompilePlate::GetText() const
 {
-    return m_text->GetValue();
+    return m_text->GetText();
 }
 
 void OrvikCompilePlate::SetFontSize(int points)
 {
-    m_text->SetFont(wxFont(points, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
-                           false, wxString(), wxFONTENCODING_DEFAULT));
+    const wxFont font(points, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                      wxString(), wxFONTENCODING_DEFAULT);
+    m_text->StyleSetFont(wxSTC_STYLE_DEFAULT, font);
+    m_text->StyleClearAll();
 }

@@ -4,19 +4,33 @@
 #pragma once
 
 #include <wx/notebook.h>
-#include <wx/textctrl.h>
+#include <wx/stc/stc.h>
 
-class OrvikCompileText : public wxTextCtrl {
+#include <cstddef>
+
+// Read-only output text. A styled text control rather than a plain text
+// control: it takes tens of megabytes of output without laying out lines
+// nobody sees, so a chatty compile never stalls the window.
+class OrvikCompileText : public wxStyledTextCtrl {
 public:
     OrvikCompileText(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos,
                      const wxSize& size, long style, const wxString& name);
+
+    // Appends at the end and shows the end, as a text control does.
+    void AppendOutput(const wxString& text);
+    void ClearOutput();
 
     // The go-to-error command text for the output line with this number
     // (counted from 0); "" when the line names no place.
     wxString GotoErrorCommandForLine(long line) const;
 
 private:
+    static constexpr std::size_t kFirstReserve = 64 * 1024 * 1024;
+
+    void ReserveFor(std::size_t more);
     void OnDoubleClick(wxMouseEvent& event);
+
+    std::size_t m_reserved = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -239,8 +239,7 @@ TEST_F(CompileTest, StandardInputErrorLeadsToItsLineAfterALargeTail)
     const long start = text->XYToPosition(0, error_line);
     text->ShowPosition(start);
     PumpEvents(100);
-    const wxPoint at = text->PositionToCoords(start);
-    ASSERT_NE(wxDefaultPosition, at);
+    const wxPoint at = text->PointFromPosition(static_cast<int>(start));
     wxUIActionSimulator sim;
     sim.MouseMove(text->ClientToScreen(at + wxPoint(20, text->GetCharHeight() / 2)));
     PumpEvents(50);
