@@ -4,9 +4,10 @@
 #include "platform/paths.h"
 #include "prefs/preference_keys.h"
 
-#include <wx/cmdline.h>
 #include <wx/config.h>
 #include <wx/filename.h>
+
+#include <iterator>
 
 namespace {
 
@@ -98,8 +99,65 @@ OrvikCompileSettings ReadCompileSettings(wxConfigBase* config)
 
 std::vector<std::string> SplitArguments(const wxString& text)
 {
+    // The shell's quoting without any of its expansions: inside single
+    // quotes everything is literal (a Windows path keeps its backslashes);
+    // inside double quotes a backslash escapes only $ ` " \ and a line
+    // break; elsewhere it escapes any character.
     std::vector<std::string> words;
-    for (const wxString& word : wxCmdLineParser::ConvertStringToArgs(text, wxCMD_LINE_SPLIT_UNIX))
+    wxString word;
+    bool in_word = false;
+    enum class Quote { None, Single, Double } quote = Quote::None;
+    for (auto it = text.begin(); it != text.end(); ++it) {
+        const wxUniChar c = *it;
+        if (quote == Quote::Single) {
+            if (c == '\'')
+                quote = Quote::None;
+            else
+                word += c;
+            continue;
+        }
+        if (c == '\\') {
+            const auto next = std::next(it);
+            in_word = true;
+            if (next == text.end()) {
+                word += c;
+                continue;
+            }
+            const wxUniChar n = *next;
+            if (n == '\n') {
+                ++it; // a continued line
+                continue;
+            }
+            if (quote == Quote::Double && n != '$' && n != '`' && n != '"' && n != '\\') {
+                word += c;
+                continue;
+            }
+            word += n;
+            ++it;
+            continue;
+        }
+        if (quote == Quote::Double) {
+            if (c == '"')
+                quote = Quote::None;
+            else
+                word += c;
+            continue;
+        }
+        if (c == '\'' || c == '"') {
+            quote = c == '\'' ? Quote::Single : Quote::Double;
+            in_word = true;
+        } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            if (in_word)
+                words.push_back(FileSystemBytes(word));
+            word.clear();
+            in_word = false;
+        } else {
+            word += c;
+            in_word = true;
+        }
+    }
+    // An unclosed quote ends with the text.
+    if (in_word)
         words.push_back(FileSystemBytes(word));
     return words;
 }

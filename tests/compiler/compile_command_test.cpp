@@ -82,6 +82,35 @@ TEST(CompileCommand, ExtraArgumentsAreShellWordsBeforeTheScript)
     }
 }
 
+TEST(CompileCommand, ArgumentsSplitByShellQuotingRules)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"  \t ", {}},
+        {"a  b\tc", {"a", "b", "c"}},
+        // Single quotes keep everything, backslashes of Windows paths too.
+        {"-DOUT='C:\\build\\out dir'", {"-DOUT=C:\\build\\out dir"}},
+        {"'it''s'", {"its"}},
+        // In double quotes a backslash escapes only $ ` " and itself.
+        {"\"C:\\dir\\\" \\$HOME\"", {"C:\\dir\" $HOME"}},
+        {"\"a\\\\b\"", {"a\\b"}},
+        // Outside quotes it escapes any character.
+        {"a\\ b \\'c\\\"", {"a b", "'c\""}},
+        {"''", {""}},
+        {"a \"\" b", {"a", "", "b"}},
+        {"x\\\ny", {"xy"}},
+        {"end\\", {"end\\"}},
+        {"'unclosed quote", {"unclosed quote"}},
+        {"-DNAME=\"\u00e9t\u00e9\"", {"-DNAME=\xc3\xa9t\xc3\xa9"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.words, SplitArguments(wxString::FromUTF8(c.text))) << c.text;
+}
+
 TEST(CompileCommand, OnlyNsiScriptsCompile)
 {
     EXPECT_TRUE(IsCompilableScript("/a/setup.nsi"));
