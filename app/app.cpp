@@ -183,9 +183,23 @@ void OrvikApp::ShutDown()
 
 int OrvikApp::FilterEvent(wxEvent& event)
 {
-    if (event.GetEventType() == wxEVT_LEFT_DOWN)
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_LEFT_DOWN) {
         if (OrvikFrame* frame = GetMainFrame())
             frame->CancelCallTipIfActive();
+    } else if (type == wxEVT_CHAR_HOOK) {
+        // GTK turns F1 into no help event: the focused window gets one here,
+        // and it travels up to the window that offers help.
+        const auto& key = static_cast<const wxKeyEvent&>(event);
+        wxWindow* target = wxWindow::FindFocus();
+        if (key.GetKeyCode() == WXK_F1 && !key.HasAnyModifiers() && target) {
+            wxHelpEvent help(wxEVT_HELP, target->GetId(), wxDefaultPosition,
+                             wxHelpEvent::Origin_Keyboard);
+            help.SetEventObject(target);
+            target->HandleWindowEvent(help);
+            return Event_Processed;
+        }
+    }
     return Event_Skip;
 }
 

@@ -49,7 +49,6 @@ wxBEGIN_EVENT_TABLE(OrvikTextEditCtrl, wxStyledTextCtrl)
     EVT_MENU(wxID_HELP, OrvikTextEditCtrl::OnHelp)
     EVT_KEY_DOWN(OrvikTextEditCtrl::OnKeyDown)
     EVT_STC_CALLTIP_CLICK(wxID_ANY, OrvikTextEditCtrl::OnCallTipClick)
-    EVT_CHAR_HOOK(OrvikTextEditCtrl::OnCharHook)
 wxEND_EVENT_TABLE()
     // clang-format on
 
@@ -646,21 +645,6 @@ void OrvikTextEditCtrl::OnContextMenu(wxContextMenuEvent& event)
 void OrvikTextEditCtrl::OnHelp(wxCommandEvent&)
 {
     ShowLineHelp(LineFromPosition(PositionFromPoint(m_context_menu_point)));
-}
-
-void OrvikTextEditCtrl::OnCharHook(wxKeyEvent& event)
-{
-    // GTK turns F1 into no help event: the focused window gets one here.
-    if (event.GetKeyCode() != WXK_F1 || event.HasAnyModifiers()) {
-        event.Skip();
-        return;
-    }
-    wxWindow* target = wxWindow::FindFocus();
-    if (!target)
-        target = this;
-    wxHelpEvent help(wxEVT_HELP, target->GetId(), wxDefaultPosition, wxHelpEvent::Origin_Keyboard);
-    help.SetEventObject(target);
-    target->HandleWindowEvent(help);
 }
 
 void OrvikTextEditCtrl::OnKeyDown(wxKeyEvent& event)

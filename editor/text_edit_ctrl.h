@@ -107,7 +107,6 @@ private:
     void OnKeyDown(wxKeyEvent& event);
     void OnCallTipClick(wxStyledTextEvent& event);
     void OnHelp(wxCommandEvent& event);
-    void OnCharHook(wxKeyEvent& event);
 
     void IndentNewLine();
     void ShowCallTipAfterChar(int ch);

@@ -13,12 +13,15 @@
 #include "support/test_env.h"
 
 #include <wx/config.h>
+#include <wx/dialog.h>
 #include <wx/html/htmprint.h>
 #include <wx/laywin.h>
 #include <wx/menu.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+#include <wx/textctrl.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
 using orvik_test::ProgramTest;
 
@@ -286,4 +289,33 @@ TEST_F(ProgramTest, OpenRequestsOpenOnceAndIgnoreEmptyPaths)
     orvik_test::PumpEvents(300);
     ASSERT_EQ(1u, GetDocManager()->GetDocumentsVector().size());
     EXPECT_EQ(wxString::FromUTF8(path), GetDocManager()->GetDocumentsVector()[0]->GetFilename());
+}
+
+TEST_F(ProgramTest, F1SendsAHelpEventFromAnyFocusedWindow)
+{
+    OrvikFrame* frame = Start();
+    ASSERT_NE(nullptr, frame);
+    // A dialog of its own, as the wizards are: the help event starts at the
+    // focused field and travels up to the dialog.
+    auto* dialog = new wxDialog(frame, wxID_ANY, "Helpful");
+    auto* field = new wxTextCtrl(dialog, wxID_ANY, "text");
+    int helped = 0;
+    int origin = -1;
+    dialog->Bind(wxEVT_HELP, [&](wxHelpEvent& event) {
+        ++helped;
+        origin = event.GetOrigin();
+    });
+    dialog->Show();
+    field->SetFocus();
+    ASSERT_TRUE(orvik_test::WaitFor([field] { return wxWindow::FindFocus() == field; }));
+    wxUIActionSimulator sim;
+    sim.Char(WXK_F1);
+    EXPECT_TRUE(orvik_test::WaitFor([&] { return helped == 1; }));
+    EXPECT_EQ(wxHelpEvent::Origin_Keyboard, origin);
+    // F1 with a modifier is an ordinary key.
+    sim.Char(WXK_F1, wxMOD_SHIFT);
+    orvik_test::PumpEvents(100);
+    EXPECT_EQ(1, helped);
+    EXPECT_EQ("text", field->GetValue());
+    dialog->Destroy();
 }
