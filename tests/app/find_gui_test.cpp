@@ -2,13 +2,19 @@
 #include "app/command_ids.h"
 #include "app/find_dialog.h"
 #include "editor/text_edit_ctrl.h"
+#include "editor/text_edit_view.h"
 
 #include "support/program_test.h"
 #include "support/test_env.h"
 
+#include <wx/button.h>
 #include <wx/fdrepdlg.h>
 #include <wx/msgdlg.h>
 #include <wx/stc/stc.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <vector>
 
 using orvik_test::ProgramTest;
 
@@ -108,4 +114,46 @@ TEST(ReplaceAll, WrapsFromTheCaretLine)
     ReplaceAllInEditor(editor, "", "zz", 0);
     EXPECT_EQ("ABCD\nABCD ABCD\nx ABCD\nABCD\n", editor->GetText());
     frame->Destroy();
+}
+
+TEST_F(FindTest, ReplaceAllThroughTheDialog)
+{
+    OrvikTextEditCtrl* editor = OpenText("ab\nab ab\nx ab\nab\n");
+    ASSERT_NE(nullptr, editor);
+    editor->GotoLine(2);
+    wxCommandEvent replace(wxEVT_MENU, ID_REPLACE);
+    GetMainFrame()->ProcessWindowEvent(replace);
+    wxFindReplaceDialog* dialog = nullptr;
+    ASSERT_TRUE(orvik_test::WaitFor([&] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* found = dynamic_cast<wxFindReplaceDialog*>(window); found && found->IsShown())
+                dialog = found;
+        return dialog != nullptr;
+    }));
+    // The generic dialog: the find field, then the replace field.
+    std::vector<wxTextCtrl*> fields;
+    wxButton* replace_all = nullptr;
+    for (wxWindow* child : dialog->GetChildren()) {
+        if (auto* field = dynamic_cast<wxTextCtrl*>(child))
+            fields.push_back(field);
+        if (child->GetId() == wxID_REPLACE_ALL)
+            replace_all = dynamic_cast<wxButton*>(child);
+    }
+    ASSERT_EQ(2u, fields.size());
+    ASSERT_NE(nullptr, replace_all);
+    fields[0]->SetValue("ab");
+    fields[1]->SetValue("ABCD");
+    orvik_test::PumpEvents(100);
+    ASSERT_TRUE(replace_all->IsEnabled());
+    wxUIActionSimulator sim;
+    const wxRect rect = replace_all->GetScreenRect();
+    sim.MouseMove(rect.GetLeft() + rect.GetWidth() / 2, rect.GetTop() + rect.GetHeight() / 2);
+    orvik_test::PumpEvents(50);
+    sim.MouseClick();
+    EXPECT_TRUE(orvik_test::WaitFor(
+        [editor] { return editor->GetText() == "ABCD\nABCD ABCD\nx ABCD\nABCD\n"; }));
+    EXPECT_TRUE(editor->IsModified());
+    dialog->Close();
+    orvik_test::PumpEvents(100);
+    editor->GetView()->GetDocument()->Modify(false);
 }
