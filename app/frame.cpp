@@ -106,7 +106,6 @@ wxBEGIN_EVENT_TABLE(OrvikFrame, wxDocMDIParentFrame)
     EVT_MOVE(OrvikFrame::OnMove)
     wx__DECLARE_EVT1(EVT_FILENOTEBOOK_TAB_SELECTED, ID_FILE_NOTEBOOK,
                      wxBookCtrlEventHandler(OrvikFrame::OnTabSelected))
-    EVT_CLOSE(OrvikFrame::OnCloseWindow)
 wxEND_EVENT_TABLE()
     // clang-format on
 
@@ -117,6 +116,11 @@ wxEND_EVENT_TABLE()
 {
     // GTK shows MDI children as notebook pages; only our own tab bar may show.
     HideNativeMdiTabs(this);
+    // The document frame binds its own close handler, which asks about each
+    // document in its own words and knows nothing of a running compile; it
+    // is searched before any event table. Bound later, this one runs first
+    // and leaves it nothing to ask.
+    Bind(wxEVT_CLOSE_WINDOW, &OrvikFrame::OnCloseWindow, this);
 
     m_find_data = std::make_unique<wxFindReplaceData>(wxFR_DOWN);
     m_api = std::make_unique<OrvikApiFile>();

@@ -71,6 +71,7 @@ public:
     bool QueryCloseAll();
     void CloseAll();
     void FocusCurrentEditor();
+    void OnInternalIdle() override;
     void LoadSession(const wxString& path);
     bool SaveSession(const wxString& path);
     // Brings the open document of a path forward.
@@ -162,6 +163,9 @@ private:
     void StopFeeder();
 
     std::unique_ptr<wxHtmlEasyPrinting> m_print;
+    // A document a loaded session chose, brought forward once the new
+    // frames' own activations are done.
+    wxString m_session_selection;
     OrvikDesignPlate* m_design_plate = nullptr;
     wxSashLayoutWindow* m_design_plate_pane = nullptr;
     wxSashLayoutWindow* m_file_toolbar_pane = nullptr;

@@ -18,6 +18,7 @@
 #include <wx/log.h>
 
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -193,15 +194,21 @@ void OrvikFrame::LoadSession(const wxString& path)
             }
     }
     FocusCurrentEditor();
-    // The new frames' own activations arrive later on GTK; the session's
-    // choice must come after them.
-    if (selected) {
-        const wxString chosen = selected->GetFilename();
-        CallAfter([this, chosen] {
-            ActivateDocument(chosen);
-            FocusCurrentEditor();
-        });
-    }
+    if (selected)
+        m_session_selection = selected->GetFilename();
+}
+
+void OrvikFrame::OnInternalIdle()
+{
+    // On GTK the newest child frame is brought to the top in the frame's
+    // idle time, after anything queued now: the session's choice comes
+    // after that.
+    wxDocMDIParentFrame::OnInternalIdle();
+    if (m_session_selection.empty())
+        return;
+    const wxString chosen = std::exchange(m_session_selection, wxString());
+    ActivateDocument(chosen);
+    FocusCurrentEditor();
 }
 
 void OrvikFrame::OnLoadSession(wxCommandEvent&)

@@ -241,20 +241,34 @@ TEST_F(ProgramTest, LeftPressDismissesACallTipOnce)
     EXPECT_FALSE(editor->CallTipActive());
 }
 
-TEST_F(ProgramTest, CloseAskesAboutModifiedDocumentsAndCancelKeepsThem)
+TEST_F(ProgramTest, CloseAsksAboutEachModifiedDocumentAndCancelKeepsAll)
 {
     OrvikFrame* frame = Start();
     ASSERT_NE(nullptr, frame);
-    ASSERT_NE(nullptr, NewDocument());
+    wxDocument* first = NewDocument();
+    ASSERT_NE(nullptr, first);
     frame->GetCurrentEditor()->AddText("Name x");
-    wxTEST_DIALOG(frame->Close(),
-                  wxExpectModal<wxMessageDialog>(wxID_CANCEL).Describe("save question"));
-    orvik_test::PumpEvents(50);
-    EXPECT_EQ(frame, GetMainFrame());
-    EXPECT_EQ(1u, GetDocManager()->GetDocumentsVector().size());
+    wxDocument* second = NewDocument();
+    ASSERT_NE(nullptr, second);
+    frame->GetCurrentEditor()->AddText("Name y");
 
-    wxTEST_DIALOG(frame->Close(),
-                  wxExpectModal<wxMessageDialog>(wxID_NO).Describe("save question"));
+    // No for the first, Cancel for the second: nothing closes, not even the
+    // first.
+    wxString asked_first;
+    wxString asked_second;
+    wxTEST_DIALOG(frame->Close(), orvik_test::ExpectMessage(wxID_NO, &asked_first),
+                  orvik_test::ExpectMessage(wxID_CANCEL, &asked_second));
+    orvik_test::PumpEvents(50);
+    EXPECT_EQ("Do you want to save changes to document " + first->GetUserReadableName() + "?",
+              asked_first);
+    EXPECT_EQ("Do you want to save changes to document " + second->GetUserReadableName() + "?",
+              asked_second);
+    EXPECT_EQ(frame, GetMainFrame());
+    EXPECT_EQ(2u, GetDocManager()->GetDocumentsVector().size());
+    EXPECT_TRUE(first->IsModified());
+
+    wxTEST_DIALOG(frame->Close(), orvik_test::ExpectMessage(wxID_NO),
+                  orvik_test::ExpectMessage(wxID_NO));
     orvik_test::WaitFor([] { return GetMainFrame() == nullptr; });
     EXPECT_EQ(nullptr, GetMainFrame());
 }

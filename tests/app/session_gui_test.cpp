@@ -54,6 +54,48 @@ TEST_F(ProgramTest, SessionBringsBackDocumentsAndTabOrder)
     EXPECT_EQ(c, tabs->GetTabPath(0));
     EXPECT_EQ(a, tabs->GetTabPath(1));
     EXPECT_EQ(b, tabs->GetTabPath(2));
+    // The document that was current is current again, at its caret, and
+    // its tab is the selected one.
+    ASSERT_NE(nullptr, GetDocManager()->GetCurrentDocument());
+    EXPECT_EQ(b, GetDocManager()->GetCurrentDocument()->GetFilename());
+    EXPECT_EQ(3, frame->GetCurrentEditor()->GetCurrentPos());
+    EXPECT_EQ(2, tabs->GetSelection());
+}
+
+TEST_F(ProgramTest, SessionLoadedBesideOpenDocumentsKeepsTheirTabs)
+{
+    OrvikFrame* frame = Start();
+    ASSERT_NE(nullptr, frame);
+    const wxString a = MakeScript("a.nsi", "Name a\n");
+    const wxString b = MakeScript("b.nsi", "Name b\n");
+    const wxString d = MakeScript("d.nsi", "Name d\n");
+    const wxString e = MakeScript("e.nsi", "Name e\n");
+    for (const wxString& path : {b, a})
+        GetDocManager()->CreateDocument(path, wxDOC_SILENT);
+    PumpEvents(100);
+    const wxString session = wxString::FromUTF8(orvik_test::TestFolder() + "/work/ab.ose");
+    ASSERT_TRUE(frame->SaveSession(session));
+    frame->CloseAll();
+    PumpEvents(100);
+
+    // e and d are open, and a with its caret moved.
+    for (const wxString& path : {e, d, a})
+        GetDocManager()->CreateDocument(path, wxDOC_SILENT);
+    PumpEvents(100);
+    frame->GetCurrentEditor()->GotoPos(4);
+    frame->LoadSession(session);
+    PumpEvents(200);
+    OrvikFileNotebook* tabs = frame->GetFileNotebook();
+    ASSERT_EQ(4u, tabs->GetPageCount());
+    EXPECT_EQ(e, tabs->GetTabPath(0));
+    EXPECT_EQ(d, tabs->GetTabPath(1));
+    EXPECT_EQ(a, tabs->GetTabPath(2));
+    EXPECT_EQ(b, tabs->GetTabPath(3));
+    // The open a was not opened again nor moved to the session's caret.
+    EXPECT_EQ(4u, GetDocManager()->GetDocumentsVector().size());
+    frame->ActivateDocument(a);
+    PumpEvents(50);
+    EXPECT_EQ(4, frame->GetCurrentEditor()->GetCurrentPos());
 }
 
 TEST_F(ProgramTest, DroppedFilesOpenAndAFifoIsRefused)
