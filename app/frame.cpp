@@ -18,6 +18,7 @@
 #include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_view.h"
 #include "platform/mdi.h"
+#include "platform/compact_style.h"
 #include "platform/message_box.h"
 #include "prefs/preference_keys.h"
 
@@ -216,6 +217,9 @@ void OrvikFrame::CreatePanes(int tab_pane_height, bool tab_pane_shown, int compi
         new OrvikFileNotebook(m_file_toolbar_pane, ID_FILE_NOTEBOOK, wxDefaultPosition,
                               wxSize(-1, 16), tab_style, "filenotebook");
     m_file_notebook->SetPopupMenu(CreateTabPopupMenu());
+    // The theme's tabs are taller than the pane: the selected tab's mark
+    // along their lower edge would be cut off.
+    MakeNotebookTabsCompact(m_file_notebook);
     m_file_toolbar_pane->Show(tab_pane_shown);
 
     m_compile_plate_pane =
