@@ -78,14 +78,9 @@ OrvikFunctionParams::OrvikFunctionParams(const wxString& name, int count)
 }
 
 OrvikFunctionParams::OrvikFunctionParams(const OrvikFunctionParams& other)
-    : m_name(other.m_name),
-      m_count(other.m_count),
-      m_optional(other.m_optional),
-      m_value_kind(other.m_value_kind),
-      m_select_kind(other.m_select_kind),
-      m_level(other.m_level),
-      m_param_name(other.m_param_name),
-      m_options(other.m_options)
+    : m_name(other.m_name), m_count(other.m_count), m_optional(other.m_optional),
+      m_value_kind(other.m_value_kind), m_select_kind(other.m_select_kind), m_level(other.m_level),
+      m_param_name(other.m_param_name), m_options(other.m_options)
 {
 }
 
@@ -395,7 +390,8 @@ void OrvikFunctionParams::Classify(int k, const wxString& token)
     } else if (token == "flag" || (token == "..." && m_name.StartsWith("InstProgressFlags"))) {
         set(kValuePlain, kSelectOption, "smooth;colored");
     } else if (token == "..." && m_name.StartsWith("SetFileAttributes")) {
-        set(kValuePlain, kSelectOptionAppend, "NORMAL;ARCHIVE;HIDDEN;OFFLINE;READONLY;SYSTEM;TEMPORARY");
+        set(kValuePlain, kSelectOptionAppend,
+            "NORMAL;ARCHIVE;HIDDEN;OFFLINE;READONLY;SYSTEM;TEMPORARY");
         m_param_name[k] = "attributes";
     } else if (token == "dialog") {
         set(kValuePlain, kSelectOption, "$HWNDPARENT;" + VariableList());

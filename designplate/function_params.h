@@ -24,9 +24,9 @@ public:
 
 // How an argument is entered and written.
 enum OrvikValueKind : int {
-    kValueSwitch = 0, // a fixed word (the options text), written unchanged
-    kValuePlain = 1,  // written as typed
-    kValueQuoted = 2, // written in quotes
+    kValueSwitch = 0,   // a fixed word (the options text), written unchanged
+    kValuePlain = 1,    // written as typed
+    kValueQuoted = 2,   // written in quotes
     kValueFileList = 4, // paths; the command is written once per path
 };
 

@@ -6,6 +6,8 @@
 #include "app/frame.h"
 #include "app/script_tokenizer.h"
 #include "designplate/design_plate.h"
+#include "designplate/function_params.h"
+#include "designplate/function_wizard.h"
 #include "editor/call_tip.h"
 #include "editor/editing_commands.h"
 #include "editor/editor_setup.h"
@@ -409,6 +411,22 @@ void OrvikTextEditCtrl::ToggleBlockComment()
     Colourise(PositionFromLine(first), last + 1 < GetLineCount() ? PositionFromLine(last + 1) : -1);
 }
 
+namespace {
+
+// The script's own names, for the choices the function wizard offers.
+class OrvikEditorLists : public OrvikScriptLists {
+public:
+    explicit OrvikEditorLists(OrvikTextEditCtrl* editor) : m_editor(editor) {}
+    wxString GetVariableNames() const override { return m_editor->GetVariableNames(); }
+    wxString GetFunctionNames() const override { return m_editor->GetFunctionNames(); }
+    wxString GetBlockLabels(int line) const override { return m_editor->GetBlockLabels(line); }
+
+private:
+    OrvikTextEditCtrl* m_editor;
+};
+
+} // namespace
+
 bool OrvikTextEditCtrl::InsertFunction(const wxString& name, int line)
 {
     OrvikFrame* frame = GetMainFrame();
@@ -418,18 +436,27 @@ bool OrvikTextEditCtrl::InsertFunction(const wxString& name, int line)
                         wxOK | wxICON_ERROR, this);
         return false;
     }
-    // A command with parameters goes through the function wizard, which is
-    // not there yet: nothing is inserted. Anything after the name on the
-    // entry's first line is a parameter.
-    wxString parameters = frame->GetCallTip(entry).BeforeFirst('\n').Mid(name.length());
-    if (!parameters.Trim(true).Trim(false).empty())
-        return true;
-
     line = std::clamp(line, 0, std::max(GetLineCount() - 1, 0));
+    const OrvikEditorLists lists(this);
+    OrvikFunctionParams params(name, 0);
+    params.SetEditor(&lists, line);
+    if (!params.ParseSyntax(frame->GetCallTip(entry))) {
+        OrvikMessageBox("Error setting function arguments.", "Orvik Lum", wxOK | wxICON_ERROR,
+                        this);
+        return true;
+    }
+
+    wxArrayString lines(1, &name);
+    if (params.GetCount() > 0) {
+        OrvikFunctionWizard wizard(this, params, wxID_ANY);
+        if (wizard.RunModal() != wxID_OK)
+            return true;
+        lines = ExpandFileList(wizard.GetCommandText(), wizard.GetChosenFiles());
+    }
+
     const int start = PositionFromLine(line);
     const wxString indentation = LeadingIndentation(GetLine(line));
-    const wxString text =
-        BuildInsertText(indentation, wxArrayString(1, &name), ::LineEnd(GetEOLMode()));
+    const wxString text = BuildInsertText(indentation, lines, ::LineEnd(GetEOLMode()));
     InsertText(start, text);
     // After the indentation of the line that moved down.
     GotoPos(start + static_cast<int>(text.utf8_str().length() + indentation.length()));

@@ -35,8 +35,8 @@ struct Param {
 std::ostream& operator<<(std::ostream& out, const Param& p)
 {
     return out << "{" << p.name << ", level " << p.level << ", optional " << p.optional
-               << ", value " << p.value_kind << ", select " << p.select_kind << ", \""
-               << p.options << "\"}";
+               << ", value " << p.value_kind << ", select " << p.select_kind << ", \"" << p.options
+               << "\"}";
 }
 
 std::vector<Param> Params(const OrvikFunctionParams& params)
@@ -95,7 +95,8 @@ TEST(FunctionParams, BracketsGiveDeeperLevelsAndPrefixesAreNoParameters)
         {"X", {}, {}},
         {"X ", {}, {}},
         // Ten at most.
-        {"X a b c d e f g h i j k l", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"},
+        {"X a b c d e f g h i j k l",
+         {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"},
          std::vector<int>(10, 0)},
     };
     for (const Case& c : cases) {
@@ -210,62 +211,81 @@ TEST(FunctionParams, ClassificationByName)
         Param expected;
     };
     const Case cases[] = {
-        {"X", "/TRIM(LEFT|RIGHT|CENTER)",
+        {"X",
+         "/TRIM(LEFT|RIGHT|CENTER)",
          {"/TRIM(LEFT|RIGHT|CENTER)", -1, true, kValuePlain, kSelectOption,
           "/TRIMLEFT;/TRIMRIGHT;/TRIMCENTER"}},
-        {"X", "(a|b|dlg_id)",
+        {"X",
+         "(a|b|dlg_id)",
          {"Select option: (a|b|dlg_id)", 0, false, kValuePlain, kSelectOption,
           "a;b;IDD_LICENSE;IDD_DIR;IDD_SELCOM;IDD_INST;IDD_INSTFILES;IDD_UNINST;IDD_VERIFY"}},
-        {"X", "show_state",
+        {"X",
+         "show_state",
          {"show_state", 0, false, kValuePlain, kSelectOption,
           "SW_HIDE;SW_SHOWNORMAL;SW_SHOWMINIMIZED;SW_SHOWMAXIMIZED;SW_MAXIMIZE;"
           "SW_SHOWNOACTIVATE;SW_SHOW;SW_MINIMIZE;SW_SHOWMINNOACTIVE;SW_SHOWNA;SW_RESTORE;"
           "SW_SHOWDEFAULT;SW_FORCEMINIMIZE"}},
-        {"X", "rootkey",
+        {"X",
+         "rootkey",
          {"rootkey", 0, false, kValuePlain, kSelectOption,
           "Browse Registry...;HKEY_CLASSES_ROOT;HKEY_LOCAL_MACHINE;HKEY_CURRENT_USER;HKEY_USERS;"
           "HKEY_CURRENT_CONFIG;HKEY_DYN_DATA;HKEY_PERFORMANCE_DATA"}},
-        {"Call", "function_name",
+        {"Call",
+         "function_name",
          {"function_name", 0, false, kValuePlain, kSelectOption, ".onInit;Helper;"}},
         // In "Function" itself the name is a new one: quoted by its name.
         {"Function", "function_name", {"function_name", 0, false, kValueQuoted, kSelectNone, ""}},
         {"Goto", "label", {"label", 0, false, kValuePlain, kSelectOption, "done7;retry;"}},
-        {"IfErrors", "jump_if_errors",
+        {"IfErrors",
+         "jump_if_errors",
          {"jump_if_errors", 0, false, kValuePlain, kSelectOption, "done7;retry;"}},
-        {"X", "directory_page",
-         {"directory_page", 0, false, kValueQuoted, kSelectNone, ""}},
+        {"X", "directory_page", {"directory_page", 0, false, kValueQuoted, kSelectNone, ""}},
         {"X", "output_path", {"output_path", 0, false, kValuePlain, kSelectOption, folders}},
         {"ReadRegStr", "index", {"index", 0, false, kValuePlain, kSelectOption, kVariables}},
         {"X", "index", {"index", 0, false, kValuePlain, kSelectNone, ""}},
-        {"X", "$(user_var: output)",
+        {"X",
+         "$(user_var: output)",
          {"$(user_var: output)", 0, false, kValuePlain, kSelectOption, kVariables}},
         {"X", "str", {"str", 0, false, kValueQuoted, kSelectOption, kVariables}},
-        {"InstProgressFlags", "...",
+        {"InstProgressFlags",
+         "...",
          {"...", 0, false, kValuePlain, kSelectOption, "smooth;colored"}},
-        {"SetFileAttributes", "...",
+        {"SetFileAttributes",
+         "...",
          {"attributes", 0, false, kValuePlain, kSelectOptionAppend,
           "NORMAL;ARCHIVE;HIDDEN;OFFLINE;READONLY;SYSTEM;TEMPORARY"}},
-        {"X", "dialog",
+        {"X",
+         "dialog",
          {"dialog", 0, false, kValuePlain, kSelectOption, "$HWNDPARENT;" + kVariables}},
-        {"X", "installer_text",
+        {"X",
+         "installer_text",
          {"installer_text", 0, false, kValueQuoted, kSelectOption, copyright}},
-        {"X", "OP",
+        {"X",
+         "OP",
          {"OP", 0, false, kValuePlain, kSelectOption, "+;-;*;/;%;|;&;^;~;!;||;&&;<<;>>"}},
-        {"X", "none|bg_color",
+        {"X",
+         "none|bg_color",
          {"none|bg_color", 0, false, kValuePlain, kSelectOption, "none;Select Color..."}},
-        {"X", "foreground_color",
+        {"X",
+         "foreground_color",
          {"foreground_color", 0, false, kValuePlain, kSelectOption, "/windows;Select Color..."}},
-        {"X", "top_color", {"top_color", 0, false, kValuePlain, kSelectOption, "off;Select Color..."}},
+        {"X",
+         "top_color",
+         {"top_color", 0, false, kValuePlain, kSelectOption, "off;Select Color..."}},
         {"X", "text_color", {"text_color", 0, false, kValuePlain, kSelectColour, ""}},
         {"X", "background_color", {"background_color", 0, false, kValuePlain, kSelectColour, ""}},
-        {"X", "install_type_name",
+        {"X",
+         "install_type_name",
          {"install_type_name", 0, false, kValueQuoted, kSelectOption,
           "/NOCUSTOM;/CUSTOMSTRING=\"str\";/COMPONENTSONLYONCUSTOM"}},
-        {"X", "dll_path_on_target.dll",
+        {"X",
+         "dll_path_on_target.dll",
          {"dll_path_on_target.dll", 0, false, kValueQuoted, kSelectOpenFile, ""}},
         {"X", "base_dir", {"base_dir", 0, false, kValueQuoted, kSelectDirectory, ""}},
         {"X", "filespec", {"filespec", 0, false, kValueQuoted, kSelectOpenFile, ""}},
-        {"X", "uninstall_exe_name", {"uninstall_exe_name", 0, false, kValueQuoted, kSelectOpenFile, ""}},
+        {"X",
+         "uninstall_exe_name",
+         {"uninstall_exe_name", 0, false, kValueQuoted, kSelectOpenFile, ""}},
         {"X", "icon.ico", {"icon.ico", 0, false, kValueQuoted, kSelectOpenFile, ""}},
         {"X", "parameters", {"parameters", 0, false, kValueQuoted, kSelectNone, ""}},
         {"X", "Caption", {"Caption", 0, false, kValuePlain, kSelectNone, ""}},
@@ -357,8 +377,8 @@ TEST(FunctionParams, EveryCommandOfTheApiFileParses)
             const int value = params.GetValueKind(i);
             EXPECT_TRUE(value == 0 || value == 1 || value == 2 || value == 4) << where;
             const int select = params.GetSelectKind(i);
-            EXPECT_TRUE(select == 0 || select == 1 || select == 2 || select == 3 ||
-                        select == 5 || select == 7 || select == 8)
+            EXPECT_TRUE(select == 0 || select == 1 || select == 2 || select == 3 || select == 5 ||
+                        select == 7 || select == 8)
                 << where;
             // A popup always has something to offer.
             if (select == kSelectOption || select == kSelectOptionAppend)

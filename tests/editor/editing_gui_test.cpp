@@ -611,7 +611,7 @@ TEST_F(EditingTest, InsertingACommandKeepsTheLinesIndentationAndTheFilesLineEnds
     }
 }
 
-TEST_F(EditingTest, InsertingAnUnknownCommandOrOneWithParametersInsertsNothing)
+TEST_F(EditingTest, AnUnknownCommandOrACancelledWizardInsertsNothing)
 {
     OrvikTextEditCtrl* editor = NewEditor();
     ASSERT_NE(nullptr, editor);
@@ -626,8 +626,16 @@ TEST_F(EditingTest, InsertingAnUnknownCommandOrOneWithParametersInsertsNothing)
     EXPECT_EQ("Error occurred loading function parameters.", message);
     EXPECT_EQ("Orvik Lum", caption);
 
-    // Its parameters would go through the function wizard.
-    EXPECT_TRUE(editor->InsertFunction("MessageBox", 1));
+    // A command with parameters asks for them first; cancelled, nothing goes in.
+    class CancelWizard : public wxExpectModalBase<wxDialog> {
+    protected:
+        int OnInvoked(wxDialog* dialog) const override
+        {
+            EXPECT_EQ("Function Wizard - MessageBox", dialog->GetTitle());
+            return wxID_CANCEL;
+        }
+    };
+    wxTEST_DIALOG(EXPECT_TRUE(editor->InsertFunction("MessageBox", 1)), CancelWizard());
     EXPECT_EQ("Section a\n  Nop\nSectionEnd\n", editor->GetText());
 }
 

@@ -1,0 +1,95 @@
+#include "designplate/wizard_arguments.h"
+
+#include "designplate/function_params.h"
+
+#include <wx/filename.h>
+
+wxString QuoteArgument(const wxString& text)
+{
+    if (text.empty())
+        return "\"\"";
+    for (const wxUniChar quote : {wxUniChar('"'), wxUniChar('\''), wxUniChar('`')}) {
+        if (text.find(quote) == wxString::npos)
+            return wxString(quote) + text + wxString(quote);
+    }
+    return wxString();
+}
+
+wxString ColourArgument(unsigned red, unsigned green, unsigned blue)
+{
+    return wxString::Format("0x%02X%02X%02X", red, green, blue);
+}
+
+std::vector<int> CascadeRows(const std::vector<int>& levels, int row, bool checked)
+{
+    std::vector<int> rows;
+    if (row < 0 || static_cast<std::size_t>(row) >= levels.size())
+        return rows;
+    const int level = levels[row];
+    if (level < 0)
+        return rows;
+    for (int j = 0; j < static_cast<int>(levels.size()); ++j) {
+        const int other = levels[j];
+        if (j == row || other < 0)
+            continue;
+        const bool follows = level == kLevelMessageBoxDefault
+                                 ? other == kLevelMessageBoxDefault
+                                 : (checked ? other <= level : other >= level);
+        if (follows)
+            rows.push_back(j);
+    }
+    return rows;
+}
+
+OrvikWizardCommand BuildWizardCommand(const wxString& name, const std::vector<OrvikWizardRow>& rows)
+{
+    OrvikWizardCommand command;
+    command.text = name;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const OrvikWizardRow& row = rows[i];
+        if (!row.checked)
+            continue;
+        command.text += ' ';
+        if (row.value_kind == kValueSwitch) {
+            command.text += row.text;
+            continue;
+        }
+        if (row.value_kind == kValueFileList) {
+            command.text += "\"%FILE%\"";
+            continue;
+        }
+        const int number = static_cast<int>(i) + 1;
+        wxString value = row.text;
+        if (value.empty() && row.param_name.Lower() != "parameters") {
+            command.error_row = number;
+            command.error =
+                wxString::Format("Error with argument %d,\nNo information entered.", number);
+            return command;
+        }
+        if (row.value_kind == kValueQuoted)
+            value = QuoteArgument(value);
+        if (value.empty()) {
+            command.error_row = number;
+            command.error =
+                wxString::Format("Error with argument %d,\nText is not quotable.", number);
+            return command;
+        }
+        command.text += value;
+    }
+    return command;
+}
+
+wxArrayString ScriptFilePaths(const wxArrayString& files, const wxString& script_path,
+                              bool relative)
+{
+    if (!relative)
+        return files;
+    const wxString folder = wxFileName(script_path).GetPath();
+    wxArrayString paths;
+    for (const wxString& file : files) {
+        wxFileName name(file);
+        name.MakeRelativeTo(folder);
+        paths.Add(name.GetFullPath());
+    }
+    return paths;
+}

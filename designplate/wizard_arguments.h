@@ -1,0 +1,48 @@
+// The function wizard's rules without its windows: which rows follow a
+// checked or unchecked row, how an argument is quoted, and the command text
+// the checked rows make.
+#pragma once
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include <vector>
+
+// The text in the first of ", ' and ` that it does not contain; "" when it
+// holds all three. An empty text becomes "".
+wxString QuoteArgument(const wxString& text);
+
+// A chosen colour as a script writes it: 0xRRGGBB.
+wxString ColourArgument(unsigned red, unsigned green, unsigned blue);
+
+// The rows, other than `row`, whose check box follows when `row` becomes
+// checked or unchecked. Checking takes along the rows it depends on (lower
+// or equal level), unchecking the rows that depend on it (higher or equal);
+// the message box's default group (level 10) only moves together, and rows
+// of a negative level never follow.
+std::vector<int> CascadeRows(const std::vector<int>& levels, int row, bool checked);
+
+struct OrvikWizardRow {
+    bool checked = false;
+    int value_kind = 1;
+    wxString param_name;
+    // The typed value, or the switch word for a switch.
+    wxString text;
+};
+
+struct OrvikWizardCommand {
+    wxString text;
+    // From 1; 0 when the command was built.
+    int error_row = 0;
+    wxString error;
+};
+
+// The command name followed by the checked rows' arguments. A file list
+// writes the marker that the insertion replaces with each chosen file.
+OrvikWizardCommand BuildWizardCommand(const wxString& name,
+                                      const std::vector<OrvikWizardRow>& rows);
+
+// The chosen files as written into the script: relative to the script's
+// folder when asked (a path that cannot be made relative stays absolute).
+wxArrayString ScriptFilePaths(const wxArrayString& files, const wxString& script_path,
+                              bool relative);

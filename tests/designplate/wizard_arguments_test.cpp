@@ -1,0 +1,100 @@
+// The function wizard's rules: quoting, the check-box cascade and the
+// command text of the checked rows.
+#include "designplate/function_params.h"
+#include "designplate/wizard_arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+TEST(WizardArguments, QuoteWithTheFirstQuoteTheTextLacks)
+{
+    struct Case {
+        const char* text;
+        const char* quoted;
+    };
+    const Case cases[] = {
+        {"", "\"\""},
+        {"plain text", "\"plain text\""},
+        {"say \"hi\"", "'say \"hi\"'"},
+        {"it's \"x\"", "`it's \"x\"`"},
+        {"`all' three\"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.quoted, QuoteArgument(c.text)) << c.text;
+}
+
+TEST(WizardArguments, ColoursAsUpperCaseHex)
+{
+    EXPECT_EQ("0x0A00FF", ColourArgument(10, 0, 255));
+}
+
+TEST(WizardArguments, CascadeFollowsTheLevels)
+{
+    // Rows of levels 0, 1, 2, a switch, and the message box's default group.
+    const std::vector<int> levels = {0, 1, 2, kLevelNone, 10, 10};
+    struct Case {
+        int row;
+        bool checked;
+        std::vector<int> rows;
+    };
+    const Case cases[] = {
+        // Checking takes along what it depends on, unchecking what depends on it.
+        {2, true, {0, 1}},
+        {1, false, {2, 4, 5}},
+        {1, true, {0}},
+        {0, false, {1, 2, 4, 5}},
+        // The default group moves only together; a switch moves alone.
+        {4, true, {5}},
+        {5, false, {4}},
+        {3, true, {}},
+        {9, true, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.rows, CascadeRows(levels, c.row, c.checked)) << c.row << " " << c.checked;
+}
+
+TEST(WizardArguments, CommandTextFromTheCheckedRows)
+{
+    const std::vector<OrvikWizardRow> rows = {
+        {true, kValuePlain, "modeflag", "MB_OK|MB_ICONSTOP"},
+        {true, kValueQuoted, "messagebox_text", "Can't go on"},
+        {false, kValueSwitch, "/SD", "/SD"},
+        {false, kValuePlain, "return", ""},
+        {true, kValueSwitch, "/REBOOTOK", "/REBOOTOK"},
+    };
+    OrvikWizardCommand command = BuildWizardCommand("MessageBox", rows);
+    EXPECT_EQ(0, command.error_row);
+    EXPECT_EQ("MessageBox MB_OK|MB_ICONSTOP \"Can't go on\" /REBOOTOK", command.text);
+
+    // Plain text is written as typed, quotes and all; a file list is the marker.
+    command = BuildWizardCommand(
+        "File", {{true, kValuePlain, "x", "a \"b\""}, {true, kValueFileList, "filespec", ""}});
+    EXPECT_EQ("File a \"b\" \"%FILE%\"", command.text);
+
+    // An empty "parameters" is two quotes; any other empty text stops OK.
+    command = BuildWizardCommand("!insertmacro", {{true, kValuePlain, "macro_name", "M"},
+                                                  {true, kValueQuoted, "parameters", ""}});
+    EXPECT_EQ("!insertmacro M \"\"", command.text);
+    command =
+        BuildWizardCommand("X", {{true, kValuePlain, "a", "1"}, {true, kValueQuoted, "b", ""}});
+    EXPECT_EQ(2, command.error_row);
+    EXPECT_EQ("Error with argument 2,\nNo information entered.", command.error);
+    command = BuildWizardCommand("X", {{true, kValueQuoted, "a", "`'\""}});
+    EXPECT_EQ(1, command.error_row);
+    EXPECT_EQ("Error with argument 1,\nText is not quotable.", command.error);
+}
+
+TEST(WizardArguments, FilesRelativeToTheScriptOnlyWhenAsked)
+{
+    wxArrayString files;
+    files.Add("/work/proj/bin/app.exe");
+    files.Add("/work/proj/doc/read me.txt");
+    files.Add("/elsewhere/x.dll");
+    const wxArrayString relative = ScriptFilePaths(files, "/work/proj/setup.nsi", true);
+    ASSERT_EQ(3u, relative.size());
+    EXPECT_EQ("bin/app.exe", relative[0]);
+    EXPECT_EQ("doc/read me.txt", relative[1]);
+    EXPECT_EQ("../../elsewhere/x.dll", relative[2]);
+    EXPECT_EQ(files, ScriptFilePaths(files, "/work/proj/setup.nsi", false));
+}
