@@ -157,9 +157,8 @@ bool OrvikApp::StartUp()
     plate->SetUpdatesSuspended(false);
     plate->UpdateSectionView(m_frame->GetCurrentEditor(), true);
 
-    if (check_default_editor) {
-        // The NSIS and default-editor check arrives with its own module.
-    }
+    if (check_default_editor)
+        m_frame->CheckNsisAndDefaultEditor();
     return true;
 }
 

@@ -64,6 +64,9 @@ public:
 
     // Queues the call-tip cancel command when the current editor shows one.
     void CancelCallTipIfActive();
+    // Once per start: offers the NSIS download when the compiler is missing,
+    // else to make this program the default editor of NSIS files.
+    void CheckNsisAndDefaultEditor();
     // An empty hook, run after construction and after the preferences.
     void ApplySettings() {}
 

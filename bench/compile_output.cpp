@@ -5,6 +5,7 @@
 // GUI event loop while the output streams. Built by `make bench`; it needs a
 // display, so it runs under xvfb-run. It never fails on a slow result.
 #include "app/app.h"
+#include "bench/quiet_store.h"
 #include "app/command_ids.h"
 #include "app/frame.h"
 #include "compiler/child_process.h"
@@ -256,6 +257,8 @@ int main(int argc, char** argv)
                                               : "XDG_RUNTIME_DIR",
                  path.c_str(), 1);
     }
+    if (!WriteQuietStore(folder + "/config"))
+        return Fail("cannot write the settings store");
 
     // An argument gives another size in megabytes, for a quick look.
     const std::size_t size =

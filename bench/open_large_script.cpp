@@ -9,6 +9,7 @@
 // It never fails on a slow result, it only reports.
 #include "app/app.h"
 #include "app/frame.h"
+#include "bench/quiet_store.h"
 #include "bench/script_generator.h"
 #include "editor/doc_manager.h"
 #include "editor/text_edit_ctrl.h"
@@ -280,7 +281,7 @@ bool UseFreshXdgFolders(const std::string& root)
             return false;
         ::setenv(f.variable, path.c_str(), 1);
     }
-    return true;
+    return WriteQuietStore(root + "/config");
 }
 
 OrvikTextEditCtrl* EditorOf(wxDocument* doc)

@@ -27,6 +27,10 @@ wxString ReadClassesRootString(const wxString& key_path, const wxString& value_n
 bool WriteClassesRootString(const wxString& key_path, const wxString& value_name,
                             const wxString& text);
 
+// Whether an open command starts this program: it names the running
+// program's path or the installed program's name.
+bool NamesThisProgram(const wxString& command);
+
 // Writes a value under the local-machine root (the per-user store; the two
 // system keys above are read-only). false when the write fails.
 bool WriteRegistryString(const wxString& key_path, const wxString& value_name,

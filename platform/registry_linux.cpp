@@ -254,12 +254,6 @@ wxString QuoteExecArgument(const wxString& argument)
     return quoted;
 }
 
-bool NamesThisProgram(const wxString& command)
-{
-    const wxString lower = command.Lower();
-    const wxString exe = ExecutablePath().Lower();
-    return (!exe.empty() && lower.Contains(exe)) || lower.Contains("orvik-lum");
-}
 
 // Our desktop entry, written to the user's applications folder unless an
 // installed one is found.
@@ -419,4 +413,12 @@ wxString NsisDocFolder()
     wxLogNull quiet;
     const wxString folder = QueryNsisSymbols().doc_folder;
     return folder.empty() ? wxString(kDefaultNsisDocFolder) : folder;
+}
+
+bool NamesThisProgram(const wxString& command)
+{
+    // The installed desktop entry names the program without its folder.
+    const wxString lower = command.Lower();
+    const wxString exe = ExecutablePath().Lower();
+    return (!exe.empty() && lower.Contains(exe)) || lower.Contains("orvik-lum");
 }

@@ -7,6 +7,8 @@
 
 #include <wx/app.h>
 #include <wx/log.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
 
@@ -31,6 +33,22 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
         << "wx assertion in " << func.utf8_str().data() << ": " << cond.utf8_str().data() << " "
         << msg.utf8_str().data();
 }
+
+// A message box that no test expects fails that test at once instead of
+// waiting for an answer that never comes. Hooks registered later, as the
+// ones of wxTEST_DIALOG, are asked first.
+class FailOnUnexpectedMessage : public wxModalDialogHook {
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* message = dynamic_cast<wxMessageDialog*>(dialog);
+        if (!message)
+            return wxID_NONE;
+        ADD_FAILURE() << "unexpected message box: " << message->GetMessage().utf8_str().data();
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
 
 } // namespace
 
@@ -89,8 +107,11 @@ int main(int argc, char** argv)
         return 2;
     }
     wxSetAssertHandler(FailOnAssert);
+    FailOnUnexpectedMessage message_guard;
+    message_guard.Register();
     delete wxLog::SetActiveTarget(new wxLogStderr);
     const int result = RUN_ALL_TESTS();
+    message_guard.Unregister();
     wxTheApp->OnExit();
     wxEntryCleanup();
     return result;

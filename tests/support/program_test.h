@@ -4,7 +4,13 @@
 #include "app/app.h"
 #include "app/frame.h"
 #include "editor/doc_manager.h"
+#include "platform/config_store.h"
 #include "support/gui_test.h"
+#include "support/test_env.h"
+
+#include <wx/filefn.h>
+
+#include <string>
 
 namespace orvik_test {
 
@@ -20,6 +26,12 @@ protected:
 
     OrvikFrame* Start()
     {
+        // A store of the test's own; without it the start-up check would ask
+        // about the default editor at every start. Tests of that check write
+        // the switch themselves first.
+        const std::string store(ConfigStorePath().utf8_str());
+        if (!wxFileExists(ConfigStorePath()))
+            WriteFileBytes(store, "[Preferences]\nCheckIfDefaultEditor=0\n");
         auto* app = static_cast<OrvikApp*>(wxTheApp);
         EXPECT_TRUE(app->StartUp());
         PumpEvents(100);

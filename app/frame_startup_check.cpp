@@ -1,0 +1,58 @@
+// The start-up check of the program's surroundings: the NSIS compiler, and
+// whether this program opens NSIS scripts and headers.
+#include "app/frame.h"
+#include "app/web_links.h"
+#include "platform/folders.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+
+namespace {
+
+constexpr char kNsisDownloadAddress[] = "https://nsis.sourceforge.io/Download";
+
+struct OrvikOpenCommand {
+    wxString key;
+    wxString command;
+};
+
+// The command under the first of the two keys that has one; the first key
+// when neither has.
+OrvikOpenCommand ReadOpenCommand(const wxString& key, const wxString& fallback_key)
+{
+    const wxString command = ReadClassesRootString(key, wxString());
+    if (!command.empty())
+        return {key, command};
+    return {fallback_key, ReadClassesRootString(fallback_key, wxString())};
+}
+
+} // namespace
+
+void OrvikFrame::CheckNsisAndDefaultEditor()
+{
+    // The compiler here is the makensis on PATH, not a file in the NSIS
+    // folder.
+    if (FindExecutableOnPath("makensis").empty()) {
+        if (OrvikMessageBox("WARNING: The NSIS compiler was not found on this system.\n\n"
+                            "Would you like to visit the NSIS web site to download and install "
+                            "NSIS?",
+                            "Orvik Lum", wxYES_NO | wxICON_QUESTION, this) == wxYES)
+            OpenURL(kNsisDownloadAddress);
+        return;
+    }
+
+    const OrvikOpenCommand script =
+        ReadOpenCommand("NSIS.Script\\shell\\open\\command", "NSISFile\\shell\\open\\command");
+    const OrvikOpenCommand header =
+        ReadOpenCommand("NSIS.Header\\shell\\open\\command", "NSHFile\\shell\\open\\command");
+    if (NamesThisProgram(script.command) && NamesThisProgram(header.command))
+        return;
+    if (OrvikMessageBox("Orvik Lum Is not your default NSIS editor.  Would you like Orvik Lum to "
+                        "be your default NSIS editor?",
+                        "Orvik Lum", wxYES_NO | wxICON_QUESTION, this) != wxYES)
+        return;
+    // The running program, whatever folder it was started from.
+    const wxString command = "\"" + ExecutablePath() + "\" \"%1\"";
+    WriteClassesRootString(script.key, wxString(), command);
+    WriteClassesRootString(header.key, wxString(), command);
+}
