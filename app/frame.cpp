@@ -12,6 +12,7 @@
 #include "compiler/redirect.h"
 #include "compiler/stdin_feeder.h"
 #include "designplate/design_plate.h"
+#include "update/update_dialog.h"
 #include "editor/api_file.h"
 #include "editor/child_frame.h"
 #include "editor/doc_manager.h"
@@ -620,7 +621,11 @@ void OrvikFrame::OnNsisHelp(wxCommandEvent&)
     ShowNsisHelp(wxString());
 }
 void OrvikFrame::OnRefreshSectionView(wxCommandEvent&) {}
-void OrvikFrame::OnCheckForUpdates(wxCommandEvent&) {}
+void OrvikFrame::OnCheckForUpdates(wxCommandEvent&)
+{
+    OrvikUpdateDialog dialog(this);
+    dialog.ShowModal();
+}
 void OrvikFrame::OnPreferences(wxCommandEvent&) {}
 
 // --- API file and help -------------------------------------------------------

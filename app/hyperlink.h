@@ -4,6 +4,9 @@
 #pragma once
 
 #include <wx/colour.h>
+// Before the generic header, which would keep the native wxStaticText from
+// being declared for anyone including this one first.
+#include <wx/stattext.h>
 #include <wx/generic/stattextg.h>
 #include <wx/string.h>
 
