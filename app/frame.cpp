@@ -22,6 +22,7 @@
 #include "platform/compact_style.h"
 #include "platform/message_box.h"
 #include "prefs/preference_keys.h"
+#include "prefs/preferences_dialog.h"
 
 #include <wx/config.h>
 #include <wx/fdrepdlg.h>
@@ -626,7 +627,24 @@ void OrvikFrame::OnCheckForUpdates(wxCommandEvent&)
     OrvikUpdateDialog dialog(this);
     dialog.ShowModal();
 }
-void OrvikFrame::OnPreferences(wxCommandEvent&) {}
+void OrvikFrame::OnPreferences(wxCommandEvent&)
+{
+    OrvikPreferencesDlg dialog(this, wxID_ANY, wxDefaultPosition, wxSize(410, 355));
+    // The dialog writes what it writes itself; whichever way it closed, the
+    // stored settings are applied again.
+    dialog.ShowModal();
+    for (wxDocument* doc : GetDocManager()->GetDocumentsVector()) {
+        auto* view = wxDynamicCast(doc->GetFirstView(), OrvikTextEditView);
+        if (view && view->GetEditor())
+            view->GetEditor()->ApplyPreferences();
+    }
+    wxConfigBase* config = wxConfigBase::Get();
+    m_compile_plate->SetFontSize(
+        static_cast<int>(ReadInteger(config, kPrefFontSize, kPrefsCommandDefaultFontSize)));
+    m_open_maximized = ReadSwitch(config, kPrefOpenMaximized, kPrefsCommandDefaultOpenMaximized);
+    LoadApiFile();
+    ApplySettings();
+}
 
 // --- API file and help -------------------------------------------------------
 
