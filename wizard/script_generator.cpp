@@ -129,7 +129,10 @@ int CompareDirsDescending(const wxString& a, const wxString& b)
 
 wxString RelativeToScript(const wxString& path, const wxString& script_path)
 {
-    if (script_path.empty())
+    // A relative name already means the script's folder to makensis;
+    // completing it with this program's working folder would send the file
+    // somewhere unrelated to the script.
+    if (script_path.empty() || !wxFileName(path).IsAbsolute())
         return path;
     wxFileName name;
     name.Assign(path);

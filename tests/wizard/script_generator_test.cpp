@@ -523,9 +523,11 @@ TEST(ScriptGenerator, RelativeToScript)
         {"/p/a.exe", "/p/setup.nsi", "a.exe"},
         {"/p/bin/a.exe", "/p/setup.nsi", "bin/a.exe"},
         {"/q/a.exe", "/p/sub/setup.nsi", "../../q/a.exe"},
-        // A relative input is taken against the current folder.
+        // A relative input already names the script's folder, wherever this
+        // program was started.
         {"rel/a.exe", cwd + "/setup.nsi", "rel/a.exe"},
-        {"rel/a.exe", cwd + "/sub/setup.nsi", "../rel/a.exe"},
+        {"rel/a.exe", cwd + "/sub/setup.nsi", "rel/a.exe"},
+        {"OutFile.exe", "/elsewhere/setup.nsi", "OutFile.exe"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Str(c.path + " against " + c.script));
