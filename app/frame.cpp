@@ -13,6 +13,7 @@
 #include "compiler/stdin_feeder.h"
 #include "designplate/design_plate.h"
 #include "update/update_dialog.h"
+#include "wizard/install_wizard.h"
 #include "editor/api_file.h"
 #include "editor/child_frame.h"
 #include "editor/doc_manager.h"
@@ -616,7 +617,10 @@ void OrvikFrame::OnCloseWindow(wxCloseEvent& event)
 
 // --- Commands whose work lives with their subsystems -------------------------
 
-void OrvikFrame::OnInstallWizard(wxCommandEvent&) {}
+void OrvikFrame::OnInstallWizard(wxCommandEvent&)
+{
+    RunInstallWizard(this);
+}
 void OrvikFrame::OnNsisHelp(wxCommandEvent&)
 {
     ShowNsisHelp(wxString());

@@ -1,0 +1,645 @@
+#include "wizard/wizard_pages.h"
+
+#include "platform/message_box.h"
+#include "wizard/wizard_dialogs.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/dir.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
+#include <wx/log.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Widths only: GTK clips controls given a fixed height.
+wxSize Width(int width)
+{
+    return wxSize(width, -1);
+}
+
+wxStaticText* Label(wxWindow* parent, const wxString& text, bool bold = false,
+                    wxWindowID id = wxID_ANY)
+{
+    auto* label = new wxStaticText(parent, id, text);
+    if (bold) {
+        wxFont font = label->GetFont();
+        font.SetWeight(wxFONTWEIGHT_BOLD);
+        label->SetFont(font);
+        // GTK applies the font late and would wrap the label to the size
+        // taken at creation, that of the regular font.
+        label->SetMinSize(label->GetTextExtent(text) + wxSize(2, 0));
+    }
+    return label;
+}
+
+// A row of the page: a horizontal sizer holding the given windows, each
+// after an optional gap.
+wxBoxSizer* Row(wxSizer* top, int proportion = 0, int flags = 0)
+{
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(row, proportion, flags);
+    return row;
+}
+
+// A row indented below its heading.
+wxBoxSizer* IndentedRow(wxSizer* top, int proportion = 0, int flags = 0)
+{
+    wxBoxSizer* row = Row(top, proportion, flags);
+    row->Add(20, 20);
+    return row;
+}
+
+wxSize FinishPage(wxWizardPageSimple* page, wxBoxSizer* top)
+{
+    top->Fit(page);
+    page->SetSizer(top);
+    return top->GetMinSize();
+}
+
+wxListCtrl* MakeTwoColumnList(wxWindow* parent, const wxString& first, const wxString& second)
+{
+    auto* list = new wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                wxLC_REPORT | wxLC_ALIGN_LEFT | wxSUNKEN_BORDER, wxDefaultValidator,
+                                "wxListCtrl");
+    list->InsertColumn(0, first, wxLIST_FORMAT_LEFT, 165);
+    list->InsertColumn(1, second, wxLIST_FORMAT_LEFT, 100);
+    return list;
+}
+
+void AddButtonRow(wxBoxSizer* top, wxWindow* parent, wxWindowID add, wxWindowID remove)
+{
+    wxBoxSizer* row = Row(top, 0, wxALIGN_RIGHT);
+    row->Add(new wxButton(parent, add, "Add"), 0, wxALIGN_CENTER_VERTICAL);
+    row->Add(10, 0);
+    row->Add(new wxButton(parent, remove, "Remove"), 0, wxALIGN_CENTER_VERTICAL);
+}
+
+std::vector<long> SelectedRows(wxListCtrl* list)
+{
+    std::vector<long> rows;
+    for (long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row != -1;
+         row = list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+        rows.push_back(row);
+    return rows;
+}
+
+void AppendRow(wxListCtrl* list, const wxString& first, const wxString& second)
+{
+    const long row = list->InsertItem(list->GetItemCount(), first);
+    list->SetItem(row, 1, second);
+}
+
+wxString WithBackslash(const wxString& path)
+{
+    return path.EndsWith("\\") ? path : path + "\\";
+}
+
+bool ValidSection(int s)
+{
+    return s >= 0 && s < kWizardSectionCount;
+}
+
+} // namespace
+
+// --- OrvikWizardGeneralPage ------------------------------------------------------
+
+OrvikWizardGeneralPage::OrvikWizardGeneralPage(wxWizard* parent) : wxWizardPageSimple(parent)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    Row(top)->Add(Label(this, "Welcome to the Orvik Install Wizard.\nPlease select the options "
+                              "you want then click 'Next' to continue."));
+    top->Add(0, 15);
+    Row(top)->Add(Label(this, "General Application Settings", true));
+    top->Add(0, 5);
+    m_modernUiCheck = new wxCheckBox(this, wxID_ANY, "Use Modern Interface");
+    IndentedRow(top)->Add(m_modernUiCheck);
+    top->Add(0, 3);
+    m_uninstallerCheck = new wxCheckBox(this, wxID_ANY, "Add Uninstaller");
+    IndentedRow(top)->Add(m_uninstallerCheck);
+    top->Add(0, 3);
+    wxBoxSizer* count_row = IndentedRow(top);
+    // Wide enough for two digits beside GTK's own +/- buttons.
+    m_sectionCount =
+        new wxSpinCtrl(this, wxID_ANY, "1", wxDefaultPosition, wxDefaultSize,
+                       wxSP_ARROW_KEYS | wxSP_WRAP, 1, kWizardSectionCount, 1, "wxSpinCtrl");
+    count_row->Add(m_sectionCount, 0, wxALIGN_CENTER_VERTICAL);
+    count_row->Add(5, 0);
+    count_row->Add(Label(this, "Number of Component Sections. (12 max)"), 0,
+                   wxALIGN_CENTER_VERTICAL);
+    top->Add(0, 20);
+    Row(top)->Add(Label(this, "Installer Pages", true));
+    top->Add(0, 5);
+    m_licensePageCheck = new wxCheckBox(this, wxID_ANY, "License Page");
+    IndentedRow(top)->Add(m_licensePageCheck);
+    top->Add(0, 3);
+    m_componentsPageCheck = new wxCheckBox(this, wxID_ANY, "Select Components Page");
+    IndentedRow(top)->Add(m_componentsPageCheck);
+    top->Add(0, 3);
+    m_directoryPageCheck = new wxCheckBox(this, wxID_ANY, "Application Directory Page");
+    IndentedRow(top)->Add(m_directoryPageCheck);
+    top->Add(0, 3);
+    m_execPageCheck = new wxCheckBox(this, wxID_ANY, "Execute Application Page");
+    IndentedRow(top)->Add(m_execPageCheck);
+    top->Add(0, 20);
+    Row(top)->Add(Label(this, "Application Name", true));
+    top->Add(0, 5);
+    m_nameText = new wxTextCtrl(this, wxID_ANY, "My Application", wxDefaultPosition, Width(200));
+    IndentedRow(top)->Add(m_nameText);
+    m_bestSize = FinishPage(this, top);
+}
+
+int OrvikWizardGeneralPage::GetSectionCount() const
+{
+    return std::clamp(m_sectionCount->GetValue(), 1, kWizardSectionCount);
+}
+
+// --- OrvikWizardApplicationPage ----------------------------------------------------
+
+wxBEGIN_EVENT_TABLE(OrvikWizardApplicationPage, wxWizardPageSimple)
+    EVT_BUTTON(ID_WIZARD_LICENSE_BROWSE, OrvikWizardApplicationPage::OnBrowseLicense)
+        EVT_BUTTON(ID_WIZARD_OUTPUT_BROWSE, OrvikWizardApplicationPage::OnBrowseOutput)
+            wxEND_EVENT_TABLE()
+
+                OrvikWizardApplicationPage::OrvikWizardApplicationPage(wxWizard* parent)
+    : wxWizardPageSimple(parent)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    Row(top)->Add(Label(this, "Please enter the fields below then click 'Next' to continue."));
+    top->Add(0, 20);
+    Row(top)->Add(Label(this, "Application Version", true, ID_WIZARD_VERSION_LABEL));
+    top->Add(0, 5);
+    m_versionText =
+        new wxTextCtrl(this, ID_WIZARD_VERSION_TEXT, wxString(), wxDefaultPosition, Width(200));
+    IndentedRow(top)->Add(m_versionText);
+    top->Add(0, 20);
+    Row(top)->Add(Label(this, "Default Install Directory", true));
+    top->Add(0, 5);
+    m_installDirText = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, Width(200));
+    IndentedRow(top)->Add(m_installDirText, 0, wxALIGN_CENTER);
+    top->Add(0, 20);
+    Row(top)->Add(Label(this, "License File", true, ID_WIZARD_LICENSE_LABEL));
+    top->Add(0, 5);
+    wxBoxSizer* license_row = IndentedRow(top);
+    m_licenseText =
+        new wxTextCtrl(this, ID_WIZARD_LICENSE_TEXT, wxString(), wxDefaultPosition, Width(200));
+    license_row->Add(m_licenseText, 0, wxALIGN_CENTER);
+    license_row->Add(8, 0);
+    license_row->Add(new wxButton(this, ID_WIZARD_LICENSE_BROWSE, "Browse..."), 0, wxALIGN_CENTER);
+    top->Add(0, 20);
+    Row(top)->Add(Label(this, "Output File", true));
+    top->Add(0, 5);
+    wxBoxSizer* output_row = IndentedRow(top);
+    m_outputText = new wxTextCtrl(this, wxID_ANY, "OutFile.exe", wxDefaultPosition, Width(200));
+    output_row->Add(m_outputText, 0, wxALIGN_CENTER);
+    output_row->Add(8, 0);
+    output_row->Add(new wxButton(this, ID_WIZARD_OUTPUT_BROWSE, "Browse..."), 0, wxALIGN_CENTER);
+    top->Add(0, 20);
+    wxBoxSizer* branding_row = Row(top);
+    branding_row->Add(Label(this, "Branding Text", true));
+    branding_row->Add(5, 5);
+    branding_row->Add(Label(this, "(optional)"));
+    top->Add(0, 5);
+    m_brandingText = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, Width(200));
+    IndentedRow(top)->Add(m_brandingText, 0, wxALIGN_CENTER);
+    m_bestSize = FinishPage(this, top);
+}
+
+void OrvikWizardApplicationPage::SetAppName(const wxString& name)
+{
+    m_installDirText->SetValue("$PROGRAMFILES\\" + name);
+}
+
+void OrvikWizardApplicationPage::EnableVersionRow(bool on)
+{
+    for (int id : {ID_WIZARD_VERSION_LABEL, ID_WIZARD_VERSION_TEXT})
+        if (wxWindow* window = FindWindow(id))
+            window->Enable(on);
+}
+
+void OrvikWizardApplicationPage::EnableLicenseRow(bool on)
+{
+    for (int id : {ID_WIZARD_LICENSE_LABEL, ID_WIZARD_LICENSE_TEXT, ID_WIZARD_LICENSE_BROWSE})
+        if (wxWindow* window = FindWindow(id))
+            window->Enable(on);
+}
+
+bool OrvikWizardApplicationPage::ValidateFields()
+{
+    wxString problem;
+    if (m_versionText->IsEnabled() && m_versionText->GetValue().empty())
+        problem = "You must enter an Application Version to continue.\n\nUse a space if you "
+                  "want this field to be empty.";
+    else if (m_installDirText->GetValue().empty())
+        problem = "You must enter an Install Directory to continue.";
+    else if (m_licenseText->IsEnabled() && m_licenseText->GetValue().empty())
+        problem = "You must select a License File to continue.\n\nYou may click 'Back' and "
+                  "remove the License Page if you do not want a license displayed.";
+    else if (m_outputText->GetValue().empty())
+        problem = "You must specify an Output File to continue.";
+    if (problem.empty())
+        return true;
+    OrvikMessageBox(problem, "Orvik Lum", wxOK | wxICON_ERROR);
+    return false;
+}
+
+namespace {
+
+void BrowseInto(wxWindow* parent, wxTextCtrl* text, const wxString& message,
+                const wxString& wildcard)
+{
+    const wxString current = text->GetValue();
+    wxFileDialog dialog(parent, message, current, current, wildcard, wxFD_OPEN | wxFD_CHANGE_DIR);
+    if (dialog.ShowModal() == wxID_OK)
+        text->SetValue(dialog.GetPath());
+}
+
+} // namespace
+
+void OrvikWizardApplicationPage::OnBrowseLicense(wxCommandEvent&)
+{
+    BrowseInto(this, m_licenseText, "Select License",
+               "Text files (*.txt;*.rtf)|*.txt;*.rtf|All files (*)|*");
+}
+
+void OrvikWizardApplicationPage::OnBrowseOutput(wxCommandEvent&)
+{
+    BrowseInto(this, m_outputText, "Select Output File",
+               "Executable files (*.exe)|*.exe|All files (*)|*");
+}
+
+// --- OrvikWizardComponentsPage -----------------------------------------------------
+
+wxBEGIN_EVENT_TABLE(OrvikWizardComponentsPage, wxWizardPageSimple)
+    EVT_BUTTON(ID_WIZARD_EDIT_SECTION, OrvikWizardComponentsPage::OnEditSection)
+        EVT_BUTTON(ID_WIZARD_ADD_FILES, OrvikWizardComponentsPage::OnAddFiles)
+            EVT_BUTTON(ID_WIZARD_REMOVE_FILES, OrvikWizardComponentsPage::OnRemoveFiles)
+                EVT_CHOICE(ID_WIZARD_COMPONENT_SECTION,
+                           OrvikWizardComponentsPage::OnSectionSelected) wxEND_EVENT_TABLE()
+
+                    OrvikWizardComponentsPage::OrvikWizardComponentsPage(wxWizard* parent)
+    : wxWizardPageSimple(parent)
+{
+    wxArrayString titles;
+    for (int s = 0; s < kWizardSectionCount; ++s) {
+        m_titles[s] = wxString::Format("Components Section %d", s + 1);
+        m_overwriteModes[s] = "on";
+        titles.Add(m_titles[s]);
+    }
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    Row(top)->Add(Label(this, "Select, edit, and add files to each component pages.\nClick "
+                              "'Next' to continue."));
+    top->Add(0, 15);
+    Row(top)->Add(Label(this, "Select Component Section", true));
+    top->Add(0, 5);
+    wxBoxSizer* section_row = IndentedRow(top);
+    m_sectionChoice =
+        new wxChoice(this, ID_WIZARD_COMPONENT_SECTION, wxDefaultPosition, Width(200), titles);
+    m_sectionChoice->SetSelection(0);
+    section_row->Add(m_sectionChoice, 0, wxALIGN_CENTER_VERTICAL);
+    section_row->Add(10, 0);
+    section_row->Add(new wxButton(this, ID_WIZARD_EDIT_SECTION, "Edit"), 0,
+                     wxALIGN_CENTER_VERTICAL);
+    top->Add(0, 17);
+    Row(top)->Add(Label(this, "Component Files", true));
+    top->Add(0, 5);
+    m_fileList = MakeTwoColumnList(this, "File", "Outpath");
+    IndentedRow(top, 1, wxGROW | wxLEFT | wxRIGHT)->Add(m_fileList, 1, wxGROW);
+    top->Add(0, 10);
+    AddButtonRow(top, this, ID_WIZARD_ADD_FILES, ID_WIZARD_REMOVE_FILES);
+    m_bestSize = FinishPage(this, top);
+}
+
+int OrvikWizardComponentsPage::GetSelectedSection() const
+{
+    return m_sectionChoice->GetSelection();
+}
+
+void OrvikWizardComponentsPage::SetAppName(const wxString& name)
+{
+    SetSectionTitle(0, name);
+    FillFileList(0);
+}
+
+void OrvikWizardComponentsPage::SetSectionTitle(int s, const wxString& title)
+{
+    if (!ValidSection(s))
+        return;
+    m_titles[s] = title;
+    if (s < static_cast<int>(m_sectionChoice->GetCount()))
+        m_sectionChoice->SetString(s, title);
+    m_sectionChoice->SetSelection(s);
+}
+
+void OrvikWizardComponentsPage::FillFileList(int s)
+{
+    m_fileList->Hide();
+    m_fileList->DeleteAllItems();
+    if (ValidSection(s))
+        for (size_t j = 0; j < m_files[s].size(); ++j)
+            AppendRow(m_fileList, m_files[s][j], m_outpaths[s][j]);
+    m_fileList->Show();
+}
+
+void OrvikWizardComponentsPage::SetSectionCount(int n)
+{
+    n = std::clamp(n, 1, kWizardSectionCount);
+    m_sectionChoice->Clear();
+    for (int s = 0; s < n; ++s)
+        m_sectionChoice->Append(m_titles[s]);
+    SetSectionTitle(0, m_titles[0]);
+}
+
+void OrvikWizardComponentsPage::AddFile(const wxString& file, const wxString& outpath, int s)
+{
+    if (s < 0)
+        s = GetSelectedSection();
+    if (!ValidSection(s))
+        return;
+    m_files[s].Add(file);
+    m_outpaths[s].Add(outpath);
+    m_installedPaths[s].Add(WithBackslash(outpath) + wxFileName(file).GetFullName());
+    if (s == GetSelectedSection())
+        AppendRow(m_fileList, file, outpath);
+}
+
+void OrvikWizardComponentsPage::RemoveFile(int j)
+{
+    const int s = GetSelectedSection();
+    if (!ValidSection(s) || j < 0 || j >= static_cast<int>(m_files[s].size()))
+        return;
+    m_files[s].RemoveAt(j);
+    m_outpaths[s].RemoveAt(j);
+    m_installedPaths[s].RemoveAt(j);
+    m_fileList->DeleteItem(j);
+}
+
+void OrvikWizardComponentsPage::AddDirectory(int s, const wxString& folder, const wxString& outpath,
+                                             bool include_subfolders, const wxString& pattern)
+{
+    if (folder.empty())
+        return;
+    const wxString base =
+        wxFileName::DirName(folder).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
+    const wxString target = WithBackslash(outpath);
+    wxLogNull quiet; // an unreadable folder simply adds nothing
+    wxDir dir(base);
+    if (!dir.IsOpened())
+        return;
+    // Directory order is arbitrary on Linux; sorted names keep the result
+    // stable. Hidden entries (dot names) are left out.
+    wxArrayString names;
+    wxString entry;
+    for (bool more = dir.GetFirst(&entry, pattern, wxDIR_FILES); more; more = dir.GetNext(&entry))
+        names.Add(entry);
+    names.Sort();
+    for (const wxString& name : names)
+        AddFile(base + name, target, s);
+    if (!include_subfolders)
+        return;
+    wxArrayString subfolders;
+    for (bool more = dir.GetFirst(&entry, pattern, wxDIR_DIRS); more; more = dir.GetNext(&entry))
+        subfolders.Add(entry);
+    subfolders.Sort();
+    for (const wxString& name : subfolders)
+        AddDirectory(s, base + name, target + name + "\\", include_subfolders, pattern);
+}
+
+void OrvikWizardComponentsPage::OnEditSection(wxCommandEvent&)
+{
+    const int s = GetSelectedSection();
+    if (!ValidSection(s))
+        return;
+    OrvikEditComponentDialog dialog(this, m_modernUi, wxID_ANY, "Edit Component Section",
+                                    wxCAPTION | wxSYSTEM_MENU, "Edit Component Section");
+    dialog.m_title = m_titles[s];
+    dialog.m_description = m_descriptions[s];
+    dialog.m_overwrite = m_overwriteModes[s];
+    dialog.m_readOnly = m_readOnly[s];
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    SetSectionTitle(s, dialog.m_title);
+    m_descriptions[s] = dialog.m_description;
+    m_overwriteModes[s] = dialog.m_overwrite;
+    m_readOnly[s] = dialog.m_readOnly;
+}
+
+void OrvikWizardComponentsPage::OnAddFiles(wxCommandEvent&)
+{
+    const int s = GetSelectedSection();
+    if (!ValidSection(s))
+        return;
+    const wxString proposed = m_outpaths[s].empty() ? wxString("$INSTDIR") : m_outpaths[s].Last();
+    OrvikAddFilesDialog dialog(this, wxID_ANY, "Add Files Wizard", wxCAPTION | wxSYSTEM_MENU,
+                               "Add Files Wizard");
+    dialog.GetOutpathText()->SetValue(proposed);
+    dialog.m_folder = m_lastFolder;
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    m_lastFolder = dialog.m_folder;
+    const wxString outpath = dialog.GetOutpathText()->GetValue();
+    m_fileList->Freeze();
+    if (dialog.m_folderChosen) {
+        AddDirectory(s, m_lastFolder, outpath, dialog.GetSubfoldersBox()->GetValue(), wxString());
+    } else {
+        for (const wxString& path : dialog.m_files)
+            AddFile(path, WithBackslash(outpath), s);
+    }
+    m_fileList->Thaw();
+}
+
+void OrvikWizardComponentsPage::OnRemoveFiles(wxCommandEvent&)
+{
+    const std::vector<long> rows = SelectedRows(m_fileList);
+    if (rows.empty())
+        return;
+    if (OrvikMessageBox("Remove file(s), are you sure?", "Orvik Lum", wxYES_NO | wxICON_QUESTION) !=
+        wxYES)
+        return;
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+        RemoveFile(static_cast<int>(*row));
+}
+
+void OrvikWizardComponentsPage::OnSectionSelected(wxCommandEvent& event)
+{
+    FillFileList(event.GetSelection());
+}
+
+// --- OrvikWizardOptionsPage --------------------------------------------------------
+
+OrvikWizardOptionsPage::OrvikWizardOptionsPage(wxWizard* parent, const wxArrayString& languages)
+    : wxWizardPageSimple(parent)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    Row(top)->Add(Label(this, "Select install options below then click 'Next' to continue."));
+    top->Add(0, 15);
+    wxBoxSizer* exe_heading = Row(top);
+    exe_heading->Add(Label(this, "Application Executable", true));
+    exe_heading->Add(5, 5);
+    exe_heading->Add(Label(this, "(select to generate shortcuts)"));
+    top->Add(0, 5);
+    m_executableChoice = new wxChoice(this, wxID_ANY, wxDefaultPosition, Width(280));
+    IndentedRow(top)->Add(m_executableChoice);
+    top->Add(0, 20);
+    Row(top)->Add(Label(this, "Set Compressor", true));
+    top->Add(0, 5);
+    const wxString compressors[] = {"Auto", "Zlib", "BZip2", "LZMA", "Off"};
+    m_compressorChoice = new wxChoice(this, wxID_ANY, wxDefaultPosition, Width(200),
+                                      WXSIZEOF(compressors), compressors);
+    m_compressorChoice->SetSelection(0);
+    IndentedRow(top)->Add(m_compressorChoice);
+    top->Add(0, 20);
+    wxBoxSizer* language_heading = Row(top);
+    m_languagesLabel = Label(this, "Select Languages", true);
+    language_heading->Add(m_languagesLabel);
+    language_heading->Add(5, 5);
+    m_languagesHint = Label(this, "(must select at least one)");
+    language_heading->Add(m_languagesHint);
+    top->Add(0, 5);
+    m_languageList = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxSize(200, 140), languages,
+                                   wxLB_MULTIPLE);
+    if (m_languageList->GetCount() > 0)
+        m_languageList->SetSelection(0);
+    IndentedRow(top)->Add(m_languageList);
+    m_bestSize = FinishPage(this, top);
+}
+
+// --- OrvikWizardShortcutsPage ------------------------------------------------------
+
+wxBEGIN_EVENT_TABLE(OrvikWizardShortcutsPage, wxWizardPageSimple)
+    EVT_BUTTON(ID_WIZARD_ADD_SHORTCUT, OrvikWizardShortcutsPage::OnAddShortcut)
+        EVT_BUTTON(ID_WIZARD_REMOVE_SHORTCUTS, OrvikWizardShortcutsPage::OnRemoveShortcuts)
+            EVT_CHOICE(ID_WIZARD_SHORTCUT_SECTION, OrvikWizardShortcutsPage::OnSectionSelected)
+                wxEND_EVENT_TABLE()
+
+                    OrvikWizardShortcutsPage::OrvikWizardShortcutsPage(wxWizard* parent)
+    : wxWizardPageSimple(parent)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    Row(top)->Add(Label(this, "Please add desired shortcuts here.\nClick 'Finish' to create "
+                              "install script."));
+    top->Add(0, 15);
+    Row(top)->Add(Label(this, "Select Component Section", true));
+    top->Add(0, 5);
+    m_sectionChoice = new wxChoice(this, ID_WIZARD_SHORTCUT_SECTION, wxDefaultPosition, Width(200));
+    IndentedRow(top)->Add(m_sectionChoice);
+    top->Add(0, 20);
+    Row(top)->Add(Label(this, "Shortcuts", true));
+    top->Add(0, 5);
+    m_shortcutList = MakeTwoColumnList(this, "Shortcut", "Target");
+    IndentedRow(top, 1, wxGROW | wxLEFT | wxRIGHT)->Add(m_shortcutList, 1, wxGROW);
+    top->Add(0, 10);
+    AddButtonRow(top, this, ID_WIZARD_ADD_SHORTCUT, ID_WIZARD_REMOVE_SHORTCUTS);
+    m_bestSize = FinishPage(this, top);
+}
+
+void OrvikWizardShortcutsPage::SetSections(int n)
+{
+    m_sectionCount = std::clamp(n, 1, kWizardSectionCount);
+    m_sectionChoice->Clear();
+    for (int s = 0; s < m_sectionCount; ++s)
+        m_sectionChoice->Append(m_componentsPage ? m_componentsPage->m_titles[s] : wxString());
+    m_sectionChoice->SetSelection(0);
+    FillShortcutList(0);
+}
+
+void OrvikWizardShortcutsPage::FillShortcutList(int s)
+{
+    m_shortcutList->Hide();
+    m_shortcutList->DeleteAllItems();
+    if (ValidSection(s))
+        for (size_t j = 0; j < m_links[s].size(); ++j)
+            AppendRow(m_shortcutList, m_links[s][j], m_targets[s][j]);
+    m_shortcutList->Show();
+}
+
+void OrvikWizardShortcutsPage::AddShortcut(const wxString& link, const wxString& target, int s)
+{
+    if (s < 0)
+        s = m_sectionChoice->GetSelection();
+    if (!ValidSection(s))
+        return;
+    m_targets[s].Add(target);
+    m_links[s].Add(link);
+    AppendRow(m_shortcutList, link, target);
+}
+
+void OrvikWizardShortcutsPage::RemoveShortcut(int j)
+{
+    const int s = m_sectionChoice->GetSelection();
+    if (!ValidSection(s) || j < 0 || j >= static_cast<int>(m_links[s].size()))
+        return;
+    m_targets[s].RemoveAt(j);
+    m_links[s].RemoveAt(j);
+    m_shortcutList->DeleteItem(j);
+}
+
+void OrvikWizardShortcutsPage::AddDefaultShortcuts(bool with_uninstaller)
+{
+    m_shortcutList->DeleteAllItems();
+    if (!m_appExecutable.empty()) {
+        AddShortcut("$DESKTOP\\" + m_appName + ".lnk", m_appExecutable, 0);
+        AddShortcut(wxString::Format("$SMPROGRAMS\\%s\\%s.lnk", m_appName, m_appName),
+                    m_appExecutable, 0);
+    }
+    if (with_uninstaller)
+        AddShortcut(wxString::Format("$SMPROGRAMS\\%s\\Uninstall.lnk", m_appName),
+                    "$INSTDIR\\uninstall.exe", 0);
+}
+
+wxString MakeShortcutLink(const wxString& folder, const wxString& name)
+{
+    wxFileName link(folder + "\\" + name, wxPATH_WIN);
+    if (link.GetExt().Lower() != "lnk")
+        link.SetExt("lnk");
+    return link.GetFullPath(wxPATH_WIN);
+}
+
+void OrvikWizardShortcutsPage::OnAddShortcut(wxCommandEvent&)
+{
+    OrvikCreateShortcutDialog dialog(this, wxID_ANY, "Create Shortcut Wizard",
+                                     wxCAPTION | wxSYSTEM_MENU, "Create Shortcut Wizard");
+    if (m_componentsPage)
+        for (int s = 0; s < m_sectionCount; ++s)
+            for (const wxString& path : m_componentsPage->m_installedPaths[s])
+                dialog.GetTargetChoice()->Append(path);
+    wxChoice* folders = dialog.GetCreateInChoice();
+    folders->Append("$SMPROGRAMS\\" + m_appName);
+    folders->Append("$SMPROGRAMS");
+    folders->Append("$DESKTOP");
+    folders->Append("$QUICKLAUNCH");
+    folders->Append("$SMSTARTUP");
+    folders->SetSelection(0);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    AddShortcut(
+        MakeShortcutLink(folders->GetStringSelection(), dialog.GetLinkNameText()->GetValue()),
+        dialog.GetTargetChoice()->GetStringSelection(), -1);
+}
+
+void OrvikWizardShortcutsPage::OnRemoveShortcuts(wxCommandEvent&)
+{
+    const std::vector<long> rows = SelectedRows(m_shortcutList);
+    if (rows.empty())
+        return;
+    if (OrvikMessageBox("Remove shortcut(s), are you sure?", "Orvik Lum",
+                        wxYES_NO | wxICON_QUESTION) != wxYES)
+        return;
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+        RemoveShortcut(static_cast<int>(*row));
+}
+
+void OrvikWizardShortcutsPage::OnSectionSelected(wxCommandEvent& event)
+{
+    FillShortcutList(event.GetSelection());
+}
