@@ -12,18 +12,18 @@
 #include "compiler/redirect.h"
 #include "compiler/stdin_feeder.h"
 #include "designplate/design_plate.h"
-#include "update/update_dialog.h"
-#include "wizard/install_wizard.h"
 #include "editor/api_file.h"
 #include "editor/child_frame.h"
 #include "editor/doc_manager.h"
 #include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_view.h"
-#include "platform/mdi.h"
 #include "platform/compact_style.h"
+#include "platform/mdi.h"
 #include "platform/message_box.h"
 #include "prefs/preference_keys.h"
 #include "prefs/preferences_dialog.h"
+#include "update/update_dialog.h"
+#include "wizard/install_wizard.h"
 
 #include <wx/config.h>
 #include <wx/fdrepdlg.h>
@@ -110,6 +110,7 @@ wxBEGIN_EVENT_TABLE(OrvikFrame, wxDocMDIParentFrame)
     EVT_MOVE(OrvikFrame::OnMove)
     wx__DECLARE_EVT1(EVT_FILENOTEBOOK_TAB_SELECTED, ID_FILE_NOTEBOOK,
                      wxBookCtrlEventHandler(OrvikFrame::OnTabSelected))
+    EVT_NOTEBOOK_PAGE_CHANGED(ID_DESIGN_PLATE, OrvikFrame::OnDesignPlatePageChanged)
 wxEND_EVENT_TABLE()
     // clang-format on
 
@@ -451,7 +452,6 @@ void OrvikFrame::OnUpdateRun(wxUpdateUIEvent& event)
     event.Enable(!m_compiling && !m_installer_path.empty());
 }
 
-
 // --- Documents -------------------------------------------------------------
 
 OrvikTextEditView* OrvikFrame::GetCurrentView() const
@@ -510,8 +510,6 @@ void OrvikFrame::FocusCurrentEditor()
     if (view->GetEditor())
         view->GetEditor()->SetFocus();
 }
-
-
 
 void OrvikFrame::OnSelectFiles(wxCommandEvent&)
 {
@@ -625,7 +623,17 @@ void OrvikFrame::OnNsisHelp(wxCommandEvent&)
 {
     ShowNsisHelp(wxString());
 }
-void OrvikFrame::OnRefreshSectionView(wxCommandEvent&) {}
+void OrvikFrame::OnDesignPlatePageChanged(wxBookCtrlEvent& event)
+{
+    // The outline is built only while its page shows.
+    if (event.GetSelection() == 2)
+        m_design_plate->UpdateSectionView(nullptr, false);
+    event.Skip();
+}
+void OrvikFrame::OnRefreshSectionView(wxCommandEvent&)
+{
+    m_design_plate->UpdateSectionView(nullptr, true);
+}
 void OrvikFrame::OnCheckForUpdates(wxCommandEvent&)
 {
     OrvikUpdateDialog dialog(this);

@@ -127,6 +127,7 @@ private:
     void OnToggleDesignPlate(wxCommandEvent& event);
     void OnToggleCompilePlate(wxCommandEvent& event);
     void OnRefreshSectionView(wxCommandEvent& event);
+    void OnDesignPlatePageChanged(wxBookCtrlEvent& event);
     // Tools menu
     void OnCompile(wxCommandEvent& event);
     void OnStopCompile(wxCommandEvent& event);

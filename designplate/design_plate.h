@@ -3,8 +3,32 @@
 
 #include <wx/arrstr.h>
 #include <wx/notebook.h>
+#include <wx/weakref.h>
 
+class wxHelpEvent;
+class wxListEvent;
+class wxPanel;
+class wxTipWindow;
+class wxTreeEvent;
+class wxTreeItemId;
+class OrvikFunctionList;
 class OrvikTextEditCtrl;
+class OrvikTreePanel;
+
+// Window ids on the plate's pages; the close crosses of all pages share one.
+enum {
+    ID_PLATE_FUNCTION_LIST = 3,
+    ID_PLATE_FUNCTION_TIPS = 5,
+    ID_PLATE_README = 6,
+    ID_PLATE_CREDITS = 7,
+    ID_PLATE_HISTORY = 8,
+    ID_PLATE_LICENSE = 9,
+    ID_PLATE_CLOSE = 11,
+    ID_PLATE_SECTION_TREE = 12,
+};
+
+// The plate's pages, in order.
+enum { kPlateAboutPage = 0, kPlateFunctionsPage = 1, kPlateViewPage = 2 };
 
 class OrvikDesignPlate : public wxNotebook {
 public:
@@ -13,18 +37,67 @@ public:
 
     void ShowAboutPage();
 
-    // The functions page lists these commands.
-    bool FillFunctionList(const wxArrayString& words);
-    const wxArrayString& GetFunctionWords() const { return m_function_words; }
+    // Refills the functions list with these commands, leaving out a few.
+    bool FillFunctionList(const wxArrayString& names);
+    // The list's column spans the plate, less room for the scroll bar.
+    void FitFunctionColumn();
+    OrvikFunctionList* GetFunctionList() const { return m_function_list; }
+
+    // Opens one of the program's text files ("Readme.txt", ...) from the
+    // install folder as a document.
+    void OpenTextFile(const wxString& name);
 
     // While suspended, the Function/Section view is not refreshed: from the
     // frame's construction to the end of start-up, and from the start of
     // shut-down.
     void SetUpdatesSuspended(bool suspended) { m_updates_suspended = suspended; }
     bool AreUpdatesSuspended() const { return m_updates_suspended; }
+
+    // Brings the outline of the editor (none: the current view's) up to
+    // date. Runs only while the View page is selected; unforced, it waits
+    // while the script ends inside an open block.
     void UpdateSectionView(OrvikTextEditCtrl* editor, bool force);
+    // Makes the editor's tree the visible one.
+    void ShowSectionTree(OrvikTextEditCtrl* editor);
+    void SyncSectionItems(const wxTreeItemId& parent, int& line, int target,
+                          OrvikTextEditCtrl* editor);
+    OrvikTextEditCtrl* GetShownEditor() const { return m_shown_editor; }
+    // The child frame calls this as its editor goes away.
+    void ClearShownEditor() { m_shown_editor = nullptr; }
+    OrvikTreePanel* GetTreePanel() const { return m_tree_panel; }
 
 private:
+    wxPanel* CreateAboutPage();
+    wxPanel* CreateFunctionsPage();
+    wxPanel* CreateViewPage();
+
+    void OnHelp(wxHelpEvent& event);
+    void OnListBeginDrag(wxListEvent& event);
+    void OnCredits(wxCommandEvent& event);
+    void OnReadme(wxCommandEvent& event);
+    void OnHistory(wxCommandEvent& event);
+    void OnLicense(wxCommandEvent& event);
+    void OnClosePlate(wxCommandEvent& event);
+    void OnFunctionTips(wxCommandEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnListItemActivated(wxListEvent& event);
+    void OnTreeItemActivated(wxTreeEvent& event);
+    void OnTreeItemCollapsing(wxTreeEvent& event);
+
+    // The text of the list's first selected item, "" when none is.
+    wxString GetSelectedFunction() const;
+
+    OrvikFunctionList* m_function_list = nullptr;
     bool m_updates_suspended = true;
-    wxArrayString m_function_words;
+    wxWeakRef<OrvikTextEditCtrl> m_shown_editor;
+    OrvikTreePanel* m_tree_panel = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
 };
+
+// The path of a text file of the program: in the install folder, or in the
+// current working folder when the install folder does not exist.
+wxString PlateTextFilePath(const wxString& install_folder, const wxString& name);
+
+// The "Function Tips" window while it is open, else null.
+wxTipWindow* GetFunctionTipsWindow();

@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/file_notebook.h"
 #include "app/frame.h"
+#include "designplate/design_plate.h"
 #include "editor/doc_manager.h"
 #include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_view.h"
@@ -26,6 +27,11 @@ wxEND_EVENT_TABLE()
 
 OrvikChildFrame::~OrvikChildFrame()
 {
+    if (OrvikFrame* frame = GetMainFrame()) {
+        OrvikDesignPlate* plate = frame->GetDesignPlate();
+        if (plate && m_editor && plate->GetShownEditor() == m_editor)
+            plate->ClearShownEditor();
+    }
     if (m_recent_files_menu)
         if (OrvikDocManager* manager = GetDocManager())
             manager->FileHistoryRemoveMenu(m_recent_files_menu);
@@ -49,6 +55,11 @@ void OrvikChildFrame::OnSetFocus(wxFocusEvent& event)
         if (OrvikFileNotebook* tabs = frame->GetFileNotebook())
             tabs->SelectTab(tabs->FindTab(doc->GetFilename()), doc->IsModified());
     }
+    if (frame && frame->GetDesignPlate())
+        frame->GetDesignPlate()->ShowSectionTree(m_editor);
+    // The frame is only the editor's holder: typing goes to the editor.
+    if (m_editor && wxWindow::FindFocus() == this)
+        m_editor->SetFocus();
     event.Skip();
 }
 

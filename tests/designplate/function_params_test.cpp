@@ -381,8 +381,9 @@ TEST(FunctionParams, EveryCommandOfTheApiFileParses)
                         select == 7 || select == 8)
                 << where;
             // A popup always has something to offer.
-            if (select == kSelectOption || select == kSelectOptionAppend)
+            if (select == kSelectOption || select == kSelectOptionAppend) {
                 EXPECT_FALSE(params.FirstOption(i).empty()) << where;
+            }
         }
     }
     EXPECT_GT(with_wizard, 150);

@@ -10,6 +10,7 @@
 #include "prefs/style_table.h"
 
 #include "support/program_test.h"
+#include "support/screenshot.h"
 #include "support/test_env.h"
 
 #include <wx/button.h>
@@ -32,6 +33,8 @@
 
 using orvik_test::ExpectMessage;
 using orvik_test::PumpEvents;
+
+using orvik_test::SaveScreenshot;
 
 namespace {
 
@@ -611,20 +614,6 @@ void ExpectTidy(wxWindow* page)
     }
 }
 
-bool SaveScreenshot(wxWindow* window, const std::string& path)
-{
-    window->Refresh();
-    window->Update();
-    PumpEvents(100);
-    const wxRect rect = window->GetScreenRect();
-    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), rect.x, rect.y,
-                                                   rect.width, rect.height);
-    if (!pixbuf)
-        return false;
-    const bool saved = gdk_pixbuf_save(pixbuf, path.c_str(), "png", nullptr, nullptr);
-    g_object_unref(pixbuf);
-    return saved;
-}
 
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "wizard/wizard_settings.h"
 
 #include "support/program_test.h"
+#include "support/screenshot.h"
 #include "support/test_env.h"
 
 #include <wx/button.h>
@@ -76,19 +77,8 @@ void Back(wxWizard* wizard)
 void Shot(wxWindow* window, const std::string& name)
 {
     const char* folder = std::getenv("ORVIK_WIZARD_SHOTS");
-    if (!folder)
-        return;
-    window->Refresh();
-    window->Update();
-    PumpEvents(200);
-    const wxRect rect = window->GetScreenRect();
-    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), rect.x, rect.y,
-                                                   rect.width, rect.height);
-    if (!pixbuf)
-        return;
-    gdk_pixbuf_save(pixbuf, (std::string(folder) + "/" + name + ".png").c_str(), "png", nullptr,
-                    nullptr);
-    g_object_unref(pixbuf);
+    if (folder)
+        orvik_test::SaveScreenshot(window, std::string(folder) + "/" + name + ".png");
 }
 
 // Drives the wizard, shown but not modal, in place of its modal run. The

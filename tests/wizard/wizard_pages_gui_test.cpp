@@ -5,6 +5,7 @@
 #include "wizard/wizard_pages.h"
 
 #include "support/gui_test.h"
+#include "support/screenshot.h"
 #include "support/test_env.h"
 
 #include <wx/checkbox.h>
@@ -43,19 +44,8 @@ void Click(wxWindow* parent, wxWindowID id)
 void Shot(wxWindow* window, const std::string& name)
 {
     const char* folder = std::getenv("ORVIK_WIZARD_SHOTS");
-    if (!folder)
-        return;
-    window->Refresh();
-    window->Update();
-    PumpEvents(200);
-    const wxRect rect = window->GetScreenRect();
-    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), rect.x, rect.y,
-                                                   rect.width, rect.height);
-    if (!pixbuf)
-        return;
-    gdk_pixbuf_save(pixbuf, (std::string(folder) + "/" + name + ".png").c_str(), "png", nullptr,
-                    nullptr);
-    g_object_unref(pixbuf);
+    if (folder)
+        orvik_test::SaveScreenshot(window, std::string(folder) + "/" + name + ".png");
 }
 
 std::vector<std::string> Items(const wxArrayString& list)

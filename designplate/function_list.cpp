@@ -1,0 +1,103 @@
+#include "designplate/function_list.h"
+
+#include "app/app.h"
+#include "app/frame.h"
+#include "resources/resources.h"
+
+#include <wx/graphics.h>
+#include <wx/tooltip.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// A stand-in when the resources lack the cross: two dark strokes on a
+// transparent ground.
+wxBitmap DrawCross(const wxSize& size)
+{
+    wxImage image(size);
+    image.InitAlpha();
+    std::fill_n(image.GetAlpha(), size.x * size.y, static_cast<unsigned char>(0));
+    {
+        std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(image));
+        if (gc) {
+            gc->SetPen(wxPen(wxColour(0x40, 0x40, 0x40), 2));
+            gc->StrokeLine(2, 2, size.x - 2, size.y - 2);
+            gc->StrokeLine(size.x - 2, 2, 2, size.y - 2);
+        }
+    }
+    return wxBitmap(image);
+}
+
+wxBitmap CrossBitmap(const wxSize& size)
+{
+    const wxBitmap bitmap = LoadResourceBitmap("ICON_CROSS", size);
+    return bitmap.IsOk() ? bitmap : DrawCross(size);
+}
+
+} // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(OrvikFunctionList, wxListCtrl)
+    EVT_MOTION(OrvikFunctionList::OnMouseMove)
+wxEND_EVENT_TABLE()
+
+wxBEGIN_EVENT_TABLE(OrvikCloseButton, wxBitmapButton)
+    EVT_SET_FOCUS(OrvikCloseButton::OnSetFocus)
+wxEND_EVENT_TABLE()
+    // clang-format on
+
+    OrvikFunctionList::OrvikFunctionList(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                         const wxSize& size, long style, const wxString& name)
+    : wxListCtrl(parent, id, pos, size, style, wxDefaultValidator, name)
+{
+}
+
+void OrvikFunctionList::OnMouseMove(wxMouseEvent& event)
+{
+    event.Skip();
+    int flags = 0;
+    const long item = HitTest(event.GetPosition(), flags);
+    if (item < 0) {
+        if (!GetToolTipText().empty()) {
+            m_tip_index = -1;
+            SetToolTip(wxString());
+        }
+        return;
+    }
+    OrvikFrame* frame = GetMainFrame();
+    const int entry = frame ? frame->FindApiEntry(GetItemText(item)) : -1;
+    if (entry < 0) {
+        m_tip_index = -1;
+        SetToolTip(wxString());
+        return;
+    }
+    if (entry == m_tip_index)
+        return;
+    const wxString tip = frame->GetCallTip(entry);
+    // A tip that is up keeps its old text unless the tooltip is attached anew.
+    if (GetToolTip() && GetToolTipText() != tip)
+        UnsetToolTip();
+    SetToolTip(tip);
+    m_tip_index = entry;
+}
+
+OrvikCloseButton::OrvikCloseButton(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                   const wxSize& size, long style, const wxString& name)
+    : wxBitmapButton(parent, id, CrossBitmap(size), pos, wxDefaultSize, style, wxDefaultValidator,
+                     name)
+{
+    // `size` is the cross's; GTK clips a button held to it, so the button
+    // takes the size its theme needs around the cross.
+    // GTK moves the focus to a clicked button before any handler runs; a
+    // button that cannot take it never holds it.
+    SetCanFocus(false);
+}
+
+void OrvikCloseButton::OnSetFocus(wxFocusEvent& event)
+{
+    if (GetParent())
+        GetParent()->SetFocus();
+    event.Skip();
+}

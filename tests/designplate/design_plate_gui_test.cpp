@@ -1,0 +1,811 @@
+// The Design Plate in the running program: the About page's text files, the
+// functions list (tooltips, double click, the column), the close crosses and
+// the View page's Function/Section trees.
+#include "app/command_ids.h"
+#include "designplate/design_plate.h"
+#include "designplate/function_list.h"
+#include "designplate/section_outline.h"
+#include "designplate/tree_panel.h"
+#include "editor/api_file.h"
+#include "editor/text_edit_ctrl.h"
+#include "platform/folders.h"
+#include "platform/launcher.h"
+#include "prefs/preference_keys.h"
+
+#include "support/program_test.h"
+#include "support/screenshot.h"
+#include "support/test_env.h"
+
+#include <gtk/gtk.h>
+#include <wx/button.h>
+#include <wx/config.h>
+#include <wx/laywin.h>
+#include <wx/tipwin.h>
+#include <wx/tooltip.h>
+#include <wx/uiaction.h>
+
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+using orvik_test::ExpectMessage;
+using orvik_test::ProgramTest;
+using orvik_test::PumpEvents;
+using orvik_test::WaitFor;
+
+using orvik_test::SaveScreenshot;
+
+namespace {
+
+class DesignPlateTest : public ProgramTest {
+protected:
+    // Starts the program with the plate on the given page.
+    OrvikDesignPlate* StartOnPage(int page)
+    {
+        m_frame = Start();
+        if (!m_frame)
+            return nullptr;
+        m_plate = m_frame->GetDesignPlate();
+        m_plate->SetSelection(page);
+        PumpEvents(50);
+        return m_plate;
+    }
+
+    // Opens a script as a document and gives its editor the keyboard, as a
+    // click into it would.
+    OrvikTextEditCtrl* OpenScript(const std::string& name, const std::string& text)
+    {
+        const std::string path = orvik_test::TestFolder() + "/work/" + name;
+        orvik_test::WriteFileBytes(path, text);
+        GetDocManager()->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT);
+        PumpEvents(100);
+        OrvikTextEditCtrl* editor = m_frame->GetCurrentEditor();
+        if (editor) {
+            m_frame->FocusCurrentEditor();
+            WaitFor([editor] { return editor->HasFocus(); });
+        }
+        return editor;
+    }
+
+    static wxString PathOf(const std::string& name)
+    {
+        return wxString::FromUTF8(orvik_test::TestFolder() + "/work/" + name);
+    }
+
+    static wxTreeCtrl* TreeOf(OrvikTextEditCtrl* editor)
+    {
+        return wxDynamicCast(editor->GetSectionTree(), wxTreeCtrl);
+    }
+
+    // The outline as "<indent>text [image] @line", two blanks a level.
+    static std::vector<std::string> Outline(wxTreeCtrl* tree)
+    {
+        std::vector<std::string> out;
+        if (tree && tree->GetRootItem().IsOk())
+            DumpChildren(tree, tree->GetRootItem(), 0, &out);
+        return out;
+    }
+
+    static void DumpChildren(wxTreeCtrl* tree, const wxTreeItemId& parent, int level,
+                             std::vector<std::string>* out)
+    {
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId item = tree->GetFirstChild(parent, cookie); item.IsOk();
+             item = tree->GetNextChild(parent, cookie)) {
+            const auto* data = static_cast<OrvikSectionItemData*>(tree->GetItemData(item));
+            out->push_back(std::string(static_cast<size_t>(level) * 2, ' ') +
+                           tree->GetItemText(item).utf8_string() + " [" +
+                           std::to_string(tree->GetItemImage(item)) + "] @" +
+                           std::to_string(data ? data->GetLine() : -1));
+            DumpChildren(tree, item, level + 1, out);
+        }
+    }
+
+    static wxTreeItemId FindItem(wxTreeCtrl* tree, const wxString& text)
+    {
+        for (wxTreeItemId item = tree->GetFirstVisibleItem(); item.IsOk();
+             item = tree->GetNextVisible(item)) {
+            if (tree->GetItemText(item) == text)
+                return item;
+        }
+        return wxTreeItemId();
+    }
+
+    // The screen point in the middle of an item of the functions list.
+    static wxPoint ListItemPoint(OrvikFunctionList* list, long item)
+    {
+        wxRect rect;
+        list->GetItemRect(item, rect);
+        return list->ClientToScreen(wxPoint(rect.x + 20, rect.y + rect.height / 2));
+    }
+
+    static void MoveMouse(const wxPoint& screen_point)
+    {
+        wxUIActionSimulator sim;
+        sim.MouseMove(screen_point);
+        PumpEvents(100);
+    }
+
+    static void Click(wxWindow* window)
+    {
+        wxUIActionSimulator sim;
+        const wxRect rect = window->GetScreenRect();
+        sim.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+        PumpEvents(50);
+        sim.MouseClick();
+        PumpEvents(150);
+    }
+
+    // What the frame does when the View page becomes the selected one.
+    void SelectViewPage()
+    {
+        m_plate->SetSelection(kPlateViewPage);
+        m_plate->UpdateSectionView(nullptr, false);
+        PumpEvents(50);
+    }
+
+    OrvikFrame* m_frame = nullptr;
+    OrvikDesignPlate* m_plate = nullptr;
+};
+
+
+// Moves the pointer and presses its button through XTest from any thread, on
+// an X connection of its own: a drag runs a nested event loop that nothing
+// queued on the GUI thread gets into. The library comes with wxWidgets'
+// own event simulator, so it is looked up rather than linked.
+class XTestPointer {
+public:
+    XTestPointer()
+    {
+        m_open = reinterpret_cast<OpenFn>(dlsym(RTLD_DEFAULT, "XOpenDisplay"));
+        m_close = reinterpret_cast<CloseFn>(dlsym(RTLD_DEFAULT, "XCloseDisplay"));
+        m_flush = reinterpret_cast<CloseFn>(dlsym(RTLD_DEFAULT, "XFlush"));
+        m_motion = reinterpret_cast<MotionFn>(dlsym(RTLD_DEFAULT, "XTestFakeMotionEvent"));
+        m_button = reinterpret_cast<ButtonFn>(dlsym(RTLD_DEFAULT, "XTestFakeButtonEvent"));
+        if (m_open && m_close && m_flush && m_motion && m_button)
+            m_display = m_open(nullptr);
+    }
+    ~XTestPointer()
+    {
+        if (m_display)
+            m_close(m_display);
+    }
+    XTestPointer(const XTestPointer&) = delete;
+    XTestPointer& operator=(const XTestPointer&) = delete;
+
+    bool IsOk() const { return m_display != nullptr; }
+    void Move(const wxPoint& point)
+    {
+        m_motion(m_display, -1, point.x, point.y, 0);
+        m_flush(m_display);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    void Button(bool press)
+    {
+        m_button(m_display, 1, press ? 1 : 0, 0);
+        m_flush(m_display);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+
+private:
+    using OpenFn = void* (*)(const char*);
+    using CloseFn = int (*)(void*);
+    using MotionFn = int (*)(void*, int, int, int, unsigned long);
+    using ButtonFn = int (*)(void*, unsigned int, int, unsigned long);
+
+    OpenFn m_open = nullptr;
+    CloseFn m_close = nullptr;
+    CloseFn m_flush = nullptr;
+    MotionFn m_motion = nullptr;
+    ButtonFn m_button = nullptr;
+    void* m_display = nullptr;
+};
+
+class RecordingLauncher : public OrvikLauncher {
+public:
+    bool OpenUrl(const wxString& url) override
+    {
+        urls.push_back(url.utf8_string());
+        return true;
+    }
+    bool OpenFile(const wxString&) override { return true; }
+
+    std::vector<std::string> urls;
+};
+
+// Restores the system launcher however the test ends.
+struct LauncherGuard {
+    explicit LauncherGuard(OrvikLauncher* launcher) : previous(SetLauncher(launcher)) {}
+    ~LauncherGuard() { SetLauncher(previous); }
+    OrvikLauncher* previous;
+};
+
+std::vector<std::string> ListItems(wxListCtrl* list)
+{
+    std::vector<std::string> items;
+    for (long i = 0; i < list->GetItemCount(); ++i)
+        items.push_back(list->GetItemText(i).utf8_string());
+    return items;
+}
+
+const std::string kUnnamed = "-" + std::string(24, ' ');
+
+const char kScript[] = "; outline\n"
+                       "!define VERSION 1.0\n"
+                       "Name \"Demo\"\n"
+                       "/* block\n"
+                       "   comment */\n"
+                       "Section \"Install\" SEC01\n"
+                       "  DetailPrint \"Function\"\n"
+                       "SectionEnd\n"
+                       "Section\n"
+                       "SectionEnd\n"
+                       "Section /o \"Optional part\"\n"
+                       "SectionEnd\n"
+                       "SectionGroup /e \"Group\"\n"
+                       "  Section \"Inner\"\n"
+                       "  SectionEnd\n"
+                       "SectionGroupEnd\n"
+                       "Function .onInit\n"
+                       "  !ifdef DEBUG\n"
+                       "    Nop\n"
+                       "  !else\n"
+                       "    Nop\n"
+                       "  !endif\n"
+                       "FunctionEnd\n"
+                       "Function \"quoted name\"\n"
+                       "FunctionEnd\n"
+                       "!macro Hello who\n"
+                       "  DetailPrint \"Hello ${who}\"\n"
+                       "!macroend\n"
+                       "PageEx license\n"
+                       "PageExEnd\n"
+                       "!ifndef X\n"
+                       "!endif\n";
+
+const std::vector<std::string> kScriptOutline = {
+    "Comments [7] @3",    "Install [0] @5",      kUnnamed + " [0] @8", "Optional part [0] @10",
+    "Group [8] @12",      "  Inner [0] @13",     ".onInit [1] @16",    "  DEBUG [5] @17",
+    "  (end if) [4] @19", "quoted name [1] @23", "Hello [2] @25",      "license [9] @28",
+    "X [6] @30",
+};
+
+} // namespace
+
+// --- About page -------------------------------------------------------------------
+
+TEST_F(DesignPlateTest, ReadmeTwiceOpensOneDocument)
+{
+    OrvikDesignPlate* plate = StartOnPage(kPlateAboutPage);
+    ASSERT_NE(nullptr, plate);
+    auto* readme = wxDynamicCast(plate->FindWindow(ID_PLATE_README), wxButton);
+    ASSERT_NE(nullptr, readme);
+    EXPECT_EQ("Readme", readme->GetLabel());
+    Click(readme);
+    ASSERT_TRUE(WaitFor([] { return GetDocManager()->GetDocumentsVector().size() == 1; }));
+    Click(plate->FindWindow(ID_PLATE_README));
+    PumpEvents(100);
+    ASSERT_EQ(1u, GetDocManager()->GetDocumentsVector().size());
+    const wxString expected = wxFileName(InstallFolder(), "Readme.txt").GetFullPath();
+    EXPECT_EQ(expected, GetDocManager()->GetDocumentsVector()[0]->GetFilename());
+
+    // The other three buttons open their own files.
+    const struct {
+        int id;
+        const char* label;
+        const char* file;
+    } buttons[] = {{ID_PLATE_CREDITS, "Credits", "Credits.txt"},
+                   {ID_PLATE_HISTORY, "History", "History.txt"},
+                   {ID_PLATE_LICENSE, "License", "License.txt"}};
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.label);
+        auto* button = wxDynamicCast(plate->FindWindow(b.id), wxButton);
+        ASSERT_NE(nullptr, button);
+        EXPECT_EQ(b.label, button->GetLabel());
+        wxCommandEvent click(wxEVT_BUTTON, b.id);
+        click.SetEventObject(button);
+        button->ProcessWindowEvent(click);
+        PumpEvents(100);
+        ASSERT_NE(nullptr, GetDocManager()->GetCurrentDocument());
+        EXPECT_EQ(wxFileName(InstallFolder(), b.file).GetFullPath(),
+                  GetDocManager()->GetCurrentDocument()->GetFilename());
+    }
+    EXPECT_EQ(4u, GetDocManager()->GetDocumentsVector().size());
+}
+
+TEST_F(DesignPlateTest, MissingTextFileIsReported)
+{
+    OrvikDesignPlate* plate = StartOnPage(kPlateAboutPage);
+    ASSERT_NE(nullptr, plate);
+    wxString message;
+    wxString caption;
+    wxTEST_DIALOG(plate->OpenTextFile("Missing.txt"), ExpectMessage(wxID_OK, &message, &caption));
+    const wxString path = wxFileName(InstallFolder(), "Missing.txt").GetFullPath();
+    EXPECT_EQ("An error occurred opening \"" + path + "\".", message);
+    EXPECT_EQ("Orvik Lum", caption);
+    EXPECT_TRUE(GetDocManager()->GetDocumentsVector().empty());
+
+    // Without the install folder the files are looked for where the program
+    // runs.
+    const wxString missing = wxString::FromUTF8(orvik_test::TestFolder() + "/no/such/folder");
+    EXPECT_EQ(wxFileName(wxGetCwd(), "Readme.txt").GetFullPath(),
+              PlateTextFilePath(missing, "Readme.txt"));
+    EXPECT_EQ(wxFileName(InstallFolder(), "Readme.txt").GetFullPath(),
+              PlateTextFilePath(InstallFolder(), "Readme.txt"));
+}
+
+TEST_F(DesignPlateTest, EveryCloseCrossHidesThePane)
+{
+    OrvikDesignPlate* plate = StartOnPage(kPlateAboutPage);
+    ASSERT_NE(nullptr, plate);
+    wxSashLayoutWindow* pane = m_frame->GetDesignPlatePane();
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        m_frame->ShowDesignPlate(true);
+        plate->SetSelection(page);
+        PumpEvents(100);
+        ASSERT_TRUE(pane->IsShown());
+        wxWindow* cross = plate->GetPage(page)->FindWindow(ID_PLATE_CLOSE);
+        ASSERT_NE(nullptr, dynamic_cast<OrvikCloseButton*>(cross));
+        EXPECT_EQ(plate->GetPage(page), cross->GetParent());
+        // Enabled with no document open: the frame disables its Save All
+        // command, whose id the crosses share.
+        m_frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        EXPECT_TRUE(cross->IsEnabled());
+        Click(cross);
+        EXPECT_TRUE(WaitFor([pane] { return !pane->IsShown(); }));
+        // The cross never holds the keyboard.
+        EXPECT_NE(cross, wxWindow::FindFocus());
+    }
+    EXPECT_EQ("Close Design Plate",
+              plate->GetPage(0)->FindWindow(ID_PLATE_CLOSE)->GetToolTipText());
+
+    // The keyboard does not go with the pane: the editor keeps it.
+    OrvikTextEditCtrl* editor = OpenScript("f.nsi", "Name a\n");
+    ASSERT_NE(nullptr, editor);
+    m_frame->ShowDesignPlate(true);
+    plate->SetSelection(kPlateFunctionsPage);
+    m_frame->FocusCurrentEditor();
+    ASSERT_TRUE(WaitFor([editor] { return editor->HasFocus(); }));
+    Click(plate->GetPage(kPlateFunctionsPage)->FindWindow(ID_PLATE_CLOSE));
+    EXPECT_TRUE(WaitFor([pane] { return !pane->IsShown(); }));
+    EXPECT_TRUE(WaitFor([editor] { return editor->HasFocus(); }));
+
+    // The View menu's command brings it back.
+    wxCommandEvent show(wxEVT_MENU, ID_VIEW_DESIGN_PLATE);
+    show.SetInt(1);
+    m_frame->ProcessWindowEvent(show);
+    EXPECT_TRUE(pane->IsShown());
+}
+
+// --- Functions page ------------------------------------------------------------------
+
+TEST_F(DesignPlateTest, FunctionsListHoldsTheApiCommandsLessAFew)
+{
+    OrvikDesignPlate* plate = StartOnPage(kPlateFunctionsPage);
+    ASSERT_NE(nullptr, plate);
+    OrvikFunctionList* list = plate->GetFunctionList();
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ(ID_PLATE_FUNCTION_LIST, list->GetId());
+    EXPECT_EQ("listCtrl", list->GetName());
+    EXPECT_EQ(1, list->GetColumnCount());
+
+    std::vector<std::string> expected;
+    for (const wxString& word : m_frame->GetApiFile().GetCommandWords()) {
+        const wxString lower = word.Lower();
+        if (lower != "dirshow" && lower != "langstringup" && lower != "subsection" &&
+            lower != "subsectionend" && lower != "uninstalleexename")
+            expected.push_back(word.utf8_string());
+    }
+    ASSERT_GT(expected.size(), 100u);
+    EXPECT_EQ(expected, ListItems(list));
+    EXPECT_EQ(wxNOT_FOUND, list->FindItem(-1, "SubSectionEnd"));
+    EXPECT_NE(wxNOT_FOUND, list->FindItem(-1, "SectionGroupEnd"));
+
+    // The names are compared in lower case.
+    wxArrayString names;
+    for (const char* name : {"Nop", "SubSectionEnd", "SUBSECTIONEND", "subsectionend", "DirShow",
+                             "LANGSTRINGUP", "SubSection", "UninstallEXEName", "Abort"})
+        names.Add(name);
+    EXPECT_TRUE(plate->FillFunctionList(names));
+    // The list's own spelling of the last name is kept, so the API's
+    // "UninstallEXEName" stays.
+    EXPECT_EQ((std::vector<std::string>{"Nop", "UninstallEXEName", "Abort"}), ListItems(list));
+    EXPECT_TRUE(list->IsShown());
+}
+
+TEST_F(DesignPlateTest, ColumnStaysNarrowerThanThePlate)
+{
+    OrvikDesignPlate* plate = StartOnPage(kPlateFunctionsPage);
+    ASSERT_NE(nullptr, plate);
+    wxSashLayoutWindow* pane = m_frame->GetDesignPlatePane();
+    for (int width : {300, 180, 240}) {
+        SCOPED_TRACE(width);
+        pane->SetDefaultSize(wxSize(width, -1));
+        m_frame->LayoutPanes();
+        ASSERT_TRUE(WaitFor([plate, width] { return plate->GetSize().x > width - 20; }));
+        PumpEvents(50);
+        EXPECT_EQ(plate->GetSize().x - 36, plate->GetFunctionList()->GetColumnWidth(0));
+    }
+}
+
+TEST_F(DesignPlateTest, TooltipFollowsTheMouse)
+{
+    OrvikDesignPlate* plate = StartOnPage(kPlateFunctionsPage);
+    ASSERT_NE(nullptr, plate);
+    OrvikFunctionList* list = plate->GetFunctionList();
+    wxArrayString names;
+    for (const char* name : {"Abort", "Nop", "Nop", "NoSuchCommand"})
+        names.Add(name);
+    plate->FillFunctionList(names);
+    PumpEvents(100);
+
+    const int abort_entry = m_frame->FindApiEntry("Abort");
+    const int nop_entry = m_frame->FindApiEntry("Nop");
+    ASSERT_GE(abort_entry, 0);
+    ASSERT_GE(nop_entry, 0);
+
+    MoveMouse(ListItemPoint(list, 0));
+    EXPECT_TRUE(WaitFor([list, abort_entry] { return list->GetTipIndex() == abort_entry; }));
+    EXPECT_EQ(m_frame->GetCallTip(abort_entry), list->GetToolTipText());
+
+    MoveMouse(ListItemPoint(list, 1));
+    EXPECT_TRUE(WaitFor([list, nop_entry] { return list->GetTipIndex() == nop_entry; }));
+    EXPECT_EQ(m_frame->GetCallTip(nop_entry), list->GetToolTipText());
+
+    // The next item has the same entry: the tooltip is left alone.
+    list->SetToolTip("kept");
+    MoveMouse(ListItemPoint(list, 2));
+    EXPECT_EQ(nop_entry, list->GetTipIndex());
+    EXPECT_EQ("kept", list->GetToolTipText());
+
+    // A name without an entry has no tooltip.
+    MoveMouse(ListItemPoint(list, 3));
+    EXPECT_TRUE(WaitFor([list] { return list->GetTipIndex() == -1; }));
+    EXPECT_EQ("", list->GetToolTipText());
+
+    MoveMouse(ListItemPoint(list, 0));
+    EXPECT_TRUE(WaitFor([list, abort_entry] { return list->GetTipIndex() == abort_entry; }));
+    // Below the last item.
+    wxRect last;
+    list->GetItemRect(3, last);
+    MoveMouse(list->ClientToScreen(wxPoint(last.x + 20, last.GetBottom() + 40)));
+    EXPECT_TRUE(WaitFor([list] { return list->GetTipIndex() == -1; }));
+    EXPECT_EQ("", list->GetToolTipText());
+}
+
+TEST_F(DesignPlateTest, ActivatingACommandInsertsItAtTheCaretLine)
+{
+    OrvikDesignPlate* plate = StartOnPage(kPlateFunctionsPage);
+    ASSERT_NE(nullptr, plate);
+    OrvikTextEditCtrl* editor = OpenScript("a.nsi", "Section a\n  DetailPrint x\nSectionEnd\n");
+    ASSERT_NE(nullptr, editor);
+    editor->GotoLine(1);
+    OrvikFunctionList* list = plate->GetFunctionList();
+    const long nop = list->FindItem(-1, "Nop");
+    ASSERT_NE(wxNOT_FOUND, nop);
+
+    // Enter, or a double click, on the selected item.
+    list->SetItemState(nop, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, ID_PLATE_FUNCTION_LIST);
+    activated.SetEventObject(list);
+    list->ProcessWindowEvent(activated);
+    PumpEvents(50);
+    EXPECT_EQ("Section a\n  Nop\n  DetailPrint x\nSectionEnd\n", editor->GetText().utf8_string());
+
+    // A real double click, with the caret on the last line.
+    editor->GotoLine(4);
+    list->EnsureVisible(nop);
+    PumpEvents(100);
+    wxUIActionSimulator sim;
+    sim.MouseMove(ListItemPoint(list, nop));
+    PumpEvents(50);
+    sim.MouseDblClick();
+    PumpEvents(200);
+    EXPECT_EQ("Section a\n  Nop\n  DetailPrint x\nSectionEnd\nNop\n",
+              editor->GetText().utf8_string());
+    EXPECT_TRUE(WaitFor([editor] { return editor->HasFocus(); }));
+}
+
+TEST_F(DesignPlateTest, DraggedCommandIsInsertedAtTheDropLine)
+{
+    OrvikDesignPlate* plate = StartOnPage(kPlateFunctionsPage);
+    ASSERT_NE(nullptr, plate);
+    OrvikTextEditCtrl* editor = OpenScript("drag.nsi", "Section a\n  DetailPrint x\nSectionEnd\n");
+    ASSERT_NE(nullptr, editor);
+    OrvikFunctionList* list = plate->GetFunctionList();
+    const long nop = list->FindItem(-1, "Nop");
+    list->EnsureVisible(nop);
+    PumpEvents(100);
+    const wxPoint start = ListItemPoint(list, nop);
+    const wxPoint target =
+        editor->ClientToScreen(editor->PointFromPosition(editor->PositionFromLine(1)));
+
+    XTestPointer pointer;
+    ASSERT_TRUE(pointer.IsOk());
+    std::thread gesture([&pointer, start, target] {
+        pointer.Move(start);
+        pointer.Button(true);
+        for (int step = 1; step <= 12; ++step)
+            pointer.Move(start + (target - start) * step / 12);
+        pointer.Move(target + wxPoint(4, 4));
+        pointer.Button(false);
+    });
+    const bool inserted =
+        WaitFor([editor] { return editor->GetText().StartsWith("Section a\n  Nop\n"); }, 10000);
+    gesture.join();
+    PumpEvents(200);
+    ASSERT_TRUE(inserted);
+    EXPECT_EQ("Section a\n  Nop\n  DetailPrint x\nSectionEnd\n", editor->GetText().utf8_string());
+}
+
+TEST_F(DesignPlateTest, ActivatingWithoutADocumentInsertsNothing)
+{
+    OrvikDesignPlate* plate = StartOnPage(kPlateFunctionsPage);
+    ASSERT_NE(nullptr, plate);
+    OrvikFunctionList* list = plate->GetFunctionList();
+    list->SetItemState(list->FindItem(-1, "Nop"), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, ID_PLATE_FUNCTION_LIST);
+    activated.SetEventObject(list);
+    list->ProcessWindowEvent(activated);
+    PumpEvents(50);
+    EXPECT_TRUE(GetDocManager()->GetDocumentsVector().empty());
+}
+
+TEST_F(DesignPlateTest, HelpKeyOpensTheSelectedCommandsPage)
+{
+    RecordingLauncher launcher;
+    LauncherGuard guard(&launcher);
+    OrvikDesignPlate* plate = StartOnPage(kPlateFunctionsPage);
+    ASSERT_NE(nullptr, plate);
+    const std::string help_page = orvik_test::TestFolder() + "/help/Reference.html";
+    ASSERT_TRUE(orvik_test::WriteFileBytes(help_page, "<html></html>"));
+    wxConfigBase::Get()->Write(kPrefNsisHtmlPath, wxString::FromUTF8(help_page));
+
+    OrvikFunctionList* list = plate->GetFunctionList();
+    list->SetItemState(list->FindItem(-1, "Abort"), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    list->SetFocus();
+    PumpEvents(100);
+    wxUIActionSimulator sim;
+    sim.Char(WXK_F1);
+    ASSERT_TRUE(WaitFor([&launcher] { return launcher.urls.size() == 1; }));
+    EXPECT_EQ("file://" + help_page + "#abort", launcher.urls[0]);
+
+    // From another page too, the list's selection is the topic.
+    plate->SetSelection(kPlateAboutPage);
+    plate->FindWindow(ID_PLATE_README)->SetFocus();
+    PumpEvents(100);
+    sim.Char(WXK_F1);
+    ASSERT_TRUE(WaitFor([&launcher] { return launcher.urls.size() == 2; }));
+    EXPECT_EQ("file://" + help_page + "#abort", launcher.urls[1]);
+}
+
+TEST_F(DesignPlateTest, FunctionTipsOpenAndClose)
+{
+    OrvikDesignPlate* plate = StartOnPage(kPlateFunctionsPage);
+    ASSERT_NE(nullptr, plate);
+    auto* button = wxDynamicCast(plate->FindWindow(ID_PLATE_FUNCTION_TIPS), wxButton);
+    ASSERT_NE(nullptr, button);
+    EXPECT_EQ("Function Tips", button->GetLabel());
+    Click(button);
+    ASSERT_TRUE(WaitFor([] { return GetFunctionTipsWindow() != nullptr; }));
+    EXPECT_TRUE(GetFunctionTipsWindow()->IsShown());
+    if (const char* folder = std::getenv("ORVIK_SCREENSHOTS")) {
+        EXPECT_TRUE(SaveScreenshot(m_frame, std::string(folder) + "/tips.png"));
+    }
+    GetFunctionTipsWindow()->Close();
+    EXPECT_TRUE(WaitFor([] { return GetFunctionTipsWindow() == nullptr; }));
+}
+
+// --- View page -----------------------------------------------------------------------
+
+TEST_F(DesignPlateTest, ViewPageShowsTheOutlineOfTheScript)
+{
+    OrvikDesignPlate* plate = StartOnPage(kPlateViewPage);
+    ASSERT_NE(nullptr, plate);
+    OrvikTextEditCtrl* editor = OpenScript("outline.nsi", kScript);
+    ASSERT_NE(nullptr, editor);
+    ASSERT_TRUE(WaitFor([editor] { return TreeOf(editor) != nullptr; }));
+    wxTreeCtrl* tree = TreeOf(editor);
+    EXPECT_EQ(ID_PLATE_SECTION_TREE, tree->GetId());
+    EXPECT_EQ("treeCtrl", tree->GetName());
+    EXPECT_EQ(plate->GetTreePanel(), tree->GetParent());
+    EXPECT_EQ("root", tree->GetItemText(tree->GetRootItem()));
+    EXPECT_EQ(plate->GetTreePanel()->GetClientSize(), tree->GetSize());
+    ASSERT_TRUE(WaitFor([tree] { return Outline(tree) == kScriptOutline; }));
+    EXPECT_EQ(kScriptOutline, Outline(tree));
+    EXPECT_TRUE(tree->IsExpanded(FindItem(tree, ".onInit")));
+    EXPECT_TRUE(tree->IsShown());
+}
+
+TEST_F(DesignPlateTest, OutlineFollowsEditsOnceTheLastBlockCloses)
+{
+    OrvikDesignPlate* plate = StartOnPage(kPlateViewPage);
+    ASSERT_NE(nullptr, plate);
+    OrvikTextEditCtrl* editor =
+        OpenScript("edit.nsi", "Function one\nFunctionEnd\nFunction two\nFunctionEnd\n"
+                               "Section three\nSectionEnd\n");
+    ASSERT_NE(nullptr, editor);
+    ASSERT_TRUE(WaitFor([editor] { return TreeOf(editor) != nullptr; }));
+    wxTreeCtrl* tree = TreeOf(editor);
+    ASSERT_TRUE(WaitFor([tree] { return Outline(tree).size() == 3; }));
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId first = tree->GetFirstChild(tree->GetRootItem(), cookie);
+    const wxTreeItemId second = tree->GetNextChild(tree->GetRootItem(), cookie);
+
+    // Function two goes: one item less, the first keeps its identity, the
+    // second is rewritten in place.
+    editor->SetTargetStart(editor->PositionFromLine(2));
+    editor->SetTargetEnd(editor->PositionFromLine(4));
+    editor->ReplaceTarget("");
+    ASSERT_TRUE(WaitFor([tree] { return Outline(tree).size() == 2; }));
+    EXPECT_EQ((std::vector<std::string>{"one [1] @0", "three [0] @2"}), Outline(tree));
+    const wxTreeItemId now_first = tree->GetFirstChild(tree->GetRootItem(), cookie);
+    EXPECT_EQ(first, now_first);
+    EXPECT_EQ(second, tree->GetNextChild(tree->GetRootItem(), cookie));
+
+    // A block still open at the end of the script holds the outline back...
+    editor->AppendText("Section four\n  !ifdef X\n  !endif");
+    PumpEvents(200);
+    EXPECT_EQ((std::vector<std::string>{"one [1] @0", "three [0] @2"}), Outline(tree));
+    // ...until its last line closes it.
+    editor->AppendText("\nSectionEnd");
+    ASSERT_TRUE(WaitFor([tree] { return Outline(tree).size() == 4; }));
+    EXPECT_EQ((std::vector<std::string>{"one [1] @0", "three [0] @2", "four [0] @4", "  X [5] @5"}),
+              Outline(tree));
+
+    // The Refresh F/S View command does not wait for the block to close.
+    editor->AppendText("\nFunction five\n  Nop");
+    PumpEvents(200);
+    EXPECT_EQ(4u, Outline(tree).size());
+    wxCommandEvent refresh(wxEVT_MENU, ID_REFRESH_FS_VIEW);
+    // Not while another page is shown.
+    plate->SetSelection(kPlateFunctionsPage);
+    m_frame->ProcessWindowEvent(refresh);
+    EXPECT_EQ(4u, Outline(tree).size());
+    plate->SetSelection(kPlateViewPage);
+    m_frame->ProcessWindowEvent(refresh);
+    EXPECT_EQ(5u, Outline(tree).size());
+    EXPECT_EQ("five [1] @8", Outline(tree).back());
+}
+
+TEST_F(DesignPlateTest, EachEditorShowsItsOwnTree)
+{
+    OrvikDesignPlate* plate = StartOnPage(kPlateViewPage);
+    ASSERT_NE(nullptr, plate);
+    OrvikTextEditCtrl* a = OpenScript("a.nsi", "Section a\nSectionEnd\n");
+    ASSERT_NE(nullptr, a);
+    ASSERT_TRUE(WaitFor([a] { return TreeOf(a) && Outline(TreeOf(a)).size() == 1; }));
+    OrvikTextEditCtrl* b = OpenScript("b.nsi", "Function b\nFunctionEnd\n");
+    ASSERT_NE(nullptr, b);
+    ASSERT_TRUE(WaitFor([b] { return TreeOf(b) && Outline(TreeOf(b)).size() == 1; }));
+    EXPECT_EQ(b, plate->GetShownEditor());
+    EXPECT_TRUE(TreeOf(b)->IsShown());
+    EXPECT_FALSE(TreeOf(a)->IsShown());
+    EXPECT_EQ("b [1] @0", Outline(TreeOf(b))[0]);
+
+    m_frame->ActivateDocument(PathOf("a.nsi"));
+    ASSERT_TRUE(WaitFor([plate, a] { return plate->GetShownEditor() == a; }));
+    EXPECT_TRUE(TreeOf(a)->IsShown());
+    EXPECT_FALSE(TreeOf(b)->IsShown());
+    EXPECT_EQ("a [0] @0", Outline(TreeOf(a))[0]);
+
+    // Closing the shown editor's document takes its tree and the plate's
+    // hold on it.
+    wxDocument* doc_a = GetDocManager()->GetCurrentDocument();
+    ASSERT_NE(nullptr, doc_a);
+    wxWindow* tree_a = TreeOf(a);
+    const size_t trees = plate->GetTreePanel()->GetChildren().size();
+    doc_a->Close();
+    doc_a->DeleteAllViews();
+    PumpEvents(200);
+    EXPECT_NE(a, plate->GetShownEditor());
+    EXPECT_EQ(trees - 1, plate->GetTreePanel()->GetChildren().size());
+    EXPECT_EQ(wxNOT_FOUND, plate->GetTreePanel()->GetChildren().IndexOf(tree_a));
+}
+
+TEST_F(DesignPlateTest, TreeBuiltOnlyWhenTheViewPageIsSelected)
+{
+    OrvikDesignPlate* plate = StartOnPage(kPlateViewPage);
+    ASSERT_NE(nullptr, plate);
+    OrvikTextEditCtrl* a = OpenScript("a.nsi", "Section a\nSectionEnd\n");
+    ASSERT_NE(nullptr, a);
+    ASSERT_TRUE(WaitFor([a] { return TreeOf(a) != nullptr; }));
+
+    plate->SetSelection(kPlateFunctionsPage);
+    OrvikTextEditCtrl* b = OpenScript("b.nsi", "Function b\nFunctionEnd\n");
+    ASSERT_NE(nullptr, b);
+    plate->ShowSectionTree(b);
+    PumpEvents(100);
+    EXPECT_EQ(nullptr, b->GetSectionTree());
+    EXPECT_FALSE(TreeOf(a)->IsShown());
+
+    SelectViewPage();
+    ASSERT_NE(nullptr, TreeOf(b));
+    EXPECT_TRUE(TreeOf(b)->IsShown());
+    EXPECT_FALSE(TreeOf(a)->IsShown());
+    EXPECT_EQ((std::vector<std::string>{"b [1] @0"}), Outline(TreeOf(b)));
+}
+
+TEST_F(DesignPlateTest, ActivatingAnItemGoesToItsLine)
+{
+    OrvikDesignPlate* plate = StartOnPage(kPlateViewPage);
+    ASSERT_NE(nullptr, plate);
+    std::string script;
+    for (int i = 0; i < 10; ++i)
+        script += "; line " + std::to_string(i) + "\n";
+    script += "Function target\n  !ifdef X\n  !endif\nFunctionEnd\n";
+    for (int i = 0; i < 80; ++i)
+        script += "; more\n";
+    OrvikTextEditCtrl* editor = OpenScript("go.nsi", script);
+    ASSERT_NE(nullptr, editor);
+    ASSERT_TRUE(
+        WaitFor([editor] { return TreeOf(editor) && Outline(TreeOf(editor)).size() == 2; }));
+    wxTreeCtrl* tree = TreeOf(editor);
+    const wxTreeItemId item = FindItem(tree, "target");
+    ASSERT_TRUE(item.IsOk());
+    ASSERT_TRUE(tree->IsExpanded(item));
+    editor->GotoLine(90);
+    PumpEvents(50);
+
+    // A real double click on the item.
+    wxRect rect;
+    ASSERT_TRUE(tree->GetBoundingRect(item, rect, true));
+    wxUIActionSimulator sim;
+    sim.MouseMove(
+        tree->ClientToScreen(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2)));
+    PumpEvents(50);
+    sim.MouseDblClick();
+    PumpEvents(200);
+    EXPECT_EQ(10, editor->GetCurrentLine());
+    EXPECT_EQ(9, editor->GetFirstVisibleLine());
+    EXPECT_TRUE(tree->IsExpanded(item));
+
+    // Nothing collapses.
+    tree->Collapse(item);
+    EXPECT_TRUE(tree->IsExpanded(item));
+
+    // Enter on the nested item.
+    const wxTreeItemId nested = FindItem(tree, "X");
+    ASSERT_TRUE(nested.IsOk());
+    wxTreeEvent activated(wxEVT_TREE_ITEM_ACTIVATED, tree, nested);
+    tree->ProcessWindowEvent(activated);
+    EXPECT_EQ(11, editor->GetCurrentLine());
+    EXPECT_EQ(10, editor->GetFirstVisibleLine());
+}
+
+TEST_F(DesignPlateTest, PagesFitTheirPane)
+{
+    OrvikDesignPlate* plate = StartOnPage(kPlateAboutPage);
+    ASSERT_NE(nullptr, plate);
+    OpenScript("shot.nsi", kScript);
+    // The screenshots go where ORVIK_SCREENSHOTS names, for a person to look at.
+    const char* folder = std::getenv("ORVIK_SCREENSHOTS");
+    const char* names[] = {"about", "functions", "view"};
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(names[page]);
+        plate->SetSelection(page);
+        if (page == kPlateViewPage)
+            plate->UpdateSectionView(nullptr, true);
+        PumpEvents(200);
+        wxWindow* panel = plate->GetPage(page);
+        const wxRect inside(panel->GetClientSize());
+        std::vector<wxRect> rects;
+        for (wxWindow* child : panel->GetChildren()) {
+            const wxRect rect = child->GetRect();
+            EXPECT_TRUE(inside.Contains(rect))
+                << child->GetName() << " " << rect.x << "," << rect.y << " " << rect.width << "x"
+                << rect.height << " outside " << inside.width << "x" << inside.height;
+            for (const wxRect& other : rects)
+                EXPECT_FALSE(other.Intersects(rect)) << child->GetName() << " overlaps";
+            rects.push_back(rect);
+        }
+        if (folder) {
+            EXPECT_TRUE(SaveScreenshot(m_frame, std::string(folder) + "/" + names[page] + ".png"));
+        }
+    }
+}
