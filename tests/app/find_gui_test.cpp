@@ -2,7 +2,6 @@
 #include "app/command_ids.h"
 #include "app/find_dialog.h"
 #include "editor/text_edit_ctrl.h"
-#include "editor/text_edit_view.h"
 
 #include "support/program_test.h"
 #include "support/test_env.h"
@@ -155,5 +154,4 @@ TEST_F(FindTest, ReplaceAllThroughTheDialog)
     EXPECT_TRUE(editor->IsModified());
     dialog->Close();
     orvik_test::PumpEvents(100);
-    editor->GetView()->GetDocument()->Modify(false);
 }

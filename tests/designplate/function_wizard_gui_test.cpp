@@ -6,7 +6,6 @@
 #include "designplate/function_wizard.h"
 #include "designplate/option_popup.h"
 #include "editor/text_edit_ctrl.h"
-#include "editor/text_edit_view.h"
 
 #include "support/program_test.h"
 #include "support/test_env.h"
@@ -289,7 +288,6 @@ TEST_F(WizardTest, InsertedCommandsFollowTheLineAndItsIndentation)
     wxTEST_DIALOG(EXPECT_FALSE(editor->InsertFunction("NoSuchCommand", 0)),
                   ExpectMessage(wxID_OK, &message));
     EXPECT_EQ("Error occurred loading function parameters.", message);
-    editor->GetView()->GetDocument()->Modify(false);
 }
 
 TEST_F(WizardTest, FileListWritesOneLinePerFileRelativeToTheScript)
@@ -312,7 +310,6 @@ TEST_F(WizardTest, FileListWritesOneLinePerFileRelativeToTheScript)
     EXPECT_EQ("Section\n\tSetOutPath $INSTDIR\n\tFile /nonfatal \"bin/app.exe\"\n"
               "\tFile /nonfatal \"doc/read me.txt\"\n\tNop\nSectionEnd\n",
               editor->GetText());
-    editor->GetView()->GetDocument()->Modify(false);
 }
 
 TEST_F(WizardTest, UnsavedScriptsKeepAbsolutePathsWithoutAsking)
@@ -368,7 +365,6 @@ TEST_F(WizardTest, RealModalRunTypedAndConfirmed)
     EXPECT_TRUE(editor->InsertFunction("Sleep", 1));
     timer.Stop();
     EXPECT_EQ("Section\nSleep 250\nSectionEnd\n", editor->GetText());
-    editor->GetView()->GetDocument()->Modify(false);
 }
 
 TEST_F(WizardTest, ACommandDroppedOnALineGoesInThroughTheWizard)
@@ -390,5 +386,4 @@ TEST_F(WizardTest, ACommandDroppedOnALineGoesInThroughTheWizard)
                       dynamic_cast<wxTextCtrl*>(wizard->GetValueControl(0))->SetValue("dropped");
                   }));
     EXPECT_EQ("Section\n  Nop\n  DetailPrint \"dropped\"\n  Nop\nSectionEnd\n", editor->GetText());
-    editor->GetView()->GetDocument()->Modify(false);
 }

@@ -93,20 +93,6 @@ private:
     wxString* m_initial;
 };
 
-// A dialog no expectation answers would wait for a user that never comes.
-class CancelUnexpectedDialogs : public wxModalDialogHook {
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        wxString text = dialog->GetTitle();
-        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
-            text = box->GetMessage();
-        ADD_FAILURE() << "unexpected dialog: " << text.utf8_string();
-        return wxID_CANCEL;
-    }
-    void Exit(wxDialog*) override {}
-};
-
 // Records the menu it is asked to pop up instead of showing it: a GTK popup
 // menu would hold the test in its own loop.
 class PopupRecordingEditor : public OrvikTextEditCtrl {
@@ -165,49 +151,9 @@ protected:
 
     void TearDown() override
     {
-        if (OrvikDocManager* manager = GetDocManager())
-            for (wxDocument* doc : manager->GetDocumentsVector())
-                doc->Modify(false);
         ProgramTest::TearDown();
         SetLauncher(m_previous_launcher);
         m_guard.Unregister();
-    }
-
-    // A new document's editor, with the keyboard focus.
-    static OrvikTextEditCtrl* NewEditor()
-    {
-        auto* doc = wxDynamicCast(NewDocument(), OrvikTextEditDocument);
-        if (!doc)
-            return nullptr;
-        OrvikTextEditCtrl* editor = doc->GetEditor();
-        editor->SetFocus();
-        WaitFor([editor] { return editor->HasFocus(); });
-        return editor;
-    }
-
-    static OrvikTextEditCtrl* OpenEditor(const std::string& path)
-    {
-        auto* doc =
-            wxDynamicCast(GetDocManager()->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT),
-                          OrvikTextEditDocument);
-        PumpEvents(50);
-        return doc ? doc->GetEditor() : nullptr;
-    }
-
-    // Sends a command as the child frame's menu would.
-    static void Command(OrvikTextEditCtrl* editor, int id)
-    {
-        wxCommandEvent event(wxEVT_MENU, id);
-        event.SetEventObject(editor->GetView()->GetChildFrame());
-        editor->GetView()->GetChildFrame()->ProcessWindowEvent(event);
-    }
-
-    static wxUpdateUIEvent UpdateOf(OrvikTextEditCtrl* editor, int id)
-    {
-        wxUpdateUIEvent event(id);
-        event.SetEventObject(editor->GetView()->GetChildFrame());
-        editor->GetView()->GetChildFrame()->ProcessWindowEvent(event);
-        return event;
     }
 
     static bool CommandEnabled(OrvikTextEditCtrl* editor, int id)
@@ -237,7 +183,7 @@ protected:
         return m_launcher.urls.empty() ? wxString() : m_launcher.urls.back().AfterLast('#');
     }
 
-    CancelUnexpectedDialogs m_guard;
+    orvik_test::CancelUnexpectedDialogs m_guard;
     FakeLauncher m_launcher;
     OrvikLauncher* m_previous_launcher = nullptr;
     std::string m_help_page;

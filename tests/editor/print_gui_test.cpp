@@ -68,20 +68,6 @@ private:
     wxString* m_wildcard;
 };
 
-// A dialog no expectation answers would wait for a user that never comes.
-class CancelUnexpectedDialogs : public wxModalDialogHook {
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        wxString text = dialog->GetTitle();
-        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
-            text = box->GetMessage();
-        ADD_FAILURE() << "unexpected dialog: " << text.utf8_string();
-        return wxID_CANCEL;
-    }
-    void Exit(wxDialog*) override {}
-};
-
 // Printing through the framework's PostScript printer while it lives; the
 // GTK printing factory comes back afterwards, made by its own module as at
 // start-up (the class is not exported).
@@ -220,7 +206,7 @@ protected:
         return text;
     }
 
-    CancelUnexpectedDialogs m_guard;
+    orvik_test::CancelUnexpectedDialogs m_guard;
     std::string m_folder;
     std::string m_script;
 };

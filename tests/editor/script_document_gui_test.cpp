@@ -55,20 +55,6 @@ private:
     wxString m_path;
 };
 
-// A dialog no expectation answers would wait for a user that never comes.
-class CancelUnexpectedDialogs : public wxModalDialogHook {
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        wxString text = dialog->GetTitle();
-        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
-            text = box->GetMessage();
-        ADD_FAILURE() << "unexpected dialog: " << text.utf8_string();
-        return wxID_CANCEL;
-    }
-    void Exit(wxDialog*) override {}
-};
-
 // Normal writing again however the test ends.
 struct FailingWrites {
     explicit FailingWrites(long long after_bytes) { SetAtomicWriteFailureForTests(after_bytes); }
@@ -94,10 +80,6 @@ protected:
 
     void TearDown() override
     {
-        // Whatever a test left modified goes without a question.
-        if (OrvikDocManager* manager = GetDocManager())
-            for (wxDocument* doc : manager->GetDocumentsVector())
-                doc->Modify(false);
         ProgramTest::TearDown();
         m_guard.Unregister();
     }
@@ -151,7 +133,7 @@ protected:
         editor->ProcessWindowEvent(focus);
     }
 
-    CancelUnexpectedDialogs m_guard;
+    orvik_test::CancelUnexpectedDialogs m_guard;
 };
 
 // --- Bytes -------------------------------------------------------------------

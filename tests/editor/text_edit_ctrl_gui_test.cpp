@@ -132,17 +132,6 @@ void ExpectDefaultSetUp(OrvikTextEditCtrl* editor)
     EXPECT_EQ(wxColour(0, 0, 0), editor->StyleGetForeground(0));
 }
 
-// A dialog no expectation answers would wait for a user that never comes.
-class CancelUnexpectedDialogs : public wxModalDialogHook {
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        ADD_FAILURE() << "unexpected dialog: " << dialog->GetTitle().utf8_string();
-        return wxID_CANCEL;
-    }
-    void Exit(wxDialog*) override {}
-};
-
 // --- Without the program: an empty store -------------------------------------
 
 class EditorOnEmptyStoreTest : public orvik_test::GuiTest {
@@ -165,7 +154,7 @@ protected:
         m_guard.Unregister();
     }
 
-    CancelUnexpectedDialogs m_guard;
+    orvik_test::CancelUnexpectedDialogs m_guard;
     wxFrame* m_frame = nullptr;
     OrvikTextEditCtrl* m_editor = nullptr;
 };
@@ -302,49 +291,13 @@ protected:
 
     void TearDown() override
     {
-        if (OrvikDocManager* manager = GetDocManager())
-            for (wxDocument* doc : manager->GetDocumentsVector())
-                doc->Modify(false);
         ProgramTest::TearDown();
         m_guard.Unregister();
     }
 
-    // A new document's editor, with the keyboard focus.
-    static OrvikTextEditCtrl* NewEditor()
-    {
-        wxDocument* doc = NewDocument();
-        auto* text_doc = wxDynamicCast(doc, OrvikTextEditDocument);
-        if (!text_doc)
-            return nullptr;
-        OrvikTextEditCtrl* editor = text_doc->GetEditor();
-        editor->SetFocus();
-        WaitFor([editor] { return editor->HasFocus(); });
-        return editor;
-    }
-
-    static OrvikTextEditCtrl* OpenEditor(const std::string& path)
-    {
-        auto* doc =
-            wxDynamicCast(GetDocManager()->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT),
-                          OrvikTextEditDocument);
-        PumpEvents(50);
-        return doc ? doc->GetEditor() : nullptr;
-    }
-
-    // Sends a command as the child frame's menu would.
-    static void Command(OrvikTextEditCtrl* editor, int id)
-    {
-        wxCommandEvent event(wxEVT_MENU, id);
-        event.SetEventObject(editor->GetView()->GetChildFrame());
-        editor->GetView()->GetChildFrame()->ProcessWindowEvent(event);
-    }
-
     static bool CommandEnabled(OrvikTextEditCtrl* editor, int id)
     {
-        wxUpdateUIEvent event(id);
-        event.SetEventObject(editor->GetView()->GetChildFrame());
-        editor->GetView()->GetChildFrame()->ProcessWindowEvent(event);
-        return event.GetEnabled();
+        return UpdateOf(editor, id).GetEnabled();
     }
 
     static int StyleOfWord(wxStyledTextCtrl* editor, const std::string& text,
@@ -355,7 +308,7 @@ protected:
         return editor->GetStyleAt(static_cast<int>(text.find(word)));
     }
 
-    CancelUnexpectedDialogs m_guard;
+    orvik_test::CancelUnexpectedDialogs m_guard;
 };
 
 TEST_F(EditorTest, DefaultSettingsColourTheApiCommandsAndKeywordLists)

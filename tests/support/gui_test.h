@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/filedlg.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 #include <wx/uiaction.h>
@@ -47,6 +48,22 @@ protected:
 
 private:
     wxString m_path;
+};
+
+// Registered by a fixture, it cancels any dialog no expectation answers
+// (message boxes, file and other dialogs), which would otherwise wait for a
+// user that never comes, and fails the test.
+class CancelUnexpectedDialogs : public wxModalDialogHook {
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        wxString text = dialog->GetTitle();
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
+            text = box->GetMessage();
+        ADD_FAILURE() << "unexpected dialog: " << text.utf8_string();
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
 };
 
 // Answers a message box and keeps its text and caption for the test.

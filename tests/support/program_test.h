@@ -3,7 +3,11 @@
 
 #include "app/app.h"
 #include "app/frame.h"
+#include "editor/child_frame.h"
 #include "editor/doc_manager.h"
+#include "editor/text_edit_ctrl.h"
+#include "editor/text_edit_document.h"
+#include "editor/text_edit_view.h"
 #include "platform/config_store.h"
 #include "support/gui_test.h"
 #include "support/test_env.h"
@@ -20,6 +24,10 @@ class ProgramTest : public GuiTest {
 protected:
     void TearDown() override
     {
+        // Whatever a test left modified goes without a question.
+        if (OrvikDocManager* manager = GetDocManager())
+            for (wxDocument* doc : manager->GetDocumentsVector())
+                doc->Modify(false);
         Stop();
         GuiTest::TearDown();
     }
@@ -66,6 +74,44 @@ protected:
         wxDocument* doc = GetDocManager()->CreateDocument(wxString(), wxDOC_NEW);
         PumpEvents(50);
         return doc;
+    }
+
+    // A new document's editor, with the keyboard focus.
+    static OrvikTextEditCtrl* NewEditor()
+    {
+        auto* doc = wxDynamicCast(NewDocument(), OrvikTextEditDocument);
+        if (!doc)
+            return nullptr;
+        OrvikTextEditCtrl* editor = doc->GetEditor();
+        editor->SetFocus();
+        WaitFor([editor] { return editor->HasFocus(); });
+        return editor;
+    }
+
+    static OrvikTextEditCtrl* OpenEditor(const std::string& path)
+    {
+        auto* doc =
+            wxDynamicCast(GetDocManager()->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT),
+                          OrvikTextEditDocument);
+        PumpEvents(50);
+        return doc ? doc->GetEditor() : nullptr;
+    }
+
+    // Sends a command as the editor's child frame menu would.
+    static void Command(OrvikTextEditCtrl* editor, int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(editor->GetView()->GetChildFrame());
+        editor->GetView()->GetChildFrame()->ProcessWindowEvent(event);
+    }
+
+    // The command's state as the child frame's menu would ask for it.
+    static wxUpdateUIEvent UpdateOf(OrvikTextEditCtrl* editor, int id)
+    {
+        wxUpdateUIEvent event(id);
+        event.SetEventObject(editor->GetView()->GetChildFrame());
+        editor->GetView()->GetChildFrame()->ProcessWindowEvent(event);
+        return event;
     }
 };
 
