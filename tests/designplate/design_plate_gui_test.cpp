@@ -141,17 +141,17 @@ protected:
     }
 
     // What the frame does when the View page becomes the selected one.
+    // As a click on the tab does: the frame builds the outline when told of
+    // the page change.
     void SelectViewPage()
     {
         m_plate->SetSelection(kPlateViewPage);
-        m_plate->UpdateSectionView(nullptr, false);
         PumpEvents(50);
     }
 
     OrvikFrame* m_frame = nullptr;
     OrvikDesignPlate* m_plate = nullptr;
 };
-
 
 // Moves the pointer and presses its button through XTest from any thread, on
 // an X connection of its own: a drag runs a nested event loop that nothing
