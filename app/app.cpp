@@ -1,11 +1,11 @@
 #include "app/app.h"
 
-#include "app/command_ids.h"
 #include "app/drop_targets.h"
 #include "app/frame.h"
 #include "app/frame_layout.h"
 #include "app/menus.h"
 #include "app/single_instance.h"
+#include "common/command_ids.h"
 #include "designplate/design_plate.h"
 #include "editor/child_frame.h"
 #include "editor/doc_manager.h"

@@ -2,28 +2,13 @@
 // text on an editor, and an NSIS command dragged from the functions list.
 #pragma once
 
+#include "common/wizard_data_object.h"
+
 #include <wx/dataobj.h>
 #include <wx/dnd.h>
 
 class OrvikFrame;
 class OrvikTextEditCtrl;
-
-// One NSIS command name in the program's own format "orvik/wizard"; on the
-// wire the name and a terminating zero.
-class OrvikWizardDataObject : public wxDataObjectSimple {
-public:
-    explicit OrvikWizardDataObject(const wxString& name = wxString());
-
-    const wxString& GetText() const { return m_text; }
-    void SetText(const wxString& text) { m_text = text; }
-
-    size_t GetDataSize() const override;
-    bool GetDataHere(void* buffer) const override;
-    bool SetData(size_t length, const void* buffer) override;
-
-private:
-    wxString m_text;
-};
 
 // The data an editor accepts: text first, then files, then a command.
 class OrvikEditorDataObject : public wxDataObjectComposite {

@@ -1,6 +1,6 @@
 #include "app/file_notebook.h"
 
-#include "app/command_ids.h"
+#include "common/command_ids.h"
 
 #include <wx/app.h>
 #include <wx/filename.h>

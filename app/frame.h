@@ -1,6 +1,7 @@
 // The main frame: the MDI parent of the document frames, with the document
 // tab pane at the top, the Compile Plate at the bottom and the Design Plate
-// on the left.
+// on the left. Its compile handlers live beside the compiler they drive, in
+// compiler/frame_compile.cpp; the other partial files (frame_*.cpp) are here.
 #pragma once
 
 #include <wx/docmdi.h>

@@ -3,7 +3,7 @@
 #include "app/app.h"
 #include "app/file_notebook.h"
 #include "app/frame.h"
-#include "app/session_file.h"
+#include "common/session_file.h"
 #include "editor/child_frame.h"
 #include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_view.h"

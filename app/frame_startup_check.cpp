@@ -1,7 +1,7 @@
 // The start-up check of the program's surroundings: the NSIS compiler, and
 // whether this program opens NSIS scripts and headers.
 #include "app/frame.h"
-#include "app/web_links.h"
+#include "common/web_links.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"

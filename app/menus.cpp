@@ -2,7 +2,7 @@
 
 #include "platform/compact_style.h"
 
-#include "app/command_ids.h"
+#include "common/command_ids.h"
 #include "resources/resources.h"
 
 #include <wx/frame.h>

@@ -1,6 +1,6 @@
 #include "app/single_instance.h"
 
-#include "app/command_ids.h"
+#include "common/command_ids.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"

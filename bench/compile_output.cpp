@@ -5,16 +5,16 @@
 // GUI event loop while the output streams. Built by `make bench`; it needs a
 // display, so it runs under xvfb-run. It never fails on a slow result.
 #include "app/app.h"
-#include "bench/quiet_store.h"
-#include "app/command_ids.h"
 #include "app/frame.h"
+#include "bench/quiet_store.h"
+#include "common/command_ids.h"
 #include "compiler/child_process.h"
 #include "compiler/compile_plate.h"
 #include "compiler/output_decoder.h"
 #include "compiler/redirect.h"
-#include "platform/unique_fd.h"
 #include "editor/doc_manager.h"
 #include "editor/text_edit_document.h"
+#include "platform/unique_fd.h"
 #include "prefs/preference_keys.h"
 
 #include <wx/app.h>

@@ -1,6 +1,6 @@
 #include "compiler/compile_command.h"
 
-#include "app/string_utils.h"
+#include "common/string_utils.h"
 #include "platform/paths.h"
 #include "prefs/preference_keys.h"
 

@@ -1,8 +1,8 @@
 #include "compiler/compile_plate.h"
 
 #include "app/app.h"
-#include "app/command_ids.h"
 #include "app/frame.h"
+#include "common/command_ids.h"
 #include "compiler/compile_command.h"
 #include "platform/compact_style.h"
 

@@ -3,7 +3,7 @@
 // the go-to-error command of the Compile Plate.
 #include "app/frame.h"
 
-#include "app/command_ids.h"
+#include "common/command_ids.h"
 #include "compiler/compile_command.h"
 #include "compiler/compile_plate.h"
 #include "compiler/redirect.h"

@@ -1,14 +1,14 @@
 #include "designplate/design_plate.h"
 
-// Before app/hyperlink.h: the generic static text it includes would keep
+// Before common/hyperlink.h: the generic static text it includes would keep
 // this header from declaring the native wxStaticText.
 #include <wx/stattext.h>
 
 #include "app/app.h"
-#include "app/drop_targets.h"
 #include "app/frame.h"
-#include "app/hyperlink.h"
-#include "app/script_tokenizer.h"
+#include "common/hyperlink.h"
+#include "common/script_tokenizer.h"
+#include "common/wizard_data_object.h"
 #include "designplate/function_list.h"
 #include "designplate/section_outline.h"
 #include "designplate/tree_panel.h"

@@ -2,7 +2,7 @@
 
 #include "app/app.h"
 #include "app/frame.h"
-#include "app/string_utils.h"
+#include "common/string_utils.h"
 #include "designplate/option_popup.h"
 #include "designplate/wizard_arguments.h"
 #include "editor/doc_manager.h"

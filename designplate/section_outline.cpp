@@ -1,6 +1,6 @@
 #include "designplate/section_outline.h"
 
-#include "app/script_tokenizer.h"
+#include "common/script_tokenizer.h"
 
 namespace {
 

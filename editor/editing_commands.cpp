@@ -1,6 +1,6 @@
 #include "editor/editing_commands.h"
 
-#include "app/script_tokenizer.h"
+#include "common/script_tokenizer.h"
 
 #include <algorithm>
 #include <climits>

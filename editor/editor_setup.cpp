@@ -1,6 +1,6 @@
 #include "editor/editor_setup.h"
 
-#include "app/ini_file.h"
+#include "common/ini_file.h"
 #include "editor/script_file.h"
 
 #include <string>

@@ -1,10 +1,10 @@
 #include "editor/text_edit_ctrl.h"
 
 #include "app/app.h"
-#include "app/colour.h"
-#include "app/command_ids.h"
 #include "app/frame.h"
-#include "app/script_tokenizer.h"
+#include "common/colour.h"
+#include "common/command_ids.h"
+#include "common/script_tokenizer.h"
 #include "designplate/design_plate.h"
 #include "designplate/function_params.h"
 #include "designplate/function_wizard.h"

@@ -1,8 +1,8 @@
 #include "editor/text_edit_view.h"
 
 #include "app/app.h"
-#include "app/command_ids.h"
 #include "app/frame.h"
+#include "common/command_ids.h"
 #include "editor/child_frame.h"
 #include "editor/html_writer.h"
 #include "editor/text_edit_ctrl.h"

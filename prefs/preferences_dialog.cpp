@@ -1,6 +1,6 @@
 #include "prefs/preferences_dialog.h"
 
-#include "app/colour.h"
+#include "common/colour.h"
 #include "platform/message_box.h"
 #include "prefs/preference_keys.h"
 #include "prefs/preferences_values.h"

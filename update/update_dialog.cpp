@@ -1,6 +1,6 @@
 #include "update/update_dialog.h"
 
-#include "app/hyperlink.h"
+#include "common/hyperlink.h"
 #include "platform/http_client.h"
 #include "platform/message_box.h"
 #include "platform/spawn_linux.h"

@@ -1,6 +1,6 @@
 #include "update/update_reply.h"
 
-#include "app/ini_file.h"
+#include "common/ini_file.h"
 
 #include <cstdio>
 

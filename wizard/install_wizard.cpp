@@ -1,7 +1,7 @@
 #include "wizard/install_wizard.h"
 
 #include "app/app.h"
-#include "app/command_ids.h"
+#include "common/command_ids.h"
 #include "editor/doc_manager.h"
 #include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_view.h"

@@ -1,7 +1,7 @@
 #include "wizard/wizard_settings.h"
 
-#include "app/ini_file.h"
-#include "app/string_utils.h"
+#include "common/ini_file.h"
+#include "common/string_utils.h"
 #include "platform/folders.h"
 
 #include <wx/filename.h>

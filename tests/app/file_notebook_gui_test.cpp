@@ -1,6 +1,6 @@
 // The document tab bar on its own: tabs keyed by path, labels, selection
 // events from real clicks, moving tabs, and tab data from another process.
-#include "app/command_ids.h"
+#include "common/command_ids.h"
 #include "app/file_notebook.h"
 
 #include "support/gui_test.h"

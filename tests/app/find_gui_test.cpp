@@ -1,5 +1,5 @@
 // Find, Find Next and Replace All through the main frame.
-#include "app/command_ids.h"
+#include "common/command_ids.h"
 #include "app/find_dialog.h"
 #include "editor/text_edit_ctrl.h"
 

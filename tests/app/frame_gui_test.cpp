@@ -1,8 +1,8 @@
 // The program started for real inside the test process: the main frame, its
 // panes, menus and toolbar, and what it keeps between runs.
 #include "app/app.h"
-#include "app/command_ids.h"
 #include "app/frame.h"
+#include "common/command_ids.h"
 #include "compiler/compile_plate.h"
 #include "designplate/design_plate.h"
 #include "editor/child_frame.h"

@@ -1,4 +1,4 @@
-#include "app/command_ids.h"
+#include "common/command_ids.h"
 #include "app/menus.h"
 #include "support/gui_test.h"
 #include "support/test_env.h"

@@ -1,6 +1,6 @@
 // A second start of the real program hands its file to this process, which
 // runs as the first instance.
-#include "app/command_ids.h"
+#include "common/command_ids.h"
 #include "support/program_test.h"
 #include "support/test_env.h"
 

@@ -1,6 +1,6 @@
 // The hand-over between two starts: the server runs here, the second start
 // is the notify helper in a process of its own, as in real use.
-#include "app/command_ids.h"
+#include "common/command_ids.h"
 #include "app/single_instance.h"
 #include "platform/folders.h"
 #include "support/gui_test.h"

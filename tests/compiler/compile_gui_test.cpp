@@ -2,8 +2,8 @@
 // compiler, the Compile Plate, the status bar, Run, Stop and the go-to-error
 // command.
 #include "app/app.h"
-#include "app/command_ids.h"
 #include "app/frame.h"
+#include "common/command_ids.h"
 #include "compiler/compile_command.h"
 #include "compiler/compile_plate.h"
 #include "compiler/output_decoder.h"

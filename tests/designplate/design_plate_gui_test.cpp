@@ -1,7 +1,7 @@
 // The Design Plate in the running program: the About page's text files, the
 // functions list (tooltips, double click, the column), the close crosses and
 // the View page's Function/Section trees.
-#include "app/command_ids.h"
+#include "common/command_ids.h"
 #include "designplate/design_plate.h"
 #include "designplate/function_list.h"
 #include "designplate/section_outline.h"

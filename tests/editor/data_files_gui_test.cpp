@@ -1,6 +1,6 @@
 // The keyword file's words, given to the NSIS lexer the way the editor gives
 // them, colour exactly the words they name.
-#include "app/ini_file.h"
+#include "common/ini_file.h"
 
 #include "support/gui_test.h"
 

@@ -1,6 +1,6 @@
 // The data files the program ships: the NSIS command list (nsis.api), the
 // keyword lists (wordfile.owf) and the settings files that name them.
-#include "app/ini_file.h"
+#include "common/ini_file.h"
 #include "platform/config_store.h"
 
 #include "support/test_env.h"

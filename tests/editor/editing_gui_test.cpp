@@ -3,8 +3,8 @@
 // Open Containing Folder, inserting a command and the scans for the function
 // wizard, on the real NSIS lexer.
 #include "app/app.h"
-#include "app/command_ids.h"
 #include "app/frame.h"
+#include "common/command_ids.h"
 #include "editor/child_frame.h"
 #include "editor/doc_manager.h"
 #include "editor/goto_dialog.h"

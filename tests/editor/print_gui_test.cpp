@@ -2,8 +2,8 @@
 // as HTML with its questions, the print preview and printing, which goes to a
 // PostScript file here (the GTK print dialog would wait for a user).
 #include "app/app.h"
-#include "app/command_ids.h"
 #include "app/frame.h"
+#include "common/command_ids.h"
 #include "editor/child_frame.h"
 #include "editor/doc_manager.h"
 #include "editor/text_edit_ctrl.h"

@@ -1,8 +1,8 @@
 // The editor control under Xvfb: its set-up from the preferences, the NSIS
 // lexer's colours and folds on real scripts, and call tips while typing.
 #include "app/app.h"
-#include "app/command_ids.h"
 #include "app/frame.h"
+#include "common/command_ids.h"
 #include "compiler/compile_plate.h"
 #include "editor/child_frame.h"
 #include "editor/doc_manager.h"

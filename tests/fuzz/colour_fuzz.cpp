@@ -1,6 +1,6 @@
 // Arbitrary text through the colour reader and the two string helpers.
-#include "app/colour.h"
-#include "app/string_utils.h"
+#include "common/colour.h"
+#include "common/string_utils.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

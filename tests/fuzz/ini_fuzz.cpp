@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the INI parser and edits the result with keys and
 // values taken from the input, checking what every caller relies on.
-#include "app/ini_file.h"
+#include "common/ini_file.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -130,5 +130,5 @@ TEST(Folders, InstallFolderFromTheBuildTreeIsTheSourceData)
     // The test binary is not installed, so the source tree's data folder is used.
     EXPECT_EQ(InstallFolder(), NormalisePath(ORVIK_TEST_SOURCE_DIR "/data"));
     EXPECT_TRUE(IsRegularFile(ExecutablePath()));
-    EXPECT_TRUE(ExecutablePath().EndsWith("/orvik_unit_tests"));
+    EXPECT_TRUE(ExecutablePath().EndsWith("/orvik_platform_tests"));
 }

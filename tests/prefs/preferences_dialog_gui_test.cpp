@@ -1,7 +1,7 @@
 // The Preferences dialog in the running program: what it reads, what Save,
 // Cancel and Defaults write, its refusals and pickers, and the frame
 // applying the result to open editors.
-#include "app/command_ids.h"
+#include "common/command_ids.h"
 #include "editor/text_edit_ctrl.h"
 #include "platform/config_store.h"
 #include "prefs/preference_keys.h"

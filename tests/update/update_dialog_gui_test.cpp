@@ -1,7 +1,7 @@
 // Check for Updates against a server on the loopback, with the real program.
 #include "update/update_dialog.h"
 
-#include "app/hyperlink.h"
+#include "common/hyperlink.h"
 #include "prefs/preference_keys.h"
 #include "update/fake_http_server.h"
 

@@ -1,8 +1,8 @@
 // The install wizard run from the frame's "New Script Wizard" command, its
 // pages and its dialogs, driven as a user would.
 #include "app/app.h"
-#include "app/command_ids.h"
 #include "app/frame.h"
+#include "common/command_ids.h"
 #include "editor/doc_manager.h"
 #include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_view.h"

@@ -1,4 +1,4 @@
-#include "app/ini_file.h"
+#include "common/ini_file.h"
 
 #include "platform/atomic_file.h"
 #include "platform/unique_fd.h"

@@ -1,4 +1,4 @@
-#include "app/string_utils.h"
+#include "common/string_utils.h"
 
 int FindSubstring(const wxString& text, const wxString& pattern, bool case_sensitive, bool last)
 {

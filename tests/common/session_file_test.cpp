@@ -1,4 +1,4 @@
-#include "app/session_file.h"
+#include "common/session_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/ini_file.h"
+#include "common/ini_file.h"
 #include "support/root_guard.h"
 #include "support/test_env.h"
 

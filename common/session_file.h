@@ -3,7 +3,7 @@
 // and read here without windows; the main frame supplies and applies them.
 #pragma once
 
-#include "app/ini_file.h"
+#include "common/ini_file.h"
 
 #include <functional>
 #include <string>

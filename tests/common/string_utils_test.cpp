@@ -1,4 +1,4 @@
-#include "app/string_utils.h"
+#include "common/string_utils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/script_tokenizer.h"
+#include "common/script_tokenizer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/hyperlink.h"
+#include "common/hyperlink.h"
 
-#include "app/web_links.h"
+#include "common/web_links.h"
 #include "platform/message_box.h"
 
 #include <wx/clipbrd.h>

@@ -1,4 +1,4 @@
-#include "app/hyperlink.h"
+#include "common/hyperlink.h"
 
 #include "platform/launcher.h"
 #include "support/gui_test.h"

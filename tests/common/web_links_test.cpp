@@ -1,4 +1,4 @@
-#include "app/web_links.h"
+#include "common/web_links.h"
 
 #include "platform/launcher.h"
 
