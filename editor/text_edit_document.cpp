@@ -121,23 +121,8 @@ bool OrvikTextEditDocument::SaveAs()
         return false;
     name = AddDefaultExtension(name, temp->GetDefaultExtension());
 
-    // Another open document of that file must go first; if it refuses to
-    // close, nothing changes here either.
-    std::vector<wxDocument*> others;
-    for (wxDocument* doc : GetDocumentManager()->GetDocumentsVector()) {
-        if (doc != this && !doc->GetFilename().empty() && SamePath(doc->GetFilename(), name))
-            others.push_back(doc);
-    }
-    for (wxDocument* other : others) {
-        const int answer = OrvikMessageBox(
-            "An instance of '" + name +
-                "' is already open.\nSaving this document will remove the current window.  "
-                "Are you sure?",
-            "Orvik Lum", wxYES_NO | wxICON_EXCLAMATION);
-        if (answer != wxYES || !other->Close())
-            return false;
-        other->DeleteAllViews();
-    }
+    if (!CloseOtherDocumentsOf(GetDocumentManager(), name, this))
+        return false;
 
     if (!WriteTo(name))
         return false;
@@ -218,4 +203,24 @@ void OrvikTextEditDocument::RemoveNotebookTab(const wxString& path)
     OrvikFrame* frame = GetMainFrame();
     if (OrvikFileNotebook* tabs = frame ? frame->GetFileNotebook() : nullptr)
         tabs->RemoveTab(path);
+}
+
+bool CloseOtherDocumentsOf(wxDocManager* manager, const wxString& path, const wxDocument* keep)
+{
+    std::vector<wxDocument*> others;
+    for (wxDocument* doc : manager->GetDocumentsVector()) {
+        if (doc != keep && !doc->GetFilename().empty() && SamePath(doc->GetFilename(), path))
+            others.push_back(doc);
+    }
+    for (wxDocument* other : others) {
+        const int answer = OrvikMessageBox(
+            "An instance of '" + path +
+                "' is already open.\nSaving this document will remove the current window.  "
+                "Are you sure?",
+            "Orvik Lum", wxYES_NO | wxICON_EXCLAMATION);
+        if (answer != wxYES || !other->Close())
+            return false;
+        other->DeleteAllViews();
+    }
+    return true;
 }

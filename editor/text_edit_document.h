@@ -37,3 +37,9 @@ private:
 // default extension is added, except for the catch-all template, whose "*"
 // is no extension.
 wxString AddDefaultExtension(const wxString& name, const wxString& default_extension);
+
+// Before a file is written over by a document saved under its name, or by a
+// generated script, another open document of that file must go: each is
+// asked about and closed (its own unsaved changes asked about too). false
+// when the user refuses either: the file must then be left alone.
+bool CloseOtherDocumentsOf(wxDocManager* manager, const wxString& path, const wxDocument* keep);
