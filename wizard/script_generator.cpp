@@ -16,6 +16,32 @@ wxString Esc(const wxString& value)
     return out;
 }
 
+// Plain text in a quoted string.
+wxString Text(const wxString& value)
+{
+    return Esc(EscapeNsisText(value));
+}
+
+// A file of this machine, which makensis reads while compiling: "$" is
+// literal there, but ${...} is still expanded.
+wxString LocalPath(const wxString& path)
+{
+    wxString out = Esc(path);
+    out.Replace("${", "$${U+7B}");
+    return out;
+}
+
+// A comment line ending in a backslash would swallow the line after it.
+wxString CommentText(const wxString& text)
+{
+    wxString out = text;
+    out.Replace("\r", " ");
+    out.Replace("\n", " ");
+    while (out.EndsWith("\\"))
+        out.RemoveLast();
+    return out;
+}
+
 // The pages keep their lists parallel; a short list reads as "".
 wxString Item(const wxArrayString& list, std::size_t index)
 {
@@ -34,6 +60,54 @@ bool IsRootFolder(const wxString& folder)
                        [&](const char* root) { return upper == root; });
 }
 
+// Shortcut folders that exist on every machine: links go straight in.
+bool IsShortcutRoot(const wxString& folder)
+{
+    static const char* const kRoots[] = {"$DESKTOP", "$SMPROGRAMS", "$QUICKLAUNCH", "$SMSTARTUP"};
+    const wxString upper = folder.Upper();
+    return std::any_of(std::begin(kRoots), std::end(kRoots),
+                       [&](const char* root) { return upper == root; });
+}
+
+// The folder part of a link path, "" when it has none.
+wxString LinkFolder(const wxString& link)
+{
+    const std::size_t slash = link.rfind('\\');
+    return slash == wxString::npos ? wxString() : link.Left(slash);
+}
+
+// The uninstaller removes only folders of the install folder: an outpath
+// such as $DOCUMENTS\App\ would otherwise remove $DOCUMENTS\ when empty.
+bool UnderInstallDir(const wxString& outpath)
+{
+    const wxString upper = outpath.Upper();
+    if (!upper.StartsWith("$INSTDIR") || (upper.length() > 8 && upper[8] != '\\'))
+        return false;
+    for (const wxString& part : wxSplit(outpath, '\\', '\0'))
+        if (part == "..")
+            return false;
+    return true;
+}
+
+// Runs the executable from a command line: quoted, since the install folder
+// usually holds blanks; a bare name is taken from the install folder.
+wxString RunPath(const wxString& executable)
+{
+    if (executable.StartsWith("$") || executable.StartsWith("\\") || executable.Contains(":"))
+        return executable;
+    return "$INSTDIR\\" + executable;
+}
+
+wxString WithoutClosingBackslash(const wxString& folder)
+{
+    return folder.EndsWith("\\") ? folder.Left(folder.length() - 1) : folder;
+}
+
+bool HasLineBreak(const wxString& text)
+{
+    return text.find_first_of("\r\n") != wxString::npos;
+}
+
 wxUniChar::value_type FoldAsciiCase(wxUniChar c)
 {
     const wxUniChar::value_type v = c.GetValue();
@@ -45,10 +119,12 @@ void WriteHead(const OrvikInstallAnswers& a, const wxString& license_file,
 {
     wxString& h = script.head;
     h << "; Define your application name\n";
-    h << "!define APPNAME \"" << Esc(a.app_name) << "\"\n";
-    h << "!define APPNAMEANDVERSION \"" << Esc(a.app_name);
-    if (!a.app_version.empty())
-        h << " " << Esc(a.app_version);
+    h << "!define APPNAME \"" << Text(a.app_name) << "\"\n";
+    h << "!define APPNAMEANDVERSION \"" << Text(a.app_name);
+    // The version row is for Modern UI scripts only; a version kept from an
+    // earlier Modern UI run is not shown in a classic one.
+    if (a.modern_ui && !a.app_version.empty())
+        h << " " << Text(a.app_version);
     h << "\"\n\n";
 
     h << "; Main Install settings\n";
@@ -56,7 +132,7 @@ void WriteHead(const OrvikInstallAnswers& a, const wxString& license_file,
     h << "InstallDir \"" << Esc(a.install_dir) << "\"\n";
     if (a.uninstaller)
         h << "InstallDirRegKey HKLM \"Software\\${APPNAME}\" \"\"\n";
-    h << "OutFile \"" << Esc(output_file) << "\"\n";
+    h << "OutFile \"" << LocalPath(output_file) << "\"\n";
     h << "\n";
 
     if (a.compressor == "Auto") {
@@ -74,11 +150,11 @@ void WriteHead(const OrvikInstallAnswers& a, const wxString& license_file,
         h << "!include \"MUI.nsh\"\n\n";
         h << "!define MUI_ABORTWARNING\n";
         if (a.exec_page)
-            h << "!define MUI_FINISHPAGE_RUN \"" << Esc(a.executable) << "\"\n";
+            h << "!define MUI_FINISHPAGE_RUN \"" << Esc(RunPath(a.executable)) << "\"\n";
         h << "\n";
         h << "!insertmacro MUI_PAGE_WELCOME\n";
         if (a.license_page)
-            h << "!insertmacro MUI_PAGE_LICENSE \"" << Esc(license_file) << "\"\n";
+            h << "!insertmacro MUI_PAGE_LICENSE \"" << LocalPath(license_file) << "\"\n";
         if (a.components_page)
             h << "!insertmacro MUI_PAGE_COMPONENTS\n";
         if (a.directory_page)
@@ -91,7 +167,7 @@ void WriteHead(const OrvikInstallAnswers& a, const wxString& license_file,
               << "\n";
         h << "; Set languages (first is default language)\n";
         for (const wxString& language : a.languages)
-            h << "!insertmacro MUI_LANGUAGE \"" << Esc(language) << "\"\n";
+            h << "!insertmacro MUI_LANGUAGE \"" << Text(language) << "\"\n";
         h << "!insertmacro MUI_RESERVEFILE_LANGDLL\n\n";
         if (a.languages.size() >= 2)
             script.tail << "; On initialization\n"
@@ -100,7 +176,7 @@ void WriteHead(const OrvikInstallAnswers& a, const wxString& license_file,
                         << "FunctionEnd\n\n";
     } else {
         if (a.license_page)
-            h << "LicenseData \"" << Esc(license_file) << "\"\n"
+            h << "LicenseData \"" << LocalPath(license_file) << "\"\n"
               << "LicenseText \"If you accept the terms of the agreement, click I Agree to "
                  "continue. You must accept the agreement to install ${APPNAMEANDVERSION}.\"\n\n";
         if (a.components_page)
@@ -141,6 +217,81 @@ wxString RelativeToScript(const wxString& path, const wxString& script_path)
     return name.GetFullPath();
 }
 
+wxString EscapeNsisText(const wxString& text)
+{
+    wxString out = text;
+    out.Replace("$", "$$");
+    return out;
+}
+
+wxString FindAnswersProblem(const OrvikInstallAnswers& a)
+{
+    const int count = std::clamp(a.section_count, 1, kWizardSectionCount);
+    if (a.app_name.empty())
+        return "You must enter an Application Name to continue.";
+
+    // A line break would end a quoted string in the middle of its line.
+    struct Field {
+        const char* name;
+        const wxString& value;
+    };
+    const Field fields[] = {
+        {"Application Name", a.app_name},         {"Application Version", a.app_version},
+        {"Install Directory", a.install_dir},     {"License File", a.license_file},
+        {"Output File", a.output_file},           {"Branding Text", a.branding_text},
+        {"Application Executable", a.executable},
+    };
+    for (const Field& field : fields)
+        if (HasLineBreak(field.value))
+            return wxString::Format("The %s must be on one line.", field.name);
+
+    if (a.install_dir.empty())
+        return "You must enter an Install Directory to continue.";
+    if (a.license_page && a.license_file.empty())
+        return "You must select a License File to continue.";
+    if (a.output_file.empty())
+        return "You must specify an Output File to continue.";
+    if (a.modern_ui && a.languages.empty())
+        return "You must select at least one language to continue.";
+    if (a.exec_page && a.executable.empty())
+        return "You must select an Application Executable to continue.";
+
+    bool anything = false;
+    for (int i = 0; i < count; ++i) {
+        const OrvikInstallSection& s = a.sections[i];
+        anything = anything || !s.files.empty() || !s.links.empty();
+        wxArrayString texts = s.outpaths;
+        for (const wxString& text : {s.title, s.description})
+            texts.Add(text);
+        for (const wxArrayString* list : {&s.files, &s.links, &s.targets})
+            for (const wxString& text : *list)
+                texts.Add(text);
+        for (const wxString& text : texts)
+            if (HasLineBreak(text))
+                return wxString::Format("The component section '%s' holds a line break.",
+                                        CommentText(s.title));
+        for (const wxString& outpath : s.outpaths)
+            if (outpath.empty() || outpath == "\\")
+                return wxString::Format("A file of the component section '%s' has no Outpath, "
+                                        "the folder it is installed into.",
+                                        s.title);
+    }
+    if (!anything)
+        return "The installer has nothing to install.\n\nAdd files to a component section, or "
+               "a shortcut, before you finish.";
+    return wxString();
+}
+
+void OrvikScriptGenerator::RecordUninstallDir(const wxString& folder)
+{
+    const wxString bare = WithoutClosingBackslash(folder);
+    for (const wxString& held : m_uninstallDirs) {
+        if (WithoutClosingBackslash(held).CmpNoCase(bare) == 0)
+            return;
+    }
+    m_uninstallDirs.Add(folder);
+}
+
 void OrvikScriptGenerator::AddUninstallDir(const wxString& folder)
 {
     if (IsRootFolder(folder))
@@ -150,11 +301,17 @@ void OrvikScriptGenerator::AddUninstallDir(const wxString& folder)
         parent = parent.Left(parent.rfind('\\')) + "\\";
         AddUninstallDir(parent);
     }
-    for (const wxString& held : m_uninstallDirs) {
-        if (held.CmpNoCase(folder) == 0)
-            return;
+    RecordUninstallDir(folder);
+}
+
+void OrvikScriptGenerator::AddShortcutDir(const wxString& folder)
+{
+    const wxArrayString parts = wxSplit(WithoutClosingBackslash(folder), '\\', '\0');
+    wxString level = parts.empty() ? wxString() : parts[0];
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        level << "\\" << parts[i];
+        RecordUninstallDir(level);
     }
-    m_uninstallDirs.Add(folder);
 }
 
 OrvikGeneratedScript OrvikScriptGenerator::Generate(const OrvikInstallAnswers& a,
@@ -170,39 +327,50 @@ OrvikGeneratedScript OrvikScriptGenerator::Generate(const OrvikInstallAnswers& a
     WriteHead(a, license_file, output_file, script);
 
     wxString& b = script.body;
-    const wxString menu_folder = "$SMPROGRAMS\\" + a.app_name;
-    bool directory_written = false;
     std::vector<wxString> written_links;
+    std::vector<int> written_sections;
 
     for (int i = 0; i < count; ++i) {
         const OrvikInstallSection& s = a.sections[i];
         if (s.files.empty() && s.links.empty())
             continue;
-        b << "Section \"" << Esc(s.title) << "\"";
+        written_sections.push_back(i);
+        b << "Section \"" << Text(s.title) << "\"";
         if (a.modern_ui)
             b << wxString::Format(" Section%d", i + 1);
         b << "\n\n";
         b << "\t; Set Section properties\n";
         if (s.read_only)
             b << "\tSectionIn RO\n";
-        b << "\tSetOverwrite " << s.overwrite << "\n\n";
+        // No mode chosen: the mode of the section before holds.
+        if (!s.overwrite.empty())
+            b << "\tSetOverwrite " << s.overwrite << "\n";
+        b << "\n";
         b << "\t; Set Section Files and Shortcuts\n";
 
         wxString previous_outpath;
         for (std::size_t k = 0; k < s.files.size(); ++k) {
             const wxString outpath = Item(s.outpaths, k);
-            if (outpath != previous_outpath) {
-                AddUninstallDir(outpath);
+            if (k == 0 || outpath != previous_outpath) {
+                if (UnderInstallDir(outpath))
+                    AddUninstallDir(outpath);
                 b << "\tSetOutPath \"" << Esc(outpath) << "\"\n";
             }
             previous_outpath = outpath;
-            b << "\tFile \"" << Esc(RelativeToScript(s.files[k], script_path)) << "\"\n";
+            b << "\tFile \"" << LocalPath(RelativeToScript(s.files[k], script_path)) << "\"\n";
         }
+        // Each section makes the folders of its own links: the end user may
+        // leave out any other section.
+        std::vector<wxString> created;
         for (std::size_t l = 0; l < s.links.size(); ++l) {
-            if (!directory_written && s.links[l].Contains(menu_folder)) {
-                directory_written = true;
-                b << "\tCreateDirectory \"" << Esc(menu_folder) << "\"\n";
-                AddUninstallDir(menu_folder);
+            const wxString folder = LinkFolder(s.links[l]);
+            const bool made = std::any_of(created.begin(), created.end(), [&](const wxString& c) {
+                return c.CmpNoCase(folder) == 0;
+            });
+            if (!folder.empty() && !IsShortcutRoot(folder) && !made) {
+                created.push_back(folder);
+                b << "\tCreateDirectory \"" << Esc(folder) << "\"\n";
+                AddShortcutDir(folder);
             }
             b << "\tCreateShortCut \"" << Esc(s.links[l]) << "\" \"" << Esc(Item(s.targets, l))
               << "\"\n";
@@ -226,21 +394,23 @@ OrvikGeneratedScript OrvikScriptGenerator::Generate(const OrvikInstallAnswers& a
         if (a.exec_page && !a.modern_ui) {
             b << "\tMessageBox MB_YESNO \"Would you like to run ${APPNAMEANDVERSION}?\" IDNO "
                  "NoRun\n";
-            if (a.executable.Contains("$INSTDIR"))
-                b << "\t\tExec \"" << Esc(a.executable) << "\"\n";
-            else
-                b << "\t\tExec \"$INSTDIR\\" << Esc(a.executable) << "\"\n";
+            // Exec takes a command line: the path is quoted inside it.
+            wxString run = RunPath(a.executable);
+            run.Replace("'", "$\\'");
+            b << "\t\tExec '\"" << run << "\"'\n";
             b << "\tNoRun:\n\n";
         }
         b << "SectionEnd\n\n";
     }
 
-    if (a.modern_ui) {
+    // Only written sections define ${SectionN}; the descriptions are shown by
+    // the components page.
+    if (a.modern_ui && a.components_page && !written_sections.empty()) {
         b << "; Modern install component descriptions\n";
         b << "!insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN\n";
-        for (int i = 0; i < count; ++i)
+        for (int i : written_sections)
             b << wxString::Format("\t!insertmacro MUI_DESCRIPTION_TEXT ${Section%d} \"", i + 1)
-              << Esc(a.sections[i].description) << "\"\n";
+              << Text(a.sections[i].description) << "\"\n";
         b << "!insertmacro MUI_FUNCTION_DESCRIPTION_END\n\n";
     }
 
@@ -261,7 +431,7 @@ OrvikGeneratedScript OrvikScriptGenerator::Generate(const OrvikInstallAnswers& a
             const OrvikInstallSection& s = a.sections[i];
             if (s.installed_paths.empty())
                 continue;
-            b << "\t; Clean up " << s.title << "\n";
+            b << "\t; Clean up " << CommentText(s.title) << "\n";
             for (const wxString& path : s.installed_paths)
                 b << "\tDelete \"" << Esc(path) << "\"\n";
             b << "\n";
@@ -287,7 +457,7 @@ OrvikGeneratedScript OrvikScriptGenerator::Generate(const OrvikInstallAnswers& a
     m_uninstallDirs.clear();
 
     if (!a.branding_text.empty())
-        script.tail << "BrandingText \"" << Esc(a.branding_text) << "\"\n\n";
+        script.tail << "BrandingText \"" << Text(a.branding_text) << "\"\n\n";
     script.tail << "; eof";
     return script;
 }

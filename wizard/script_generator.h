@@ -28,6 +28,17 @@ int CompareDirsDescending(const wxString& a, const wxString& b);
 // script_path, or unchanged when script_path is "" (script not saved).
 wxString RelativeToScript(const wxString& path, const wxString& script_path);
 
+// Plain text (a name, a file name) as the content of an NSIS string that
+// keeps it literal at run time: "$" is doubled. NSIS paths built from plain
+// text (the install folder, links, installed paths) take their plain parts
+// through this. makensis still expands ${NAME} of a define it knows, even
+// after "$$"; no escape stops that in every kind of line.
+wxString EscapeNsisText(const wxString& text);
+
+// What stops the answers from making a script that makensis compiles: the
+// message for the user, or "" when there is nothing.
+wxString FindAnswersProblem(const OrvikInstallAnswers& answers);
+
 class OrvikScriptGenerator {
 public:
     // script_path is where the script will be saved, or "" when it is not
@@ -36,11 +47,17 @@ public:
 
     // Records a folder for the uninstaller's RMDir lines together with its
     // ancestors, skipping the NSIS root folders and folders already held
-    // (without regard to case; the first spelling is kept).
+    // (without regard to case or a closing backslash; the first spelling is
+    // kept).
     void AddUninstallDir(const wxString& folder);
     // Empty between generations.
     const wxArrayString& GetUninstallDirs() const { return m_uninstallDirs; }
 
 private:
+    void RecordUninstallDir(const wxString& folder);
+    // The folders of a link path below its first part, such as
+    // "$SMPROGRAMS\App" for a link in "$SMPROGRAMS\App\".
+    void AddShortcutDir(const wxString& folder);
+
     wxArrayString m_uninstallDirs;
 };

@@ -1,12 +1,11 @@
 #include "wizard/script_generator.h"
 
-#include "platform/paths.h"
-#include "platform/spawn_linux.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -161,6 +160,7 @@ const char* const kFullScript = "; Script generated with the Orvik Install Wizar
                                 "\t; Set Section Files and Shortcuts\n"
                                 "\tSetOutPath \"$INSTDIR\\plugins\\\"\n"
                                 "\tFile \"/home/author/extra/plug.dll\"\n"
+                                "\tCreateDirectory \"$SMPROGRAMS\\My App\"\n"
                                 "\tCreateShortCut \"$SMPROGRAMS\\My App\\Readme.lnk\" "
                                 "\"$INSTDIR\\readme.txt\"\n"
                                 "\n"
@@ -321,7 +321,7 @@ TEST(ScriptGenerator, ClassicInterface)
     EXPECT_TRUE(Has(body, "\tWriteUninstaller \"$INSTDIR\\uninstall.exe\"\n\n"
                           "\tMessageBox MB_YESNO \"Would you like to run ${APPNAMEANDVERSION}?\" "
                           "IDNO NoRun\n"
-                          "\t\tExec \"$INSTDIR\\app.exe\"\n"
+                          "\t\tExec '\"$INSTDIR\\app.exe\"'\n"
                           "\tNoRun:\n\n"
                           "SectionEnd\n\n"));
     EXPECT_TRUE(body.ends_with("\nSectionEnd\n\n"
@@ -342,11 +342,17 @@ TEST(ScriptGenerator, ClassicExecLine)
         const char* executable;
         const char* line;
     };
+    // Exec takes a command line: the path is quoted inside it, as the install
+    // folder usually holds blanks.
     const Case cases[] = {
-        {"$INSTDIR\\bin\\app.exe", "\t\tExec \"$INSTDIR\\bin\\app.exe\"\n"},
-        {"app.exe", "\t\tExec \"$INSTDIR\\app.exe\"\n"},
-        // The search is case-sensitive.
-        {"$instdir\\app.exe", "\t\tExec \"$INSTDIR\\$instdir\\app.exe\"\n"},
+        {"$INSTDIR\\bin\\app.exe", "\t\tExec '\"$INSTDIR\\bin\\app.exe\"'\n"},
+        {"app.exe", "\t\tExec '\"$INSTDIR\\app.exe\"'\n"},
+        {"bin\\it's.exe", "\t\tExec '\"$INSTDIR\\bin\\it$\\'s.exe\"'\n"},
+        // Only a path relative to nothing is taken from the install folder.
+        {"$instdir\\app.exe", "\t\tExec '\"$instdir\\app.exe\"'\n"},
+        {"$PROGRAMFILES\\x\\a.exe", "\t\tExec '\"$PROGRAMFILES\\x\\a.exe\"'\n"},
+        {"C:\\Tools\\a.exe", "\t\tExec '\"C:\\Tools\\a.exe\"'\n"},
+        {"\\\\server\\a.exe", "\t\tExec '\"\\\\server\\a.exe\"'\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.executable);
@@ -398,11 +404,12 @@ TEST(ScriptGenerator, SectionsWithoutContentOrBeyondCountAreSkipped)
     EXPECT_TRUE(Has(body, "Section \"Core\" Section1\n"));
     EXPECT_FALSE(Has(body, "Section2\n"));
     EXPECT_TRUE(Has(body, "Section \"Extras\" Section3\n"));
-    // The skipped section still gets its description, under its own number.
+    // A skipped section defines no ${Section2}, so it has no description;
+    // the written ones keep their numbers.
     EXPECT_TRUE(Has(body, "\t!insertmacro MUI_DESCRIPTION_TEXT ${Section1} \"The program\"\n"
-                          "\t!insertmacro MUI_DESCRIPTION_TEXT ${Section2} \"Nothing here\"\n"
                           "\t!insertmacro MUI_DESCRIPTION_TEXT ${Section3} \"Extra files\"\n"
                           "!insertmacro MUI_FUNCTION_DESCRIPTION_END\n"));
+    EXPECT_FALSE(Has(body, "Nothing here"));
     EXPECT_FALSE(Has(body, "Beyond"));
     EXPECT_FALSE(Has(body, "beyond"));
     EXPECT_FALSE(Has(body, "Section4"));
@@ -435,21 +442,37 @@ TEST(ScriptGenerator, ConsecutiveFilesShareSetOutPath)
                            "\tFile \"/home/author/extra/plug.dll\"\n"));
 }
 
-TEST(ScriptGenerator, ProgramGroupFolderIsCreatedOnce)
+TEST(ScriptGenerator, EachSectionCreatesTheFoldersOfItsLinks)
 {
     OrvikInstallAnswers a = FullAnswers();
-    a.sections[0].links = List({"$DESKTOP\\My App.lnk"});
-    a.sections[0].targets = List({"$INSTDIR\\app.exe"});
-    a.sections[1].links = List({"$SMPROGRAMS\\My App\\One.lnk", "$SMPROGRAMS\\My App\\Two.lnk"});
+    a.sections[0].links = List({"$DESKTOP\\My App.lnk", "$SMPROGRAMS\\Direct.lnk"});
+    a.sections[0].targets = List({"$INSTDIR\\app.exe", "$INSTDIR\\app.exe"});
+    a.sections[1].links = List({"$SMPROGRAMS\\My App\\One.lnk", "$SMPROGRAMS\\my app\\Two.lnk"});
     a.sections[1].targets = List({"$INSTDIR\\1.exe", "$INSTDIR\\2.exe"});
-    const std::string body = Str(OrvikScriptGenerator().Generate(a, "").body);
+    std::string body = Str(OrvikScriptGenerator().Generate(a, "").body);
+    // The shortcut roots exist on every machine; a folder is made once per
+    // section, before its first link.
     EXPECT_TRUE(Has(body, "\tFile \"/home/author/extra/plug.dll\"\n"
                           "\tCreateDirectory \"$SMPROGRAMS\\My App\"\n"
                           "\tCreateShortCut \"$SMPROGRAMS\\My App\\One.lnk\" \"$INSTDIR\\1.exe\"\n"
-                          "\tCreateShortCut \"$SMPROGRAMS\\My App\\Two.lnk\" "
+                          "\tCreateShortCut \"$SMPROGRAMS\\my app\\Two.lnk\" "
                           "\"$INSTDIR\\2.exe\"\n"));
     EXPECT_EQ(body.find("CreateDirectory"), body.rfind("CreateDirectory"));
     EXPECT_TRUE(Has(body, "\tRMDir \"$SMPROGRAMS\\My App\"\n"));
+
+    // A later section that links into the same folder makes it again: the
+    // end user may leave out the first.
+    a.sections[0].links.Add("$SMPROGRAMS\\My App\\Tools\\Zero.lnk");
+    a.sections[0].targets.Add("$INSTDIR\\app.exe");
+    body = Str(OrvikScriptGenerator().Generate(a, "").body);
+    EXPECT_TRUE(Has(body, "\tCreateDirectory \"$SMPROGRAMS\\My App\\Tools\"\n"
+                          "\tCreateShortCut \"$SMPROGRAMS\\My App\\Tools\\Zero.lnk\""));
+    EXPECT_TRUE(Has(body, "\tCreateDirectory \"$SMPROGRAMS\\My App\"\n"
+                          "\tCreateShortCut \"$SMPROGRAMS\\My App\\One.lnk\""));
+    EXPECT_TRUE(Has(body, "\tRMDir \"$SMPROGRAMS\\My App\\Tools\"\n"
+                          "\tRMDir \"$SMPROGRAMS\\My App\"\n"
+                          "\tRMDir \"$INSTDIR\\plugins\\\"\n"));
+    EXPECT_FALSE(Has(body, "RMDir \"$SMPROGRAMS\"\n"));
 }
 
 TEST(ScriptGenerator, RemoveDirectoriesDeepestFirst)
@@ -535,6 +558,118 @@ TEST(ScriptGenerator, RelativeToScript)
     }
 }
 
+TEST(ScriptGenerator, EscapeNsisText)
+{
+    const struct {
+        const char* plain;
+        const char* escaped;
+    } cases[] = {
+        {"", ""},
+        {"My App", "My App"},
+        {"$0", "$$0"},
+        {"cost$1.txt", "cost$$1.txt"},
+        {"5$", "5$$"},
+        {"$$", "$$$$"},
+        {"${X}", "$${X}"},
+        {"a{b}$", "a{b}$$"},
+        // Quotes belong to the string, not to the text.
+        {"\"q\" a\\b ;c #d", "\"q\" a\\b ;c #d"},
+        {"caf\xc3\xa9 \xe6\x97\xa5", "caf\xc3\xa9 \xe6\x97\xa5"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.escaped, Str(EscapeNsisText(wxString::FromUTF8(c.plain)))) << c.plain;
+}
+
+TEST(ScriptGenerator, PlainTextIsEscapedNsisPathsAreNot)
+{
+    OrvikInstallAnswers a = FullAnswers();
+    a.app_name = "$0 App";
+    a.app_version = "$1";
+    a.branding_text = "$X";
+    a.sections[0].title = "Tools\\";
+    a.sections[0].description = "Costs $5";
+    a.install_dir = "$PROGRAMFILES\\$$0 App";
+    a.sections[1].files = List({"/home/author/cost$1.txt"});
+    a.sections[1].installed_paths = List({"$INSTDIR\\plugins\\cost$$1.txt"});
+    a.languages = List({"English"});
+    const std::string script = Str(OrvikScriptGenerator().Generate(a, "").Joined());
+    EXPECT_TRUE(Has(script, "!define APPNAME \"$$0 App\"\n"
+                            "!define APPNAMEANDVERSION \"$$0 App $$1\"\n"));
+    EXPECT_TRUE(Has(script, "BrandingText \"$$X\"\n"));
+    EXPECT_TRUE(Has(script, "MUI_DESCRIPTION_TEXT ${Section1} \"Costs $$5\"\n"));
+    // NSIS paths are written as the pages hold them.
+    EXPECT_TRUE(Has(script, "InstallDir \"$PROGRAMFILES\\$$0 App\"\n"));
+    EXPECT_TRUE(Has(script, "\tSetOutPath \"$INSTDIR\\\"\n"));
+    EXPECT_TRUE(Has(script, "\tDelete \"$INSTDIR\\plugins\\cost$$1.txt\"\n"));
+    // makensis reads the author's files while compiling: "$" is literal there.
+    EXPECT_TRUE(Has(script, "\tFile \"/home/author/cost$1.txt\"\n"));
+    // A comment ending in a backslash would swallow the next line.
+    EXPECT_TRUE(Has(script, "\t; Clean up Tools\n\tDelete \"$INSTDIR\\app.exe\"\n"));
+}
+
+TEST(ScriptGenerator, UninstallerRemovesOnlyFoldersOfTheInstallFolder)
+{
+    OrvikInstallAnswers a = FullAnswers();
+    a.sections[0].files = List({"/a/1", "/a/2", "/a/3", "/a/4"});
+    a.sections[0].outpaths =
+        List({"$DOCUMENTS\\My App\\", "$INSTDIRX\\", "$INSTDIR\\..\\up\\", "$INSTDIR\\in\\"});
+    a.sections[0].links.Clear();
+    a.sections[0].targets.Clear();
+    a.sections[1].links.Clear();
+    const std::string body = Str(OrvikScriptGenerator().Generate(a, "").body);
+    EXPECT_TRUE(Has(body, "\tSetOutPath \"$DOCUMENTS\\My App\\\"\n"));
+    EXPECT_TRUE(Has(body, "\t; Remove remaining directories\n"
+                          "\tRMDir \"$INSTDIR\\plugins\\\"\n"
+                          "\tRMDir \"$INSTDIR\\in\\\"\n"
+                          "\tRMDir \"$INSTDIR\\\"\n"
+                          "\n"
+                          "SectionEnd\n"));
+}
+
+TEST(ScriptGenerator, ProblemsThatStopTheScript)
+{
+    const auto problem = [](const std::function<void(OrvikInstallAnswers&)>& change) {
+        OrvikInstallAnswers a = FullAnswers();
+        change(a);
+        return Str(FindAnswersProblem(a));
+    };
+    EXPECT_EQ("", problem([](OrvikInstallAnswers&) {}));
+    // Shortcuts alone are something to install.
+    EXPECT_EQ("", problem([](OrvikInstallAnswers& a) {
+                  for (OrvikInstallSection& s : a.sections)
+                      s.files.Clear(), s.outpaths.Clear(), s.installed_paths.Clear();
+              }));
+    EXPECT_TRUE(problem([](OrvikInstallAnswers& a) {
+                    for (OrvikInstallSection& s : a.sections)
+                        s.files.Clear(), s.outpaths.Clear(), s.links.Clear();
+                }).starts_with("The installer has nothing to install."));
+    // Sections beyond the count do not count.
+    EXPECT_TRUE(Has(problem([](OrvikInstallAnswers& a) {
+                        a.section_count = 1;
+                        a.sections[0].files.Clear();
+                        a.sections[0].outpaths.Clear();
+                        a.sections[0].links.Clear();
+                    }),
+                    "nothing to install"));
+    EXPECT_EQ("You must enter an Application Name to continue.",
+              problem([](OrvikInstallAnswers& a) { a.app_name = ""; }));
+    EXPECT_EQ("The Branding Text must be on one line.",
+              problem([](OrvikInstallAnswers& a) { a.branding_text = "a\r\nb"; }));
+    EXPECT_EQ("The component section 'Extras' holds a line break.",
+              problem([](OrvikInstallAnswers& a) { a.sections[1].description = "a\nb"; }));
+    EXPECT_EQ("You must select a License File to continue.",
+              problem([](OrvikInstallAnswers& a) { a.license_file = ""; }));
+    EXPECT_EQ("", problem([](OrvikInstallAnswers& a) {
+                  a.license_file = "";
+                  a.license_page = false;
+              }));
+    // Languages are used with the Modern UI only.
+    EXPECT_EQ("", problem([](OrvikInstallAnswers& a) {
+                  a.languages.Clear();
+                  a.modern_ui = false;
+              }));
+}
+
 TEST(UninstallDirs, RecordsFolderAndItsParents)
 {
     struct Case {
@@ -595,50 +730,6 @@ TEST(UninstallDirs, CompareDirsDescending)
         SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
         EXPECT_EQ(CompareDirsDescending(wxString::FromUTF8(c.a), wxString::FromUTF8(c.b)),
                   c.expected);
-    }
-}
-
-// Runs the real compiler over generated scripts with small real files.
-TEST(ScriptGenerator, MakensisAcceptsGeneratedScripts)
-{
-    const wxString makensis = FindExecutableOnPath("makensis");
-    if (makensis.empty())
-        GTEST_SKIP() << "makensis is not on PATH";
-
-    struct Variant {
-        const char* name;
-        bool modern_ui;
-        bool uninstaller;
-        const char* compressor;
-    };
-    const Variant variants[] = {
-        {"modern", true, true, "LZMA"},
-        {"classic", false, true, "Zlib"},
-        {"modern-plain", true, false, "Off"},
-        {"classic-plain", false, false, "BZip2"},
-    };
-    for (const Variant& v : variants) {
-        SCOPED_TRACE(v.name);
-        const std::string folder = TestFolder() + "/work/" + v.name;
-        for (const char* file : {"app.exe", "readme.txt", "data/a.dat", "extra/plug.dll"})
-            ASSERT_TRUE(WriteFileBytes(folder + "/" + file, std::string("content of ") + file));
-        ASSERT_TRUE(WriteFileBytes(folder + "/license.txt", "Use it well.\n"));
-
-        OrvikInstallAnswers a = FullAnswers(folder);
-        a.modern_ui = v.modern_ui;
-        a.uninstaller = v.uninstaller;
-        a.compressor = v.compressor;
-        a.app_name = "My \"Quoted\" App";
-        const std::string script_path = folder + "/setup.nsi";
-        const OrvikGeneratedScript script = OrvikScriptGenerator().Generate(a, script_path);
-        ASSERT_TRUE(WriteFileBytes(script_path, Str(script.Joined())));
-
-        const auto run =
-            RunCapturingOutput({Str(makensis), "-V2", "-NOCONFIG", script_path}, 120000);
-        ASSERT_TRUE(run.has_value());
-        EXPECT_FALSE(run->timed_out);
-        EXPECT_EQ(run->exit_code, 0) << run->output;
-        EXPECT_TRUE(IsRegularFile(wxString::FromUTF8(folder + "/setup.exe"))) << run->output;
     }
 }
 

@@ -1,0 +1,393 @@
+// Answer sets of the install wizard run through the script generator and the
+// real makensis: every set the wizard accepts compiles (Modern UI scripts
+// without a warning), every other set is refused with its reason.
+#include "wizard/script_generator.h"
+
+#include "platform/paths.h"
+#include "platform/spawn_linux.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using orvik_test::ReadFileBytes;
+using orvik_test::TestFolder;
+using orvik_test::WriteFileBytes;
+
+std::string Str(const wxString& text)
+{
+    return std::string(text.utf8_str());
+}
+
+wxString W(const std::string& text)
+{
+    return wxString::FromUTF8(text);
+}
+
+bool Has(const std::string& text, const std::string& piece)
+{
+    return text.find(piece) != std::string::npos;
+}
+
+int Count(const std::string& text, const std::string& piece)
+{
+    int count = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos;
+         at = text.find(piece, at + piece.size()))
+        ++count;
+    return count;
+}
+
+// A section of files below the row's folder; each file is made on disk and
+// installed into outpath.
+void AddFiles(OrvikInstallSection& section, const std::string& folder,
+              const std::vector<std::string>& names, const std::string& outpath)
+{
+    for (const std::string& name : names) {
+        const std::string path = folder + "/" + name;
+        WriteFileBytes(path, "content of " + name);
+        section.files.Add(W(path));
+        section.outpaths.Add(W(outpath));
+        const std::string file_name = name.substr(name.rfind('/') + 1);
+        section.installed_paths.Add(W(outpath) + EscapeNsisText(W(file_name)));
+    }
+}
+
+void AddLink(OrvikInstallSection& section, const std::string& link, const std::string& target)
+{
+    section.links.Add(W(link));
+    section.targets.Add(W(target));
+}
+
+// What the wizard holds when the user presses Next through every page
+// without changing anything.
+OrvikInstallAnswers Defaults()
+{
+    OrvikInstallAnswers a;
+    a.app_name = "My Application";
+    a.install_dir = "$PROGRAMFILES\\My Application";
+    a.sections[0].title = "My Application";
+    for (int s = 1; s < kWizardSectionCount; ++s)
+        a.sections[s].title = wxString::Format("Components Section %d", s + 1);
+    return a;
+}
+
+// Every choice on: Modern UI, uninstaller, all pages, two sections with
+// files and shortcuts, two languages, a license and branding.
+OrvikInstallAnswers EverythingOn(const std::string& folder)
+{
+    OrvikInstallAnswers a = Defaults();
+    a.app_name = "My App";
+    a.install_dir = "$PROGRAMFILES\\My App";
+    a.modern_ui = a.uninstaller = a.license_page = a.components_page = a.directory_page =
+        a.exec_page = true;
+    a.section_count = 2;
+    a.app_version = "1.0";
+    a.license_file = W(folder + "/license.txt");
+    WriteFileBytes(folder + "/license.txt", "Use it well.\n");
+    // Not "setup.exe": makensis warns about names Windows treats as setups.
+    a.output_file = W(folder + "/MyAppInstaller.exe");
+    a.branding_text = "My Company";
+    a.executable = "$INSTDIR\\app.exe";
+    a.compressor = "LZMA";
+    a.languages.Add("German");
+    OrvikInstallSection& core = a.sections[0];
+    core.title = "Core";
+    core.description = "The program";
+    core.read_only = true;
+    AddFiles(core, folder, {"app.exe", "readme.txt"}, "$INSTDIR\\");
+    AddFiles(core, folder, {"data/a.dat"}, "$INSTDIR\\data\\");
+    AddLink(core, "$DESKTOP\\My App.lnk", "$INSTDIR\\app.exe");
+    AddLink(core, "$SMPROGRAMS\\My App\\My App.lnk", "$INSTDIR\\app.exe");
+    AddLink(core, "$SMPROGRAMS\\My App\\Uninstall.lnk", "$INSTDIR\\uninstall.exe");
+    OrvikInstallSection& extras = a.sections[1];
+    extras.title = "Extras";
+    extras.description = "Extra files";
+    extras.overwrite = "ifnewer";
+    AddFiles(extras, folder, {"extra/plug.dll"}, "$INSTDIR\\plugins\\");
+    return a;
+}
+
+// Only what a script needs: one file, nothing else.
+OrvikInstallAnswers Plain(const std::string& folder, bool modern_ui)
+{
+    OrvikInstallAnswers a = Defaults();
+    a.modern_ui = modern_ui;
+    AddFiles(a.sections[0], folder, {"app.exe"}, "$INSTDIR\\");
+    return a;
+}
+
+// Characters that mean something to NSIS or to a script line, and beyond
+// ASCII. "$X" is no variable: unescaped, makensis warns about it.
+const std::string kAwkward = "Say \"hi\" $0 $X 5$ a\\b ;c #d caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac";
+
+struct Row {
+    const char* name;
+    std::function<OrvikInstallAnswers(const std::string& folder)> answers;
+    // A piece of the reason when the set must be refused, else nullptr.
+    const char* refused = nullptr;
+    // Checks of the script text beyond compiling.
+    std::function<void(const std::string& script)> check = nullptr;
+    bool saved = true; // generated for a script saved in the row's folder
+};
+
+const std::vector<Row>& Rows()
+{
+    static const std::vector<Row> rows = {
+        {"defaults", [](const std::string&) { return Defaults(); }, "nothing to install"},
+        {"everything on", EverythingOn, nullptr,
+         [](const std::string& script) {
+             EXPECT_TRUE(Has(script, "\tFile \"data/a.dat\"\n"));
+             EXPECT_TRUE(Has(script, "!insertmacro MUI_LANGUAGE \"German\"\n"));
+             EXPECT_TRUE(Has(script, "\tRMDir \"$INSTDIR\\data\\\"\n"));
+         }},
+        {"everything on, not saved", EverythingOn, nullptr,
+         [](const std::string& script) {
+             EXPECT_TRUE(Has(script, "/data/a.dat\"\n"));
+             EXPECT_FALSE(Has(script, "\tFile \"data/a.dat\"\n"));
+         },
+         false},
+        {"everything on, classic",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = EverythingOn(folder);
+             a.modern_ui = false;
+             a.compressor = "Zlib";
+             return a;
+         },
+         nullptr,
+         [](const std::string& script) {
+             // The version row belongs to the Modern UI.
+             EXPECT_TRUE(Has(script, "!define APPNAMEANDVERSION \"My App\"\n"));
+             EXPECT_TRUE(Has(script, "\t\tExec '\"$INSTDIR\\app.exe\"'\n"));
+         }},
+        {"Modern UI, several languages",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = Plain(folder, true);
+             a.components_page = true;
+             a.languages = wxArrayString();
+             for (const char* language : {"English", "French", "German", "Japanese", "Arabic"})
+                 a.languages.Add(language);
+             a.compressor = "BZip2";
+             return a;
+         },
+         nullptr,
+         [](const std::string& script) {
+             EXPECT_EQ(5, Count(script, "!insertmacro MUI_LANGUAGE "));
+             EXPECT_TRUE(Has(script, "\t!insertmacro MUI_LANGDLL_DISPLAY\n"));
+         }},
+        {"Modern UI without uninstaller, license or shortcuts",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = Plain(folder, true);
+             a.compressor = "Off";
+             return a;
+         },
+         nullptr,
+         [](const std::string& script) {
+             EXPECT_FALSE(Has(script, "Uninstall"));
+             EXPECT_FALSE(Has(script, "License"));
+             EXPECT_FALSE(Has(script, "CreateShortCut"));
+             // No components page shows the descriptions.
+             EXPECT_FALSE(Has(script, "MUI_FUNCTION_DESCRIPTION"));
+         }},
+        {"classic without uninstaller, license or shortcuts",
+         [](const std::string& folder) { return Plain(folder, false); }},
+        {"values with quotes, $, \\, ;, #, accents and CJK",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = EverythingOn(folder);
+             a.app_name = W(kAwkward);
+             a.app_version = W("1.0 $1 " + kAwkward);
+             a.branding_text = W(kAwkward);
+             a.install_dir = "$PROGRAMFILES\\" + EscapeNsisText(a.app_name);
+             a.sections[0].title = W(kAwkward + " \\");
+             a.sections[0].description = W(kAwkward);
+             a.sections[1].description = W("$1 costs " + kAwkward);
+             AddFiles(a.sections[1], folder,
+                      {"cost$1 ${X} caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac;#.txt", "q\"uote.txt"},
+                      "$INSTDIR\\caf\xc3\xa9 $$5\\");
+             AddLink(a.sections[1], "$DESKTOP\\" + Str(EscapeNsisText(W(kAwkward))) + ".lnk",
+                     "$INSTDIR\\app.exe");
+             return a;
+         },
+         nullptr,
+         [](const std::string& script) {
+             // The registry key of the uninstaller is the name, not $0.
+             EXPECT_TRUE(Has(script, "!define APPNAME \"Say $\\\"hi$\\\" $$0 $$X 5$$ a\\b ;c #d"));
+             EXPECT_TRUE(Has(script, "\tFile \"cost$1 $${U+7B}X} caf"));
+             EXPECT_TRUE(Has(script, "\tFile \"q$\\\"uote.txt\"\n"));
+             EXPECT_TRUE(Has(script, "\tDelete \"$INSTDIR\\caf\xc3\xa9 $$5\\cost$$1 $${X} caf"));
+             // A title ending in a backslash would make its comment swallow
+             // the line after it.
+             EXPECT_FALSE(Has(script, "\\\n\tDelete"));
+         }},
+        {"values with awkward characters, classic",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = Plain(folder, false);
+             a.app_name = W(kAwkward);
+             a.branding_text = W(kAwkward);
+             a.uninstaller = true;
+             return a;
+         }},
+        {"long names",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = EverythingOn(folder);
+             a.app_name = W(std::string(300, 'N'));
+             a.sections[0].title = W(std::string(300, 'T'));
+             a.sections[0].description = W(std::string(500, 'D'));
+             AddFiles(a.sections[1], folder, {std::string(200, 'f') + ".txt"},
+                      "$INSTDIR\\" + std::string(100, 'p') + "\\");
+             return a;
+         }},
+        {"outpaths under $INSTDIR and $DOCUMENTS",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = EverythingOn(folder);
+             AddFiles(a.sections[1], folder, {"doc.txt"}, "$DOCUMENTS\\My App\\");
+             AddFiles(a.sections[1], folder, {"deep.txt"}, "$INSTDIR\\a\\b\\");
+             return a;
+         },
+         nullptr,
+         [](const std::string& script) {
+             EXPECT_TRUE(Has(script, "\tSetOutPath \"$DOCUMENTS\\My App\\\"\n"));
+             EXPECT_TRUE(Has(script, "\tDelete \"$DOCUMENTS\\My App\\doc.txt\"\n"));
+             // The uninstaller removes only what it made below the install
+             // folder and the shortcut folder.
+             EXPECT_FALSE(Has(script, "RMDir \"$DOCUMENTS"));
+             EXPECT_TRUE(Has(script, "\tRMDir \"$INSTDIR\\a\\b\\\"\n"
+                                     "\tRMDir \"$INSTDIR\\a\\\"\n"));
+         }},
+        {"empty outpath",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = Plain(folder, true);
+             AddFiles(a.sections[0], folder, {"x.txt"}, "\\");
+             return a;
+         },
+         "has no Outpath"},
+        {"classic run command",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = Plain(folder, false);
+             a.exec_page = true;
+             a.executable = "$INSTDIR\\app.exe";
+             return a;
+         },
+         nullptr,
+         [](const std::string& script) {
+             EXPECT_TRUE(Has(script, "\tMessageBox MB_YESNO \"Would you like to run "
+                                     "${APPNAMEANDVERSION}?\" IDNO NoRun\n"
+                                     "\t\tExec '\"$INSTDIR\\app.exe\"'\n"
+                                     "\tNoRun:\n"));
+         }},
+        {"run command without an executable",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = Plain(folder, false);
+             a.exec_page = true;
+             return a;
+         },
+         "Application Executable"},
+        {"two sections each with a Start-menu link",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = Plain(folder, true);
+             a.uninstaller = a.components_page = true;
+             a.section_count = 2;
+             a.sections[1].title = "Docs";
+             AddFiles(a.sections[1], folder, {"manual.txt"}, "$INSTDIR\\docs\\");
+             AddLink(a.sections[0], "$SMPROGRAMS\\My Application\\App.lnk", "$INSTDIR\\app.exe");
+             AddLink(a.sections[1], "$SMPROGRAMS\\My Application\\Manual.lnk",
+                     "$INSTDIR\\docs\\manual.txt");
+             AddLink(a.sections[1], "$SMPROGRAMS\\My Application\\Tools\\Help.lnk",
+                     "$INSTDIR\\docs\\manual.txt");
+             return a;
+         },
+         nullptr,
+         [](const std::string& script) {
+             // Either section may be left out by the end user.
+             EXPECT_EQ(2, Count(script, "\tCreateDirectory \"$SMPROGRAMS\\My Application\"\n"));
+             EXPECT_EQ(1,
+                       Count(script, "\tCreateDirectory \"$SMPROGRAMS\\My Application\\Tools\"\n"));
+             EXPECT_TRUE(Has(script, "\tRMDir \"$SMPROGRAMS\\My Application\\Tools\"\n"
+                                     "\tRMDir \"$SMPROGRAMS\\My Application\"\n"));
+             EXPECT_FALSE(Has(script, "RMDir \"$SMPROGRAMS\"\n"));
+         }},
+        {"an edit with no overwrite choice",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = Plain(folder, true);
+             a.sections[0].overwrite = "";
+             return a;
+         },
+         nullptr, [](const std::string& script) { EXPECT_FALSE(Has(script, "SetOverwrite")); }},
+        {"a skipped section in a Modern UI script with a components page",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = Plain(folder, true);
+             a.components_page = true;
+             a.section_count = 3;
+             AddFiles(a.sections[2], folder, {"third.txt"}, "$INSTDIR\\");
+             return a;
+         },
+         nullptr,
+         [](const std::string& script) {
+             EXPECT_TRUE(Has(script, "${Section3}"));
+             EXPECT_FALSE(Has(script, "${Section2}"));
+         }},
+        {"a line break in a title",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = Plain(folder, true);
+             a.sections[0].title = "Two\nlines";
+             return a;
+         },
+         "line break"},
+        {"Modern UI without a language",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = Plain(folder, true);
+             a.languages.Clear();
+             return a;
+         },
+         "at least one language"},
+    };
+    return rows;
+}
+
+TEST(GeneratedScripts, AnswerSetsCompileOrNameTheirReason)
+{
+    const wxString makensis = FindExecutableOnPath("makensis");
+    ASSERT_FALSE(makensis.empty()) << "makensis is not on PATH";
+    int index = 0;
+    for (const Row& row : Rows()) {
+        SCOPED_TRACE(row.name);
+        const std::string folder = TestFolder() + "/row" + std::to_string(index++);
+        const OrvikInstallAnswers answers = row.answers(folder);
+        const wxString problem = FindAnswersProblem(answers);
+        if (row.refused) {
+            EXPECT_TRUE(Has(Str(problem), row.refused)) << Str(problem);
+            continue;
+        }
+        ASSERT_EQ("", Str(problem));
+
+        const std::string script_path = folder + "/setup.nsi";
+        const std::string script =
+            Str(OrvikScriptGenerator()
+                    .Generate(answers, row.saved ? W(script_path) : wxString())
+                    .Joined());
+        ASSERT_TRUE(WriteFileBytes(script_path, script));
+        if (row.check)
+            row.check(script);
+
+        const std::string log = folder + "/makensis.log";
+        std::vector<std::string> argv = {Str(makensis), "-V2", "-NOCONFIG", "-O" + log};
+        if (answers.modern_ui)
+            argv.push_back("-WX");
+        argv.push_back(script_path);
+        const auto run = RunCapturingOutput(argv, 120000);
+        ASSERT_TRUE(run.has_value());
+        EXPECT_FALSE(run->timed_out);
+        EXPECT_EQ(0, run->exit_code) << ReadFileBytes(log) << "\n" << script;
+        const wxString output = answers.output_file.StartsWith("/")
+                                    ? answers.output_file
+                                    : W(folder + "/") + answers.output_file;
+        EXPECT_TRUE(IsRegularFile(output)) << ReadFileBytes(log);
+    }
+}
+
+} // namespace
