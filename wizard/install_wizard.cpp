@@ -4,11 +4,13 @@
 #include "common/command_ids.h"
 #include "editor/doc_manager.h"
 #include "editor/text_edit_ctrl.h"
+#include "editor/text_edit_document.h"
 #include "editor/text_edit_view.h"
 #include "platform/atomic_file.h"
 #include "platform/message_box.h"
 #include "wizard/language_list.h"
 #include "wizard/script_generator.h"
+#include "wizard/wizard_dialogs.h"
 #include "wizard/wizard_pages.h"
 
 #include <wx/bitmap.h>
@@ -80,7 +82,21 @@ void OpenAsNewDocument(const wxString& text)
         view->GetEditor()->SetText(text);
 }
 
-// Where the user wants the script saved, or "" for an unsaved document.
+// Asked once the extension is added, so that "setup" onto an existing
+// setup.nsi asks too. An open document of the file goes first, as for the
+// editor's own Save As.
+bool MayWriteScript(const wxString& path)
+{
+    if (wxFileName::Exists(path) &&
+        OrvikMessageBox(
+            wxString::Format("File '%s' already exists.\nDo you want to replace it?", path),
+            "Orvik Lum", wxYES_NO | wxICON_EXCLAMATION) != wxYES)
+        return false;
+    return CloseOtherDocumentsOf(GetDocManager(), path, nullptr);
+}
+
+// Where the user wants the script saved, or "" for an unsaved document. A
+// path the user will not have written over brings the Save As dialog back.
 wxString AskScriptPath(wxWindow* frame)
 {
     const int answer = OrvikMessageBox(
@@ -89,14 +105,20 @@ wxString AskScriptPath(wxWindow* frame)
         "Orvik Lum", wxYES_NO | wxICON_QUESTION);
     if (answer != wxYES)
         return wxString();
-    wxFileDialog dialog(frame, "Save As", GetDocManager()->GetLastDirectory(), wxString(),
-                        "NSIS Files (*.nsi)|*.nsi", wxFD_SAVE);
-    if (dialog.ShowModal() != wxID_OK)
-        return wxString();
-    wxFileName path(dialog.GetPath());
-    if (path.GetExt().empty())
-        path.SetExt("nsi");
-    return path.GetFullPath();
+    wxString folder = GetDocManager()->GetLastDirectory();
+    wxString name;
+    for (;;) {
+        wxFileDialog dialog(frame, "Save As", folder, name, "NSIS Files (*.nsi)|*.nsi", wxFD_SAVE);
+        if (dialog.ShowModal() != wxID_OK)
+            return wxString();
+        wxFileName path(dialog.GetPath());
+        if (path.GetExt().empty())
+            path.SetExt("nsi");
+        if (MayWriteScript(path.GetFullPath()))
+            return path.GetFullPath();
+        folder = path.GetPath();
+        name = path.GetFullName();
+    }
 }
 
 } // namespace
@@ -125,6 +147,23 @@ OrvikInstallWizard::OrvikInstallWizard(wxWindow* parent)
     SetPageSize(size);
     GetPageAreaSizer()->Add(m_general);
     Bind(wxEVT_WIZARD_PAGE_CHANGING, &OrvikInstallWizard::OnPageChanging, this);
+    Bind(wxEVT_CHAR_HOOK, &OrvikInstallWizard::OnCharHook, this);
+}
+
+void OrvikInstallWizard::OnCharHook(wxKeyEvent& event)
+{
+    // Enter in a choice presses Next (Finish) as anywhere else on the page,
+    // instead of opening the choice's list.
+    const int key = event.GetKeyCode();
+    wxWindow* next = FindWindow(wxID_FORWARD);
+    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !event.HasAnyModifiers() &&
+        dynamic_cast<wxChoice*>(FindFocus()) && next && next->IsEnabled()) {
+        wxCommandEvent click(wxEVT_BUTTON, wxID_FORWARD);
+        click.SetEventObject(next);
+        next->ProcessWindowEvent(click);
+        return;
+    }
+    event.Skip();
 }
 
 bool OrvikInstallWizard::Run()
@@ -245,6 +284,8 @@ void OrvikInstallWizard::OnPageChanging(wxWizardEvent& event)
         LeaveComponentsPage();
     } else if (page == m_options) {
         allowed = LeaveOptionsPage();
+    } else if (page == m_shortcuts) {
+        allowed = CheckFinish();
     }
     if (!allowed)
         event.Veto();
@@ -254,11 +295,14 @@ bool OrvikInstallWizard::LeaveGeneralPage()
 {
     const wxString name = m_general->m_nameText->GetValue();
     if (name.empty()) {
-        OrvikMessageBox("You must enter an Application Name to continue.", "Message",
+        // GTK leaves the title of a box captioned "Message" empty.
+        OrvikMessageBox("You must enter an Application Name to continue.", "Orvik Lum",
                         wxOK | wxCENTRE);
         m_general->m_nameText->SetFocus();
         return false;
     }
+    if (!RefuseLineBreak(m_general->m_nameText, name, "Application Name"))
+        return false;
     const bool modern_ui = m_general->m_modernUiCheck->GetValue();
     m_application->SetAppName(name);
     m_application->EnableLicenseRow(m_general->m_licensePageCheck->GetValue());
@@ -293,8 +337,10 @@ void OrvikInstallWizard::LeaveComponentsPage()
 
 bool OrvikInstallWizard::LeaveOptionsPage()
 {
+    // The languages are used, and the list enabled, with the Modern UI only.
     wxArrayInt selected;
-    if (m_options->m_languageList->GetSelections(selected) == 0) {
+    if (m_general->m_modernUiCheck->GetValue() &&
+        m_options->m_languageList->GetSelections(selected) == 0) {
         OrvikMessageBox("You must select at least one language to continue.", "Orvik Lum",
                         wxOK | wxICON_EXCLAMATION);
         return false;
@@ -315,6 +361,15 @@ bool OrvikInstallWizard::LeaveOptionsPage()
     return true;
 }
 
+bool OrvikInstallWizard::CheckFinish()
+{
+    const wxString problem = FindAnswersProblem(CollectAnswers());
+    if (problem.empty())
+        return true;
+    OrvikMessageBox(problem, "Orvik Lum", wxOK | wxICON_EXCLAMATION);
+    return false;
+}
+
 void RunInstallWizard(wxWindow* frame)
 {
     auto* wizard = new OrvikInstallWizard(frame);
@@ -333,17 +388,17 @@ void RunInstallWizard(wxWindow* frame)
 
     const wxString path = AskScriptPath(frame);
     OrvikScriptGenerator generator;
-    const OrvikGeneratedScript script = generator.Generate(answers, path);
     if (path.empty()) {
-        OpenAsNewDocument(script.Joined());
+        OpenAsNewDocument(generator.Generate(answers, wxString()).Joined());
         return;
     }
-    if (!WriteScript(path, script, error)) {
+    if (!WriteScript(path, generator.Generate(answers, path), error)) {
         // The answers of a whole run are not thrown away: the script still
-        // opens, unsaved.
+        // opens, unsaved, with the paths as entered, since it has no folder
+        // that they could be relative to.
         OrvikMessageBox(wxString::Format("Unable to write the script to '%s'\n\n%s", path, error),
                         "Orvik Lum", wxOK | wxICON_EXCLAMATION);
-        OpenAsNewDocument(script.Joined());
+        OpenAsNewDocument(generator.Generate(answers, wxString()).Joined());
         return;
     }
     GetDocManager()->CreateDocument(path, wxDOC_SILENT);

@@ -32,9 +32,13 @@ public:
 
 private:
     void OnPageChanging(wxWizardEvent& event);
+    void OnCharHook(wxKeyEvent& event);
     bool LeaveGeneralPage();
     void LeaveComponentsPage();
     bool LeaveOptionsPage();
+    // The answers as a whole, once more before Finish: every script the
+    // wizard makes must compile.
+    bool CheckFinish();
     void SetPageTitle(int page);
 
     OrvikWizardGeneralPage* m_general = nullptr;

@@ -42,6 +42,17 @@ wxStaticText* SizedLabel(wxWindow* parent, const wxString& text, int width)
     return label;
 }
 
+void EndWith(wxDialog* dialog, int code)
+{
+    // Also shown without a modal loop (tests drive it that way).
+    if (dialog->IsModal()) {
+        dialog->EndModal(code);
+    } else {
+        dialog->SetReturnCode(code);
+        dialog->Hide();
+    }
+}
+
 void FinishLayout(wxDialog* dialog, wxSizer* sizer)
 {
     dialog->SetAutoLayout(true);
@@ -51,6 +62,19 @@ void FinishLayout(wxDialog* dialog, wxSizer* sizer)
 }
 
 } // namespace
+
+bool RefuseLineBreak(wxWindow* field, const wxString& text, const wxString& field_name)
+{
+    if (text.find_first_of("\r\n") == wxString::npos)
+        return true;
+    OrvikMessageBox(wxString::Format("The %s must be on one line.\n\nRemove the line break to "
+                                     "continue.",
+                                     field_name),
+                    "Orvik Lum", wxOK | wxICON_EXCLAMATION);
+    if (field)
+        field->SetFocus();
+    return false;
+}
 
 // --- OrvikEditComponentDialog --------------------------------------------------
 
@@ -113,6 +137,17 @@ OrvikEditComponentDialog::OrvikEditComponentDialog(wxWindow* parent, bool with_d
     top->Add(buttons, 0, wxEXPAND);
     top->AddSpacer(10);
     FinishLayout(this, top);
+    Bind(wxEVT_BUTTON, &OrvikEditComponentDialog::OnSave, this, wxID_OK);
+}
+
+void OrvikEditComponentDialog::OnSave(wxCommandEvent& event)
+{
+    if (!RefuseLineBreak(m_titleText, m_titleText->GetValue(), "Component Title"))
+        return;
+    if (m_descriptionText &&
+        !RefuseLineBreak(m_descriptionText, m_descriptionText->GetValue(), "Component Description"))
+        return;
+    event.Skip();
 }
 
 int OrvikEditComponentDialog::ShowModal()
@@ -129,7 +164,10 @@ int OrvikEditComponentDialog::ShowModal()
 void OrvikEditComponentDialog::EndModal(int code)
 {
     m_title = m_titleText->GetValue();
-    m_overwrite = m_overwriteChoice->GetStringSelection();
+    // With no mode chosen the mode given stays: makensis refuses an empty
+    // SetOverwrite.
+    if (m_overwriteChoice->GetSelection() != wxNOT_FOUND)
+        m_overwrite = m_overwriteChoice->GetStringSelection();
     m_readOnly = m_readOnlyBox->GetValue();
     if (m_descriptionText)
         m_description = m_descriptionText->GetValue();
@@ -188,41 +226,54 @@ wxBEGIN_EVENT_TABLE(OrvikAddFilesDialog, wxDialog)
     top->Add(buttons, 1, wxEXPAND);
     top->AddSpacer(10);
     FinishLayout(this, top);
+    // Without a Cancel button GTK dialogs ignore Escape.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers())
+            EndWith(this, wxID_CANCEL);
+        else
+            event.Skip();
+    });
 }
 
-void OrvikAddFilesDialog::Finish(int code)
+bool OrvikAddFilesDialog::CheckOutpath()
 {
-    // Also shown without a modal loop (tests drive it that way).
-    if (IsModal()) {
-        EndModal(code);
-    } else {
-        SetReturnCode(code);
-        Hide();
+    const wxString outpath = m_outpathText->GetValue();
+    if (outpath.empty()) {
+        OrvikMessageBox("Please enter an Outpath, the folder the files are installed into, such "
+                        "as $INSTDIR.",
+                        "Orvik Lum", wxOK | wxICON_ERROR);
+        m_outpathText->SetFocus();
+        return false;
     }
+    return RefuseLineBreak(m_outpathText, outpath, "Outpath");
 }
 
 void OrvikAddFilesDialog::OnSelectFiles(wxCommandEvent&)
 {
+    if (!CheckOutpath())
+        return;
     m_folderChosen = false;
     wxFileDialog dialog(this, "Browse File", m_folder, wxString(), "All files (*)|*",
-                        wxFD_OPEN | wxFD_MULTIPLE);
+                        wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
     const int code = dialog.ShowModal();
     if (code == wxID_OK) {
         dialog.GetPaths(m_files);
         if (!m_files.empty())
             m_folder = wxFileName(m_files[0]).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
     }
-    Finish(code);
+    EndWith(this, code);
 }
 
 void OrvikAddFilesDialog::OnSelectDirectory(wxCommandEvent&)
 {
+    if (!CheckOutpath())
+        return;
     m_folderChosen = true;
-    wxDirDialog dialog(this, "Select a Directory", m_folder, 0);
+    wxDirDialog dialog(this, "Select a Directory", m_folder, wxDD_DIR_MUST_EXIST);
     const int code = dialog.ShowModal();
     if (code == wxID_OK)
         m_folder = dialog.GetPath();
-    Finish(code);
+    EndWith(this, code);
 }
 
 // --- OrvikCreateShortcutDialog ---------------------------------------------------
@@ -281,6 +332,8 @@ void OrvikCreateShortcutDialog::OnOK(wxCommandEvent& event)
         problem = "Please select a Shortcut in path.";
     else if (m_linkNameText->GetValue().empty())
         problem = "Please enter a Shortcut Name.";
+    else if (!RefuseLineBreak(m_linkNameText, m_linkNameText->GetValue(), "Shortcut Name"))
+        return;
     else if (m_targetChoice->GetSelection() == wxNOT_FOUND)
         problem = "Please select a Target File.";
     if (!problem.empty()) {

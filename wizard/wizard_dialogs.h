@@ -10,6 +10,11 @@ class wxCheckBox;
 class wxChoice;
 class wxTextCtrl;
 
+// Every text the wizard asks for goes into one line of the script: a line
+// break is refused with a message naming the field, which gets the focus.
+// true when the text is on one line.
+bool RefuseLineBreak(wxWindow* field, const wxString& text, const wxString& field_name);
+
 class OrvikEditComponentDialog : public wxDialog {
 public:
     OrvikEditComponentDialog(wxWindow* parent, bool with_description, wxWindowID id,
@@ -31,6 +36,8 @@ public:
     wxCheckBox* GetReadOnlyBox() const { return m_readOnlyBox; }
 
 private:
+    void OnSave(wxCommandEvent& event);
+
     wxTextCtrl* m_titleText = nullptr;
     wxTextCtrl* m_descriptionText = nullptr;
     wxChoice* m_overwriteChoice = nullptr;
@@ -56,7 +63,8 @@ public:
 private:
     void OnSelectFiles(wxCommandEvent& event);
     void OnSelectDirectory(wxCommandEvent& event);
-    void Finish(int code);
+    // Refuses an empty Outpath or one with a line break before any browsing.
+    bool CheckOutpath();
 
     wxTextCtrl* m_outpathText = nullptr;
     wxCheckBox* m_subfoldersBox = nullptr;

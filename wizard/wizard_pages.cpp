@@ -1,12 +1,13 @@
 #include "wizard/wizard_pages.h"
 
 #include "platform/message_box.h"
+#include "wizard/folder_walk.h"
+#include "wizard/script_generator.h"
 #include "wizard/wizard_dialogs.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/dir.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/listbox.h>
@@ -16,8 +17,10 @@
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -217,7 +220,7 @@ wxBEGIN_EVENT_TABLE(OrvikWizardApplicationPage, wxWizardPageSimple)
 
 void OrvikWizardApplicationPage::SetAppName(const wxString& name)
 {
-    m_installDirText->SetValue("$PROGRAMFILES\\" + name);
+    m_installDirText->SetValue("$PROGRAMFILES\\" + EscapeNsisText(name));
 }
 
 void OrvikWizardApplicationPage::EnableVersionRow(bool on)
@@ -236,6 +239,14 @@ void OrvikWizardApplicationPage::EnableLicenseRow(bool on)
 
 bool OrvikWizardApplicationPage::ValidateFields()
 {
+    const std::pair<wxTextCtrl*, const char*> fields[] = {
+        {m_versionText, "Application Version"}, {m_installDirText, "Install Directory"},
+        {m_licenseText, "License File"},        {m_outputText, "Output File"},
+        {m_brandingText, "Branding Text"},
+    };
+    for (const auto& [text, name] : fields)
+        if (!RefuseLineBreak(text, text->GetValue(), name))
+            return false;
     wxString problem;
     if (m_versionText->IsEnabled() && m_versionText->GetValue().empty())
         problem = "You must enter an Application Version to continue.\n\nUse a space if you "
@@ -255,11 +266,13 @@ bool OrvikWizardApplicationPage::ValidateFields()
 
 namespace {
 
+// The program's working folder stays where it is: relative paths elsewhere
+// depend on it.
 void BrowseInto(wxWindow* parent, wxTextCtrl* text, const wxString& message,
-                const wxString& wildcard)
+                const wxString& wildcard, long style)
 {
     const wxString current = text->GetValue();
-    wxFileDialog dialog(parent, message, current, current, wildcard, wxFD_OPEN | wxFD_CHANGE_DIR);
+    wxFileDialog dialog(parent, message, current, current, wildcard, style);
     if (dialog.ShowModal() == wxID_OK)
         text->SetValue(dialog.GetPath());
 }
@@ -269,13 +282,14 @@ void BrowseInto(wxWindow* parent, wxTextCtrl* text, const wxString& message,
 void OrvikWizardApplicationPage::OnBrowseLicense(wxCommandEvent&)
 {
     BrowseInto(this, m_licenseText, "Select License",
-               "Text files (*.txt;*.rtf)|*.txt;*.rtf|All files (*)|*");
+               "Text files (*.txt;*.rtf)|*.txt;*.rtf|All files (*)|*",
+               wxFD_OPEN | wxFD_FILE_MUST_EXIST);
 }
 
 void OrvikWizardApplicationPage::OnBrowseOutput(wxCommandEvent&)
 {
     BrowseInto(this, m_outputText, "Select Output File",
-               "Executable files (*.exe)|*.exe|All files (*)|*");
+               "Executable files (*.exe)|*.exe|All files (*)|*", wxFD_OPEN);
 }
 
 // --- OrvikWizardComponentsPage -----------------------------------------------------
@@ -368,7 +382,9 @@ void OrvikWizardComponentsPage::AddFile(const wxString& file, const wxString& ou
         return;
     m_files[s].Add(file);
     m_outpaths[s].Add(outpath);
-    m_installedPaths[s].Add(WithBackslash(outpath) + wxFileName(file).GetFullName());
+    // The name is plain text inside an NSIS path: a "$" in it is no variable.
+    m_installedPaths[s].Add(WithBackslash(outpath) +
+                            EscapeNsisText(wxFileName(file).GetFullName()));
     if (s == GetSelectedSection())
         AppendRow(m_fileList, file, outpath);
 }
@@ -384,35 +400,19 @@ void OrvikWizardComponentsPage::RemoveFile(int j)
     m_fileList->DeleteItem(j);
 }
 
-void OrvikWizardComponentsPage::AddDirectory(int s, const wxString& folder, const wxString& outpath,
-                                             bool include_subfolders, const wxString& pattern)
+OrvikFolderWalkStop OrvikWizardComponentsPage::AddDirectory(int s, const wxString& folder,
+                                                            const wxString& outpath,
+                                                            bool include_subfolders)
 {
-    if (folder.empty())
-        return;
-    const wxString base =
-        wxFileName::DirName(folder).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
+    const OrvikFolderWalk walk = WalkFolder(folder, include_subfolders);
     const wxString target = WithBackslash(outpath);
-    wxLogNull quiet; // an unreadable folder simply adds nothing
-    wxDir dir(base);
-    if (!dir.IsOpened())
-        return;
-    // Directory order is arbitrary on Linux; sorted names keep the result
-    // stable. Hidden entries (dot names) are left out.
-    wxArrayString names;
-    wxString entry;
-    for (bool more = dir.GetFirst(&entry, pattern, wxDIR_FILES); more; more = dir.GetNext(&entry))
-        names.Add(entry);
-    names.Sort();
-    for (const wxString& name : names)
-        AddFile(base + name, target, s);
-    if (!include_subfolders)
-        return;
-    wxArrayString subfolders;
-    for (bool more = dir.GetFirst(&entry, pattern, wxDIR_DIRS); more; more = dir.GetNext(&entry))
-        subfolders.Add(entry);
-    subfolders.Sort();
-    for (const wxString& name : subfolders)
-        AddDirectory(s, base + name, target + name + "\\", include_subfolders, pattern);
+    for (const OrvikFolderFile& file : walk.files) {
+        wxString file_outpath = target;
+        for (const wxString& name : file.subfolders)
+            file_outpath << EscapeNsisText(name) << "\\";
+        AddFile(file.path, file_outpath, s);
+    }
+    return walk.stop;
 }
 
 void OrvikWizardComponentsPage::OnEditSection(wxCommandEvent&)
@@ -421,7 +421,7 @@ void OrvikWizardComponentsPage::OnEditSection(wxCommandEvent&)
     if (!ValidSection(s))
         return;
     OrvikEditComponentDialog dialog(this, m_modernUi, wxID_ANY, "Edit Component Section",
-                                    wxCAPTION | wxSYSTEM_MENU, "Edit Component Section");
+                                    wxDEFAULT_DIALOG_STYLE, "Edit Component Section");
     dialog.m_title = m_titles[s];
     dialog.m_description = m_descriptions[s];
     dialog.m_overwrite = m_overwriteModes[s];
@@ -440,7 +440,7 @@ void OrvikWizardComponentsPage::OnAddFiles(wxCommandEvent&)
     if (!ValidSection(s))
         return;
     const wxString proposed = m_outpaths[s].empty() ? wxString("$INSTDIR") : m_outpaths[s].Last();
-    OrvikAddFilesDialog dialog(this, wxID_ANY, "Add Files Wizard", wxCAPTION | wxSYSTEM_MENU,
+    OrvikAddFilesDialog dialog(this, wxID_ANY, "Add Files Wizard", wxDEFAULT_DIALOG_STYLE,
                                "Add Files Wizard");
     dialog.GetOutpathText()->SetValue(proposed);
     dialog.m_folder = m_lastFolder;
@@ -448,14 +448,30 @@ void OrvikWizardComponentsPage::OnAddFiles(wxCommandEvent&)
         return;
     m_lastFolder = dialog.m_folder;
     const wxString outpath = dialog.GetOutpathText()->GetValue();
-    m_fileList->Freeze();
-    if (dialog.m_folderChosen) {
-        AddDirectory(s, m_lastFolder, outpath, dialog.GetSubfoldersBox()->GetValue(), wxString());
-    } else {
-        for (const wxString& path : dialog.m_files)
-            AddFile(path, WithBackslash(outpath), s);
+    OrvikFolderWalkStop stop = OrvikFolderWalkStop::None;
+    {
+        wxBusyCursor busy;
+        m_fileList->Freeze();
+        if (dialog.m_folderChosen) {
+            stop = AddDirectory(s, m_lastFolder, outpath, dialog.GetSubfoldersBox()->GetValue());
+        } else {
+            for (const wxString& path : dialog.m_files)
+                AddFile(path, WithBackslash(outpath), s);
+        }
+        m_fileList->Thaw();
     }
-    m_fileList->Thaw();
+    const OrvikFolderWalkLimits limits;
+    if (stop == OrvikFolderWalkStop::TooManyFiles)
+        OrvikMessageBox(wxString::Format("The folder '%s' holds more than %zu files. Nothing was "
+                                         "added.\n\nChoose a smaller folder.",
+                                         m_lastFolder, limits.max_files),
+                        "Orvik Lum", wxOK | wxICON_EXCLAMATION);
+    else if (stop == OrvikFolderWalkStop::TooDeep)
+        OrvikMessageBox(wxString::Format("The folder '%s' has sub folders nested more than %d "
+                                         "levels deep. Nothing was added.\n\nChoose a smaller "
+                                         "folder, or leave out its sub folders.",
+                                         m_lastFolder, limits.max_depth),
+                        "Orvik Lum", wxOK | wxICON_EXCLAMATION);
 }
 
 void OrvikWizardComponentsPage::OnRemoveFiles(wxCommandEvent&)
@@ -510,8 +526,43 @@ OrvikWizardOptionsPage::OrvikWizardOptionsPage(wxWizard* parent, const wxArraySt
                                    wxLB_MULTIPLE);
     if (m_languageList->GetCount() > 0)
         m_languageList->SetSelection(0);
+    // GTK treats a multiple-choice list as an extended one, where a plain
+    // click selects that entry alone; here each click toggles one entry.
+    m_languageList->Bind(wxEVT_LEFT_DOWN, &OrvikWizardOptionsPage::OnLanguageClick, this);
+    // The second press of a double click already toggled its entry.
+    m_languageList->Bind(wxEVT_LEFT_DCLICK, [](wxMouseEvent&) {});
+    // GTK lays the list out scrolled by a row, with its first entry, English,
+    // out of sight. Once it is on screen it is scrolled back, until the user
+    // has touched it.
+    m_languageList->Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        event.Skip();
+        if (m_languagesAtTop || m_languagesTouched || !m_languageList->IsShownOnScreen() ||
+            m_languageList->GetCount() == 0)
+            return;
+        if (m_languageList->GetTopItem() == 0)
+            m_languagesAtTop = true;
+        else
+            m_languageList->SetFirstItem(0);
+    });
+    m_languageList->Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& event) {
+        m_languagesTouched = true;
+        event.Skip();
+    });
+    m_languageList->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        m_languagesTouched = true;
+        event.Skip();
+    });
     IndentedRow(top)->Add(m_languageList);
     m_bestSize = FinishPage(this, top);
+}
+
+void OrvikWizardOptionsPage::OnLanguageClick(wxMouseEvent& event)
+{
+    m_languagesTouched = true;
+    m_languageList->SetFocus();
+    const int entry = m_languageList->HitTest(event.GetPosition());
+    if (entry != wxNOT_FOUND)
+        m_languageList->SetSelection(entry, !m_languageList->IsSelected(entry));
 }
 
 // --- OrvikWizardShortcutsPage ------------------------------------------------------
@@ -584,22 +635,62 @@ void OrvikWizardShortcutsPage::RemoveShortcut(int j)
     m_shortcutList->DeleteItem(j);
 }
 
+wxString OrvikWizardShortcutsPage::DefaultLink(DefaultShortcut kind, const wxString& app_name)
+{
+    const wxString name = EscapeNsisText(app_name);
+    switch (kind) {
+    case DefaultShortcut::Desktop:
+        return "$DESKTOP\\" + name + ".lnk";
+    case DefaultShortcut::StartMenu:
+        return "$SMPROGRAMS\\" + name + "\\" + name + ".lnk";
+    case DefaultShortcut::Uninstall:
+        return "$SMPROGRAMS\\" + name + "\\Uninstall.lnk";
+    }
+    return wxString();
+}
+
 void OrvikWizardShortcutsPage::AddDefaultShortcuts(bool with_uninstaller)
 {
     m_shortcutList->DeleteAllItems();
+    m_defaults.clear();
+    const auto add = [this](DefaultShortcut kind, const wxString& target) {
+        const wxString link = DefaultLink(kind, m_appName);
+        AddShortcut(link, target, 0);
+        m_defaults.push_back({kind, link, target});
+    };
     if (!m_appExecutable.empty()) {
-        AddShortcut("$DESKTOP\\" + m_appName + ".lnk", m_appExecutable, 0);
-        AddShortcut(wxString::Format("$SMPROGRAMS\\%s\\%s.lnk", m_appName, m_appName),
-                    m_appExecutable, 0);
+        add(DefaultShortcut::Desktop, m_appExecutable);
+        add(DefaultShortcut::StartMenu, m_appExecutable);
     }
     if (with_uninstaller)
-        AddShortcut(wxString::Format("$SMPROGRAMS\\%s\\Uninstall.lnk", m_appName),
-                    "$INSTDIR\\uninstall.exe", 0);
+        add(DefaultShortcut::Uninstall, "$INSTDIR\\uninstall.exe");
+}
+
+void OrvikWizardShortcutsPage::SetAppName(const wxString& name)
+{
+    if (name == m_appName)
+        return;
+    // Default shortcuts that are still as they were made take the new name;
+    // those the user removed stay removed, and the user's own stay as made.
+    wxArrayString& links = m_links[0];
+    const wxArrayString& targets = m_targets[0];
+    for (DefaultEntry& entry : m_defaults) {
+        for (std::size_t j = 0; j < links.size(); ++j) {
+            if (links[j] == entry.link && targets[j] == entry.target) {
+                entry.link = DefaultLink(entry.kind, name);
+                links[j] = entry.link;
+                break;
+            }
+        }
+    }
+    m_appName = name;
+    if (!m_defaults.empty() && m_sectionChoice->GetSelection() == 0)
+        FillShortcutList(0);
 }
 
 wxString MakeShortcutLink(const wxString& folder, const wxString& name)
 {
-    wxFileName link(folder + "\\" + name, wxPATH_WIN);
+    wxFileName link(folder + "\\" + EscapeNsisText(name), wxPATH_WIN);
     if (link.GetExt().Lower() != "lnk")
         link.SetExt("lnk");
     return link.GetFullPath(wxPATH_WIN);
@@ -608,13 +699,13 @@ wxString MakeShortcutLink(const wxString& folder, const wxString& name)
 void OrvikWizardShortcutsPage::OnAddShortcut(wxCommandEvent&)
 {
     OrvikCreateShortcutDialog dialog(this, wxID_ANY, "Create Shortcut Wizard",
-                                     wxCAPTION | wxSYSTEM_MENU, "Create Shortcut Wizard");
+                                     wxDEFAULT_DIALOG_STYLE, "Create Shortcut Wizard");
     if (m_componentsPage)
         for (int s = 0; s < m_sectionCount; ++s)
             for (const wxString& path : m_componentsPage->m_installedPaths[s])
                 dialog.GetTargetChoice()->Append(path);
     wxChoice* folders = dialog.GetCreateInChoice();
-    folders->Append("$SMPROGRAMS\\" + m_appName);
+    folders->Append("$SMPROGRAMS\\" + EscapeNsisText(m_appName));
     folders->Append("$SMPROGRAMS");
     folders->Append("$DESKTOP");
     folders->Append("$QUICKLAUNCH");

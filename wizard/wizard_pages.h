@@ -2,6 +2,7 @@
 // and answers; the wizard (install_wizard.h) moves values between them.
 #pragma once
 
+#include "wizard/folder_walk.h"
 #include "wizard/install_answers.h"
 
 #include <wx/arrstr.h>
@@ -9,12 +10,14 @@
 #include <wx/wizard.h>
 
 #include <array>
+#include <vector>
 
 class wxButton;
 class wxCheckBox;
 class wxChoice;
 class wxListBox;
 class wxListCtrl;
+class wxMouseEvent;
 class wxSpinCtrl;
 class wxStaticText;
 class wxTextCtrl;
@@ -91,8 +94,10 @@ public:
     // s < 0: the selected section.
     void AddFile(const wxString& file, const wxString& outpath, int s);
     void RemoveFile(int j);
-    void AddDirectory(int s, const wxString& folder, const wxString& outpath,
-                      bool include_subfolders, const wxString& pattern);
+    // Adds the files found in folder (see WalkFolder); nothing when the walk
+    // stopped at a limit, which is returned for the caller to report.
+    OrvikFolderWalkStop AddDirectory(int s, const wxString& folder, const wxString& outpath,
+                                     bool include_subfolders);
     int GetSelectedSection() const;
 
     std::array<wxArrayString, kWizardSectionCount> m_files;
@@ -127,13 +132,20 @@ public:
     wxStaticText* m_languagesLabel = nullptr;
     wxStaticText* m_languagesHint = nullptr;
     wxSize m_bestSize;
+
+private:
+    void OnLanguageClick(wxMouseEvent& event);
+
+    bool m_languagesTouched = false;
+    bool m_languagesAtTop = false;
 };
 
 class OrvikWizardShortcutsPage : public wxWizardPageSimple {
 public:
     explicit OrvikWizardShortcutsPage(wxWizard* parent);
 
-    void SetAppName(const wxString& name) { m_appName = name; }
+    // The default shortcuts follow the name until the user edits them.
+    void SetAppName(const wxString& name);
     void SetSections(int n);
     void FillShortcutList(int s);
     // s < 0: the selected section.
@@ -152,13 +164,25 @@ public:
     wxSize m_bestSize;
 
 private:
+    enum class DefaultShortcut { Desktop, StartMenu, Uninstall };
+    struct DefaultEntry {
+        DefaultShortcut kind;
+        wxString link;
+        wxString target;
+    };
+    static wxString DefaultLink(DefaultShortcut kind, const wxString& app_name);
+
     void OnAddShortcut(wxCommandEvent& event);
     void OnRemoveShortcuts(wxCommandEvent& event);
     void OnSectionSelected(wxCommandEvent& event);
+
+    // The default shortcuts as made, to find them again when the name changes.
+    std::vector<DefaultEntry> m_defaults;
 
     wxDECLARE_EVENT_TABLE();
 };
 
 // The link path for a shortcut typed as name in folder: an NSIS path whose
-// extension is lnk (any other extension replaced, "LNK" kept).
+// extension is lnk (any other extension replaced, "LNK" kept). The name is
+// plain text; folder is an NSIS path.
 wxString MakeShortcutLink(const wxString& folder, const wxString& name);

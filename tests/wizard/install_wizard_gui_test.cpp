@@ -403,7 +403,7 @@ TEST_F(InstallWizardTest, PageChecksKeepTheUserOnThePage)
                   ExpectMessage(wxID_OK, &version_message, &version_caption),
                   ExpectMessage(wxID_OK, &language_message), ExpectMessage(wxID_OK, &exe_message));
     EXPECT_EQ("You must enter an Application Name to continue.", name_message);
-    EXPECT_EQ("Message", name_caption);
+    EXPECT_EQ("Orvik Lum", name_caption);
     EXPECT_EQ("You must enter an Application Version to continue.\n\nUse a space if you want "
               "this field to be empty.",
               version_message);
@@ -423,7 +423,8 @@ TEST_F(InstallWizardTest, SavingWritesTheScriptWithRelativePathsAndOpensIt)
     wxTEST_DIALOG(RunWizardCommand(m_frame),
                   DriveWizard([this](OrvikInstallWizard* wizard) { return FillAndFinish(wizard); }),
                   ChooseFiles(Payload(), "$INSTDIR"), FillShortcut(2, "Read Me", 1),
-                  ExpectMessage(wxID_YES), orvik_test::ChooseFile(folder + "/setup"));
+                  ExpectMessage(wxID_YES), orvik_test::ChooseFile(folder + "/setup"),
+                  ExpectMessage(wxID_YES)); // replace the older setup.nsi
     const wxString expected = OrvikScriptGenerator().Generate(ExpectedAnswers(), target).Joined();
     EXPECT_EQ(std::string(expected.utf8_str()),
               orvik_test::ReadFileBytes(std::string(target.utf8_str())));
@@ -445,7 +446,7 @@ TEST_F(InstallWizardTest, FailedScriptWriteIsReportedAndTheScriptStillOpens)
     wxTEST_DIALOG(RunWizardCommand(m_frame),
                   DriveWizard([this](OrvikInstallWizard* wizard) { return FillAndFinish(wizard); }),
                   ChooseFiles(Payload(), "$INSTDIR"), FillShortcut(2, "Read Me", 1),
-                  ExpectMessage(wxID_YES), ChooseFileOnFullDisk(target),
+                  ExpectMessage(wxID_YES), ChooseFileOnFullDisk(target), ExpectMessage(wxID_YES),
                   ExpectMessage(wxID_OK, &report));
     SetAtomicWriteFailureForTests(-1);
     EXPECT_TRUE(report.StartsWith("Unable to write the script to '" + target + "'"));
@@ -453,6 +454,7 @@ TEST_F(InstallWizardTest, FailedScriptWriteIsReportedAndTheScriptStillOpens)
     ASSERT_EQ(before + 1, DocumentCount());
     wxDocument* doc = GetDocManager()->GetDocumentsVector().back();
     EXPECT_FALSE(doc->GetDocumentSaved());
-    EXPECT_EQ(OrvikScriptGenerator().Generate(ExpectedAnswers(), target).Joined(),
-              DocumentText(doc));
+    // Unsaved, the paths are as entered: there is no script folder for them
+    // to be relative to.
+    EXPECT_EQ(OrvikScriptGenerator().Generate(ExpectedAnswers(), "").Joined(), DocumentText(doc));
 }

@@ -201,7 +201,7 @@ TEST_F(WizardPagesTest, AddedFolderListsFilesBeforeSubfoldersAndSkipsHiddenOnes)
          {"top.txt", ".hidden", "A/a1.txt", "A/deep/d.txt", "B/b1.txt", ".secret/s.txt"})
         ASSERT_TRUE(WriteFileBytes(root + "/" + file, "x"));
     OrvikWizardComponentsPage* page = Components();
-    page->AddDirectory(0, root, "$INSTDIR", true, wxString());
+    page->AddDirectory(0, root, "$INSTDIR", true);
     EXPECT_EQ((std::vector<std::string>{root + "/top.txt", root + "/A/a1.txt",
                                         root + "/A/deep/d.txt", root + "/B/b1.txt"}),
               Items(page->m_files[0]));
@@ -210,7 +210,7 @@ TEST_F(WizardPagesTest, AddedFolderListsFilesBeforeSubfoldersAndSkipsHiddenOnes)
               Items(page->m_outpaths[0]));
     EXPECT_EQ("$INSTDIR\\A\\deep\\d.txt", page->m_installedPaths[0][2]);
 
-    page->AddDirectory(1, root, "$INSTDIR\\", false, wxString());
+    page->AddDirectory(1, root, "$INSTDIR\\", false);
     EXPECT_EQ((std::vector<std::string>{root + "/top.txt"}), Items(page->m_files[1]));
 }
 
@@ -258,6 +258,17 @@ TEST_F(WizardPagesTest, AddFilesDialogReturnsTheChosenFilesAndTheirFolder)
                                "Add Files Wizard");
     dialog.Show();
     Shot(&dialog, "add_files");
+    // Without an Outpath nothing is browsed: the files would go nowhere.
+    for (const int button :
+         {OrvikAddFilesDialog::ID_SELECT_FILES, OrvikAddFilesDialog::ID_SELECT_DIRECTORY}) {
+        wxString refusal;
+        wxTEST_DIALOG(Click(&dialog, button), ExpectMessage(wxID_OK, &refusal));
+        EXPECT_EQ("Please enter an Outpath, the folder the files are installed into, such as "
+                  "$INSTDIR.",
+                  refusal);
+        EXPECT_TRUE(dialog.IsShown());
+    }
+    dialog.GetOutpathText()->SetValue("$INSTDIR");
     dialog.m_folderChosen = true;
     wxTEST_DIALOG(Click(&dialog, OrvikAddFilesDialog::ID_SELECT_FILES),
                   orvik_test::ChooseFile(folder + "/b.txt"));
@@ -301,13 +312,32 @@ TEST_F(WizardPagesTest, EditComponentDialogCopiesFieldsBothWays)
     EXPECT_EQ("try", modern.m_overwrite);
     EXPECT_TRUE(modern.m_readOnly);
 
-    // An unknown mode leaves the choice empty and comes back as "".
+    // With no mode chosen the one given stays (makensis refuses an empty
+    // SetOverwrite).
     plain.m_overwrite = "sometimes";
     plain.m_description = "kept";
-    plain.CallAfter([&plain] { Click(&plain, wxID_CANCEL); });
-    EXPECT_EQ(wxID_CANCEL, plain.ShowModal());
-    EXPECT_EQ("", plain.m_overwrite);
+    plain.CallAfter([&plain] {
+        EXPECT_EQ(wxNOT_FOUND, plain.GetOverwriteChoice()->GetSelection());
+        Click(&plain, wxID_OK);
+    });
+    EXPECT_EQ(wxID_OK, plain.ShowModal());
+    EXPECT_EQ("sometimes", plain.m_overwrite);
     EXPECT_EQ("kept", plain.m_description);
+
+    // A line break in the title is refused; the dialog stays open.
+    modern.m_title = "Two";
+    wxString refusal;
+    modern.CallAfter([&] {
+        modern.GetTitleText()->SetValue("Two\nlines");
+        wxTEST_DIALOG(Click(&modern, wxID_OK), ExpectMessage(wxID_OK, &refusal));
+        EXPECT_TRUE(modern.IsModal());
+        modern.GetTitleText()->SetValue("Two lines");
+        Click(&modern, wxID_OK);
+    });
+    EXPECT_EQ(wxID_OK, modern.ShowModal());
+    EXPECT_EQ("The Component Title must be on one line.\n\nRemove the line break to continue.",
+              refusal);
+    EXPECT_EQ("Two lines", modern.m_title);
 }
 
 TEST_F(WizardPagesTest, CreateShortcutDialogInsistsOnEachFieldInTurn)
@@ -347,6 +377,8 @@ TEST_F(WizardPagesTest, ShortcutLinksAlwaysEndInLnk)
         {"App.LNK", "$DESKTOP\\App.LNK"},
         {"Read.me", "$DESKTOP\\Read.lnk"},
         {"My App 2", "$DESKTOP\\My App 2.lnk"},
+        // The name is plain text: a "$" in it is no variable.
+        {"$1 off", "$DESKTOP\\$$1 off.lnk"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.link, MakeShortcutLink("$DESKTOP", c.name)) << c.name;
@@ -406,4 +438,31 @@ TEST_F(WizardPagesTest, ShortcutsPageKeepsShortcutsPerSection)
     SelectRows(page->m_shortcutList, {0});
     wxTEST_DIALOG(Click(page, ID_WIZARD_REMOVE_SHORTCUTS), ExpectMessage(wxID_NO));
     EXPECT_EQ(1u, page->m_links[0].size());
+}
+
+TEST_F(WizardPagesTest, DefaultShortcutsFollowTheNameUntilEdited)
+{
+    OrvikWizardShortcutsPage* page = Shortcuts();
+    page->SetSections(1);
+    page->SetAppName("Tool");
+    page->m_appExecutable = "$INSTDIR\\tool.exe";
+    page->AddDefaultShortcuts(true);
+    page->AddShortcut("$SMPROGRAMS\\Tool\\Mine.lnk", "$INSTDIR\\tool.exe", 0);
+
+    page->SetAppName("Tool $2");
+    EXPECT_EQ((std::vector<std::string>{
+                  "$DESKTOP\\Tool $$2.lnk", "$SMPROGRAMS\\Tool $$2\\Tool $$2.lnk",
+                  "$SMPROGRAMS\\Tool $$2\\Uninstall.lnk", "$SMPROGRAMS\\Tool\\Mine.lnk"}),
+              Items(page->m_links[0]));
+    EXPECT_EQ("$DESKTOP\\Tool $$2.lnk", page->m_shortcutList->GetItemText(0));
+
+    // One removed by the user stays removed; the rest still follow.
+    SelectRows(page->m_shortcutList, {0});
+    wxTEST_DIALOG(Click(page, ID_WIZARD_REMOVE_SHORTCUTS), ExpectMessage(wxID_YES));
+    page->SetAppName("Tool 3");
+    EXPECT_EQ((std::vector<std::string>{"$SMPROGRAMS\\Tool 3\\Tool 3.lnk",
+                                        "$SMPROGRAMS\\Tool 3\\Uninstall.lnk",
+                                        "$SMPROGRAMS\\Tool\\Mine.lnk"}),
+              Items(page->m_links[0]));
+    EXPECT_EQ(3, page->m_shortcutList->GetItemCount());
 }

@@ -1,0 +1,127 @@
+#include "wizard/folder_walk.h"
+
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ostream>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using orvik_test::TestFolder;
+using orvik_test::WriteFileBytes;
+
+struct Found {
+    std::string path;
+    std::string trail; // sub-folder names joined with "/"
+
+    bool operator==(const Found&) const = default;
+};
+
+std::vector<Found> Files(const OrvikFolderWalk& walk, const std::string& root)
+{
+    std::vector<Found> found;
+    for (const OrvikFolderFile& file : walk.files) {
+        std::string trail;
+        for (const wxString& name : file.subfolders)
+            trail += (trail.empty() ? "" : "/") + std::string(name.utf8_str());
+        std::string path(file.path.utf8_str());
+        if (path.starts_with(root + "/"))
+            path = path.substr(root.size() + 1);
+        found.push_back({path, trail});
+    }
+    return found;
+}
+
+void PrintTo(const Found& found, std::ostream* out)
+{
+    *out << found.path << " in [" << found.trail << "]";
+}
+
+TEST(FolderWalk, FilesBeforeSubfoldersSortedAndHiddenLeftOut)
+{
+    const std::string root = TestFolder() + "/tree";
+    for (const char* file : {"b.txt", "a.txt", ".hidden", "B/b1.txt", "A/a1.txt", "A/deep/d.txt",
+                             ".secret/s.txt", "caf\xc3\xa9 $1/x.txt"})
+        ASSERT_TRUE(WriteFileBytes(root + "/" + file, "x"));
+    const OrvikFolderWalk all = WalkFolder(wxString::FromUTF8(root), true);
+    EXPECT_EQ(OrvikFolderWalkStop::None, all.stop);
+    EXPECT_EQ((std::vector<Found>{{"a.txt", ""},
+                                  {"b.txt", ""},
+                                  {"A/a1.txt", "A"},
+                                  {"A/deep/d.txt", "A/deep"},
+                                  {"B/b1.txt", "B"},
+                                  {"caf\xc3\xa9 $1/x.txt", "caf\xc3\xa9 $1"}}),
+              Files(all, root));
+
+    const OrvikFolderWalk own = WalkFolder(wxString::FromUTF8(root), false);
+    EXPECT_EQ((std::vector<Found>{{"a.txt", ""}, {"b.txt", ""}}), Files(own, root));
+}
+
+// A link back to the folder, or to /, would make the walk endless; a link
+// to a file is that file.
+TEST(FolderWalk, LinksToFoldersAreNotFollowed)
+{
+    const std::string root = TestFolder() + "/links";
+    ASSERT_TRUE(WriteFileBytes(root + "/real.txt", "x"));
+    ASSERT_TRUE(WriteFileBytes(TestFolder() + "/outside/elsewhere.txt", "y"));
+    ASSERT_EQ(0, symlink(".", (root + "/loop").c_str()));
+    ASSERT_EQ(0, symlink("/", (root + "/z:").c_str()));
+    ASSERT_EQ(0, symlink("../outside/elsewhere.txt", (root + "/to-file.txt").c_str()));
+    ASSERT_EQ(0, symlink("missing.txt", (root + "/broken.txt").c_str()));
+    // A FIFO would block makensis when it reads the file.
+    ASSERT_EQ(0, mkfifo((root + "/pipe").c_str(), 0600));
+
+    const OrvikFolderWalk walk = WalkFolder(wxString::FromUTF8(root), true);
+    EXPECT_EQ(OrvikFolderWalkStop::None, walk.stop);
+    EXPECT_EQ((std::vector<Found>{{"real.txt", ""}, {"to-file.txt", ""}}), Files(walk, root));
+}
+
+TEST(FolderWalk, StopsAtItsLimitsAndAddsNothing)
+{
+    const std::string root = TestFolder() + "/big";
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(WriteFileBytes(root + "/sub/f" + std::to_string(i), "x"));
+    ASSERT_TRUE(WriteFileBytes(root + "/1/2/3/deep.txt", "x"));
+
+    struct Case {
+        std::size_t max_files;
+        int max_depth;
+        OrvikFolderWalkStop stop;
+        std::size_t found;
+    };
+    const Case cases[] = {
+        {6, 3, OrvikFolderWalkStop::None, 6},
+        {5, 3, OrvikFolderWalkStop::TooManyFiles, 0},
+        {6, 2, OrvikFolderWalkStop::TooDeep, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.max_files << " files, depth " << c.max_depth);
+        const OrvikFolderWalk walk =
+            WalkFolder(wxString::FromUTF8(root), true, {c.max_files, c.max_depth});
+        EXPECT_EQ(c.stop, walk.stop);
+        EXPECT_EQ(c.found, walk.files.size());
+    }
+    // Without sub-folders the depth does not matter.
+    EXPECT_EQ(OrvikFolderWalkStop::None, WalkFolder(wxString::FromUTF8(root), false, {1, 0}).stop);
+}
+
+TEST(FolderWalk, MissingFolderOrUnwritableNamesGiveNothing)
+{
+    EXPECT_TRUE(WalkFolder(wxString::FromUTF8(TestFolder() + "/none"), true).files.empty());
+    EXPECT_TRUE(WalkFolder(wxString(), true).files.empty());
+    // A line break cannot be written into a script line.
+    const std::string root = TestFolder() + "/names";
+    ASSERT_TRUE(WriteFileBytes(root + "/two\nlines.txt", "x"));
+    ASSERT_TRUE(WriteFileBytes(root + "/one line.txt", "x"));
+    EXPECT_EQ((std::vector<Found>{{"one line.txt", ""}}),
+              Files(WalkFolder(wxString::FromUTF8(root), true), root));
+}
+
+} // namespace
