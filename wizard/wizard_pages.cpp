@@ -97,6 +97,42 @@ std::vector<long> SelectedRows(wxListCtrl* list)
     return rows;
 }
 
+// The files of one section, read from the page's lists as rows are drawn: a
+// folder of thousands of files adds without a row being made for each.
+class FileListCtrl : public wxListCtrl {
+public:
+    FileListCtrl(wxWindow* parent, const OrvikWizardComponentsPage& page)
+        : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                     wxLC_REPORT | wxLC_VIRTUAL | wxLC_ALIGN_LEFT | wxSUNKEN_BORDER,
+                     wxDefaultValidator, "wxListCtrl"),
+          m_page(page)
+    {
+        InsertColumn(0, "File", wxLIST_FORMAT_LEFT, 165);
+        InsertColumn(1, "Outpath", wxLIST_FORMAT_LEFT, 100);
+    }
+
+    void ShowSection(int s)
+    {
+        m_section = s;
+        SetItemCount(s >= 0 && s < kWizardSectionCount ? m_page.m_files[s].size() : 0);
+        Refresh();
+    }
+
+protected:
+    wxString OnGetItemText(long item, long column) const override
+    {
+        if (m_section < 0 || m_section >= kWizardSectionCount)
+            return wxString();
+        const wxArrayString& list =
+            column == 0 ? m_page.m_files[m_section] : m_page.m_outpaths[m_section];
+        return item >= 0 && static_cast<std::size_t>(item) < list.size() ? list[item] : wxString();
+    }
+
+private:
+    const OrvikWizardComponentsPage& m_page;
+    int m_section = 0;
+};
+
 void AppendRow(wxListCtrl* list, const wxString& first, const wxString& second)
 {
     const long row = list->InsertItem(list->GetItemCount(), first);
@@ -327,7 +363,7 @@ wxBEGIN_EVENT_TABLE(OrvikWizardComponentsPage, wxWizardPageSimple)
     top->Add(0, 17);
     Row(top)->Add(Label(this, "Component Files", true));
     top->Add(0, 5);
-    m_fileList = MakeTwoColumnList(this, "File", "Outpath");
+    m_fileList = new FileListCtrl(this, *this);
     IndentedRow(top, 1, wxGROW | wxLEFT | wxRIGHT)->Add(m_fileList, 1, wxGROW);
     top->Add(0, 10);
     AddButtonRow(top, this, ID_WIZARD_ADD_FILES, ID_WIZARD_REMOVE_FILES);
@@ -357,12 +393,7 @@ void OrvikWizardComponentsPage::SetSectionTitle(int s, const wxString& title)
 
 void OrvikWizardComponentsPage::FillFileList(int s)
 {
-    m_fileList->Hide();
-    m_fileList->DeleteAllItems();
-    if (ValidSection(s))
-        for (size_t j = 0; j < m_files[s].size(); ++j)
-            AppendRow(m_fileList, m_files[s][j], m_outpaths[s][j]);
-    m_fileList->Show();
+    static_cast<FileListCtrl*>(m_fileList)->ShowSection(s);
 }
 
 void OrvikWizardComponentsPage::SetSectionCount(int n)
@@ -386,7 +417,7 @@ void OrvikWizardComponentsPage::AddFile(const wxString& file, const wxString& ou
     m_installedPaths[s].Add(WithBackslash(outpath) +
                             EscapeNsisText(wxFileName(file).GetFullName()));
     if (s == GetSelectedSection())
-        AppendRow(m_fileList, file, outpath);
+        static_cast<FileListCtrl*>(m_fileList)->ShowSection(s);
 }
 
 void OrvikWizardComponentsPage::RemoveFile(int j)

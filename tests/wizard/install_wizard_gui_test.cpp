@@ -356,14 +356,18 @@ TEST_F(InstallWizardTest, SavedAnswersComeBackAtTheNextRun)
 
 TEST_F(InstallWizardTest, PageChecksKeepTheUserOnThePage)
 {
-    wxString name_message, name_caption, version_message, version_caption, language_message,
-        exe_message;
+    wxString name_message, name_caption, line_message, version_message, version_caption,
+        language_message, exe_message;
     wxTEST_DIALOG(RunWizardCommand(m_frame), DriveWizard([&](OrvikInstallWizard* wizard) {
                       OrvikWizardGeneralPage* general = wizard->GetGeneralPage();
                       general->m_nameText->SetValue("");
                       Next(wizard); // refused
                       EXPECT_EQ(general, wizard->GetCurrentPage());
                       EXPECT_EQ("Orvik Install Wizard: Page 1 of 5", wizard->GetTitle());
+                      // A pasted line break would end the script's string.
+                      general->m_nameText->SetValue("Two\nLines");
+                      Next(wizard);
+                      EXPECT_EQ(general, wizard->GetCurrentPage());
                       general->m_nameText->SetValue("App");
                       general->m_modernUiCheck->SetValue(true);
                       general->m_execPageCheck->SetValue(true);
@@ -400,10 +404,13 @@ TEST_F(InstallWizardTest, PageChecksKeepTheUserOnThePage)
                       return wxID_CANCEL;
                   }),
                   ExpectMessage(wxID_OK, &name_message, &name_caption),
+                  ExpectMessage(wxID_OK, &line_message),
                   ExpectMessage(wxID_OK, &version_message, &version_caption),
                   ExpectMessage(wxID_OK, &language_message), ExpectMessage(wxID_OK, &exe_message));
     EXPECT_EQ("You must enter an Application Name to continue.", name_message);
     EXPECT_EQ("Orvik Lum", name_caption);
+    EXPECT_EQ("The Application Name must be on one line.\n\nRemove the line break to continue.",
+              line_message);
     EXPECT_EQ("You must enter an Application Version to continue.\n\nUse a space if you want "
               "this field to be empty.",
               version_message);

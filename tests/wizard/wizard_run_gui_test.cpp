@@ -478,3 +478,34 @@ TEST_F(WizardRunTest, EachClickInTheLanguageListTogglesOneLanguage)
                                      "!insertmacro MUI_RESERVEFILE_LANGDLL"));
     EXPECT_FALSE(TextOf(doc).Contains("MUI_LANGUAGE \"" + second + "\""));
 }
+
+// The language list is used, and enabled, with the Modern UI only: leaving
+// it empty and going back to a classic script asks nothing.
+TEST_F(WizardRunTest, LanguagesAreCheckedOnlyForModernUiScripts)
+{
+    ModalSteps steps;
+    steps.Show<OrvikInstallWizard>([](OrvikInstallWizard* wizard) {
+        ToComponentsPage(wizard, true);
+        Press(wizard->GetComponentsPage(), ID_WIZARD_ADD_FILES);
+        Next(wizard);
+        wxListBox* list = wizard->GetOptionsPage()->m_languageList;
+        EXPECT_TRUE(list->IsEnabled());
+        list->DeselectAll();
+        for (int page = 4; page > 1; --page)
+            Press(wizard, wxID_BACKWARD);
+        ASSERT_EQ(wizard->GetGeneralPage(), wizard->GetCurrentPage());
+        ToComponentsPage(wizard, false);
+        Next(wizard);
+        EXPECT_FALSE(list->IsEnabled());
+        Next(wizard);
+        EXPECT_EQ(wizard->GetShortcutsPage(), wizard->GetCurrentPage());
+        Next(wizard);
+    });
+    AddPayloadFile(steps);
+    steps.Message(wxID_NO);
+    RunWizard();
+    EXPECT_TRUE(steps.Done());
+    wxDocument* doc = LastDocument();
+    ASSERT_NE(nullptr, doc);
+    EXPECT_FALSE(TextOf(doc).Contains("MUI"));
+}
