@@ -16,7 +16,21 @@ bool ReadSwitch(wxConfigBase* config, const wxString& key, long reader_default)
 
 long ReadInteger(wxConfigBase* config, const wxString& key, long reader_default)
 {
-    return config->ReadLong(key, reader_default);
+    static const struct {
+        const char* key;
+        long min;
+        long max;
+    } kRanges[] = {
+        {kPrefFontSize, kFontSizeMin, kFontSizeMax},
+        {kPrefTabSpacing, kTabSpacingMin, kTabSpacingMax},
+        {kPrefIndent, kIndentMin, kIndentMax},
+    };
+    const long value = config->ReadLong(key, reader_default);
+    for (const auto& range : kRanges) {
+        if (key == range.key && (value < range.min || value > range.max))
+            return reader_default;
+    }
+    return value;
 }
 
 wxString ReadText(wxConfigBase* config, const wxString& key, const wxString& reader_default)

@@ -226,6 +226,31 @@ TEST_F(PreferenceKeysTest, StoredValuesWinOverDefaults)
               "Own $TEXT");
 }
 
+TEST_F(PreferenceKeysTest, DamagedNumbersReadAsTheReadersDefault)
+{
+    const struct {
+        const char* key;
+        const char* stored;
+        long expected; // with the reader's default 10 for the font, 2 else
+    } cases[] = {
+        {kPrefFontSize, "0", 10},        {kPrefFontSize, "-12", 10},
+        {kPrefFontSize, "99999999", 10}, {kPrefFontSize, "99999999999999999999", 10},
+        {kPrefFontSize, "abc", 10},      {kPrefFontSize, "5", 10},
+        {kPrefFontSize, "6", 6},         {kPrefFontSize, "72", 72},
+        {kPrefFontSize, "73", 10},       {kPrefTabSpacing, "0", 2},
+        {kPrefTabSpacing, "-4", 2},      {kPrefTabSpacing, "1", 1},
+        {kPrefTabSpacing, "32", 32},     {kPrefTabSpacing, "1000", 2},
+        {kPrefIndent, "-1", 2},          {kPrefIndent, "0", 0},
+        {kPrefIndent, "33", 2},
+    };
+    for (const auto& c : cases) {
+        m_config->Write(c.key, wxString(c.stored));
+        const long reader_default = wxString(c.key) == kPrefFontSize ? 10 : 2;
+        EXPECT_EQ(c.expected, ReadInteger(m_config.get(), c.key, reader_default))
+            << c.key << "=" << c.stored;
+    }
+}
+
 TEST(PreferenceDefaults, MakensisIsTakenFromPath)
 {
     EnvGuard path("PATH");
