@@ -11,7 +11,12 @@
 
 bool ReadSwitch(wxConfigBase* config, const wxString& key, long reader_default)
 {
-    return config->ReadLong(key, reader_default) == 1;
+    // A stored text that is no number is stored all the same: off, not the
+    // reader's default (which the framework would give for it).
+    if (!config->HasEntry(key))
+        return reader_default == 1;
+    long value = 0;
+    return config->Read(key, wxString()).Trim().Trim(false).ToLong(&value) && value == 1;
 }
 
 long ReadInteger(wxConfigBase* config, const wxString& key, long reader_default)

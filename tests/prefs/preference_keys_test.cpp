@@ -206,11 +206,12 @@ TEST_F(PreferenceKeysTest, EmptyStoreGivesColourEntriesTheirTableDefaults)
 TEST_F(PreferenceKeysTest, SwitchIsOnOnlyWhenStoredAsOne)
 {
     const struct {
-        long stored;
+        const char* stored;
         bool expected;
-    } cases[] = {{1, true}, {0, false}, {2, false}, {-1, false}};
+    } cases[] = {{"1", true},    {"0", false}, {"2", false},   {"-1", false},
+                 {"yes", false}, {"", false},  {"1abc", false}};
     for (const auto& c : cases) {
-        m_config->Write(kPrefFolding, c.stored);
+        m_config->Write(kPrefFolding, wxString(c.stored));
         // The reader's default no longer matters once a value is stored.
         EXPECT_EQ(ReadSwitch(m_config.get(), kPrefFolding, 1), c.expected) << c.stored;
         EXPECT_EQ(ReadSwitch(m_config.get(), kPrefFolding, 0), c.expected) << c.stored;
