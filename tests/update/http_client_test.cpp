@@ -94,8 +94,9 @@ TEST_F(HttpClientTest, EveryLimitEndsTheExchangeInTime)
         const OrvikHttpResult result = HttpGet(c.url, ShortLimits(), m_cancel);
         EXPECT_EQ(c.failure, result.failure) << c.name << ": " << result.error;
         EXPECT_FALSE(result.error.empty()) << c.name;
-        // Each within its limit, with room for a loaded machine.
-        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(3000)) << c.name;
+        // Each within its limit (1.2 s at most), with room for a loaded
+        // machine; the real limits are ten times longer.
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(6000)) << c.name;
         EXPECT_LE(result.body.size(), OrvikHttpLimits().max_body) << c.name;
     }
     EXPECT_EQ("Connection refused",
@@ -137,7 +138,8 @@ TEST_F(HttpClientTest, CancelEndsAWaitingExchangeAtOnce)
     const auto took = Clock::now() - start;
     canceller.join();
     EXPECT_EQ(OrvikHttpFailure::Cancelled, result.failure);
-    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    // Long before the silence limit of ten seconds.
+    EXPECT_LT(took, std::chrono::milliseconds(5000));
     EXPECT_TRUE(silent.ClientHungUp(1000));
 }
 

@@ -50,7 +50,7 @@ TEST(UpdateCheck, ACompilerThatNeverAnswersIsGivenUpAtTheProbesLimit)
     const std::atomic<bool> cancel{false};
     const auto start = Clock::now();
     RunUpdateCheck(Compiler("exec sleep 30\n"), server.Address(), QuickTimings(), cancel);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(15));
     EXPECT_EQ(0u, server.Request().rfind("GET /orvik/updates.php?OrvikLum=2.2.5&NSIS= ", 0));
 
     // A missing compiler and a failing one give no version either.

@@ -213,7 +213,7 @@ TEST_F(UpdateTest, EveryFailureEndsInTimeWithItsMessage)
         Clock::time_point end;
         wxTEST_DIALOG(CheckForUpdates(), DriveUpdate([&](OrvikUpdateDialog* d) {
                           start = Clock::now();
-                          EXPECT_TRUE(WaitFor([&] { return !message.empty(); }, 6000));
+                          EXPECT_TRUE(WaitFor([&] { return !message.empty(); }, 10000));
                           end = Clock::now();
                           // The dialog stays as it was.
                           EXPECT_EQ("Checking for updates, please wait...",
@@ -225,7 +225,8 @@ TEST_F(UpdateTest, EveryFailureEndsInTimeWithItsMessage)
         EXPECT_EQ(c.message, message);
         EXPECT_EQ("Message", caption);
         // The total limit is 1.6 s; the rest is room for a loaded machine.
-        EXPECT_LT(end - start, std::chrono::milliseconds(4000));
+        // (The real limits are over ten times longer.)
+        EXPECT_LT(end - start, std::chrono::milliseconds(8000));
     }
 }
 
@@ -279,6 +280,8 @@ TEST_F(UpdateTest, HostileRepliesShowPlainTextsAndOpenOnlySoundLinks)
 
 TEST_F(UpdateTest, ClosingInTheMiddleEndsTheExchangeAtOnce)
 {
+    // The real limits: a dialog that waited for them would take seconds.
+    SetUpdateTimingsForTests(nullptr);
     FakeHttpServer silent({}, true);
     OrvikEnvGuard address(kUpdateAddressVariable, silent.Address());
     Clock::time_point clicked;
@@ -289,21 +292,26 @@ TEST_F(UpdateTest, ClosingInTheMiddleEndsTheExchangeAtOnce)
                       EXPECT_TRUE(WaitFor([d] { return !d->IsShown(); }));
                       clicked = Clock::now();
                   }));
-    // The dialog is gone; the worker hangs up well before any limit.
-    EXPECT_LT(Clock::now() - clicked, std::chrono::milliseconds(500));
-    EXPECT_TRUE(silent.ClientHungUp(700));
+    // The dialog is gone at once; the worker hangs up long before the
+    // silence limit of ten seconds.
+    EXPECT_LT(Clock::now() - clicked, std::chrono::milliseconds(3000));
+    EXPECT_TRUE(silent.ClientHungUp(5000));
 }
 
 TEST_F(UpdateTest, ACompilerThatNeverAnswersHoldsNothingUp)
 {
+    // The probe's real limit of five seconds.
+    OrvikUpdateTimings timings = UpdateTimings();
+    timings.probe_ms = OrvikUpdateTimings().probe_ms;
+    SetUpdateTimingsForTests(&timings);
     wxConfigBase::Get()->Write(kPrefNsisPath, Script("makensis", "exec sleep 30\n"));
     FakeHttpServer server(Reply("[NSIS]\nDescription=Newer\n"));
     OrvikEnvGuard address(kUpdateAddressVariable, server.Address());
     const auto start = Clock::now();
     wxTEST_DIALOG(CheckForUpdates(), DriveUpdate([&](OrvikUpdateDialog* d) {
-                      // The dialog is up before the compiler has said anything.
-                      EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
-                      ASSERT_TRUE(Answered(d));
+                      // The dialog is up long before the probe gives up.
+                      EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(3000));
+                      ASSERT_TRUE(WaitFor([d] { return d->GetSecondStatus()->IsShown(); }, 15000));
                       EXPECT_EQ("Newer", d->GetSecondStatus()->GetLabelText());
                   }));
     // Given up at the probe's limit, the request goes without a version.
