@@ -174,6 +174,10 @@ TEST_F(UpdateTest, AnAnswerShowsBothLinesAndLinks)
                       ExpectFullyShown(d, d->GetFirstStatus());
                       ExpectFullyShown(d, d->GetSecondStatus());
                       ExpectFullyShown(d, wxWindow::FindWindowByName("button", d));
+                      if (const char* shots = std::getenv("ORVIK_SCREENSHOT_DIR")) {
+                          EXPECT_TRUE(orvik_test::SaveScreenshot(
+                              d, std::string(shots) + "/update_no_information.png"));
+                      }
                   }));
 }
 
