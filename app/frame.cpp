@@ -645,6 +645,8 @@ void OrvikFrame::OnPreferences(wxCommandEvent&)
     // The dialog writes what it writes itself; whichever way it closed, the
     // stored settings are applied again.
     dialog.ShowModal();
+    // The API file first: the editors take their command keywords from it.
+    LoadApiFile();
     for (wxDocument* doc : GetDocManager()->GetDocumentsVector()) {
         auto* view = wxDynamicCast(doc->GetFirstView(), OrvikTextEditView);
         if (view && view->GetEditor())
@@ -654,7 +656,6 @@ void OrvikFrame::OnPreferences(wxCommandEvent&)
     m_compile_plate->SetFontSize(
         static_cast<int>(ReadInteger(config, kPrefFontSize, kPrefsCommandDefaultFontSize)));
     m_open_maximized = ReadSwitch(config, kPrefOpenMaximized, kPrefsCommandDefaultOpenMaximized);
-    LoadApiFile();
     ApplySettings();
 }
 

@@ -101,7 +101,12 @@ void OrvikHyperlink::OnMouse(wxMouseEvent& event)
             Refresh(true);
         }
     } else if (event.LeftUp()) {
-        if (OpenURL(m_url)) {
+        if (!IsWebAddress(m_url)) {
+            // Not a browser's failure: the address is not one this program opens.
+            OrvikMessageBox("The address \"" + m_url +
+                                "\" was not opened: only http and https web addresses are.",
+                            "Hyperlink Error", wxOK | wxICON_ERROR | wxCENTRE);
+        } else if (OpenURL(m_url)) {
             SetVisited(true);
         } else {
             OrvikMessageBox("Error loading the web browser.\n"

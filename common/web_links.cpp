@@ -4,6 +4,7 @@
 #include "platform/paths.h"
 
 #include <cstring>
+#include <cwctype>
 
 namespace {
 
@@ -72,6 +73,43 @@ bool IsWebAddress(const wxString& address)
     if (scheme != "http" && scheme != "https")
         return false;
     return address.Mid(end).StartsWith("://") && address.length() > end + 3;
+}
+
+bool IsSoundWebLink(const wxString& address)
+{
+    if (address.length() > kMaxWebLinkLength || !IsWebAddress(address))
+        return false;
+    // No address holds a backslash; browsers read it as a slash, other
+    // openers may not, so where the host ends would be in doubt.
+    for (wxUniChar c : address) {
+        if (c == ' ' || c == '\\' || std::iswspace(static_cast<wint_t>(c.GetValue())))
+            return false;
+    }
+    const size_t start = address.find("://") + 3;
+    size_t end = start;
+    while (end < address.length() && wxString("/?#").Find(address[end]) == wxNOT_FOUND)
+        ++end;
+    const wxString authority = address.Mid(start, end - start);
+    if (authority.Find('@') != wxNOT_FOUND)
+        return false;
+    // host, [IPv6 host], either with ":port".
+    size_t host_end = authority.StartsWith("[") ? authority.find(']') : authority.find(':');
+    if (host_end == wxString::npos)
+        host_end = authority.StartsWith("[") ? 0 : authority.length();
+    else if (authority.StartsWith("["))
+        ++host_end;
+    if (host_end == 0)
+        return false;
+    const wxString rest = authority.Mid(host_end);
+    if (rest.empty())
+        return true;
+    if (rest[0] != ':' || rest.length() == 1)
+        return false;
+    for (size_t i = 1; i < rest.length(); ++i) {
+        if (!IsAsciiDigit(rest[i]))
+            return false;
+    }
+    return true;
 }
 
 bool OpenURL(const wxString& address)

@@ -8,6 +8,13 @@
 // holds no ASCII control character and no blank at either end.
 bool IsWebAddress(const wxString& address);
 
+// The stricter test for addresses from outside data (a server's reply): a
+// web address as above, at most kMaxWebLinkLength characters, without any
+// blank or backslash, with a host, and without user information before the
+// host (which would pass for the host: "http://trusted.example@other.example/").
+inline constexpr size_t kMaxWebLinkLength = 2048;
+bool IsSoundWebLink(const wxString& address);
+
 // Opens a web address in the default browser; anything but http and https is
 // refused. True when a browser was started.
 bool OpenURL(const wxString& address);

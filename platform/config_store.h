@@ -17,4 +17,14 @@ wxString ConfigStorePath();
 // global store (wxConfigBase::Set) and returns it. A non-empty global file is
 // read as the read-only system-wide defaults behind the user's file. The
 // caller owns the result: delete wxConfigBase::Set(nullptr) at exit.
+//
+// The store's Flush replaces the file as a whole (WriteFileAtomically) and
+// only when its text changed; a failure leaves no temporary file and logs
+// nothing, so the caller that asked for it reports it once. Deleting the
+// store flushes it, silently.
 wxConfigBase* CreateConfigStore(const wxString& global_file = wxString());
+
+// Writes the store's changes to its file; false with the reason (naming the
+// file) when it cannot be written. Works on any store: one that is not the
+// program's own reports only that it failed.
+bool SaveConfigStore(wxConfigBase* store, wxString* error);

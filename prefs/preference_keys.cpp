@@ -11,12 +11,31 @@
 
 bool ReadSwitch(wxConfigBase* config, const wxString& key, long reader_default)
 {
-    return config->ReadLong(key, reader_default) == 1;
+    // A stored text that is no number is stored all the same: off, not the
+    // reader's default (which the framework would give for it).
+    if (!config->HasEntry(key))
+        return reader_default == 1;
+    long value = 0;
+    return config->Read(key, wxString()).Trim().Trim(false).ToLong(&value) && value == 1;
 }
 
 long ReadInteger(wxConfigBase* config, const wxString& key, long reader_default)
 {
-    return config->ReadLong(key, reader_default);
+    static const struct {
+        const char* key;
+        long min;
+        long max;
+    } kRanges[] = {
+        {kPrefFontSize, kFontSizeMin, kFontSizeMax},
+        {kPrefTabSpacing, kTabSpacingMin, kTabSpacingMax},
+        {kPrefIndent, kIndentMin, kIndentMax},
+    };
+    const long value = config->ReadLong(key, reader_default);
+    for (const auto& range : kRanges) {
+        if (key == range.key && (value < range.min || value > range.max))
+            return reader_default;
+    }
+    return value;
 }
 
 wxString ReadText(wxConfigBase* config, const wxString& key, const wxString& reader_default)

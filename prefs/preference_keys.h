@@ -70,8 +70,19 @@ inline constexpr long kPrefDlgPositionDefault = 100;
 // ---------------------------------------------------------------------------
 // Reading
 
-// A switch is on exactly when its stored value is 1 (a stored 2 is off).
+// The values the editor can use for its numbers; the dialog refuses others.
+inline constexpr long kFontSizeMin = 6;
+inline constexpr long kFontSizeMax = 72;
+inline constexpr long kTabSpacingMin = 1;
+inline constexpr long kTabSpacingMax = 32;
+inline constexpr long kIndentMin = 0; // 0 indents by the tab width
+inline constexpr long kIndentMax = 32;
+
+// A switch is on exactly when its stored value is 1 (a stored 2 or "yes" is
+// off); only a missing one takes the reader's default.
 bool ReadSwitch(wxConfigBase* config, const wxString& key, long reader_default);
+// A stored number outside its key's range above (a damaged store) reads as
+// the reader's default, as a missing or unreadable one does.
 long ReadInteger(wxConfigBase* config, const wxString& key, long reader_default);
 wxString ReadText(wxConfigBase* config, const wxString& key, const wxString& reader_default);
 

@@ -1,6 +1,7 @@
 #include "prefs/preferences_dialog.h"
 
 #include "common/colour.h"
+#include "platform/config_store.h"
 #include "platform/message_box.h"
 #include "prefs/preference_keys.h"
 #include "prefs/preferences_values.h"
@@ -58,6 +59,8 @@ enum {
 constexpr int kPathWidth = 260;
 constexpr int kNumberWidth = 60;
 constexpr int kColourTextWidth = 90;
+// "#RRGGBB"; a longer stored value shows cut but is kept until edited.
+constexpr int kColourTextLength = 7;
 constexpr int kBrowseWidth = 85;
 constexpr int kGap = 5;
 
@@ -117,6 +120,7 @@ constexpr int kLabelFlags = wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL;
 // clang-format off
 wxBEGIN_EVENT_TABLE(OrvikPreferencesDlg, wxDialog)
     EVT_CLOSE(OrvikPreferencesDlg::OnClose)
+    EVT_CHAR_HOOK(OrvikPreferencesDlg::OnCharHook)
     // Buttons and browsing
     EVT_BUTTON(ID_CANCEL, OrvikPreferencesDlg::OnCancel)
     EVT_BUTTON(ID_BROWSE_COMPILER, OrvikPreferencesDlg::OnBrowseCompiler)
@@ -273,13 +277,13 @@ void OrvikPreferencesDlg::CreateEditorPage(wxPanel* page)
         new wxStaticText(box, wxID_ANY, "Note: Current Line foreground color is the cursor color.");
     auto* fore_label = Label(box, "Foreground:");
     m_fore_colour = Text(box, ID_FORE_COLOUR, kColourTextWidth, "ForeColour");
-    m_fore_colour->SetMaxLength(7);
+    m_fore_colour->SetMaxLength(kColourTextLength);
     m_fore_swatch = new wxWindow(box, wxID_ANY, wxDefaultPosition, wxSize(22, 18), wxBORDER_SUNKEN,
                                  "ForeSwatch");
     auto* choose_fore = Button(box, ID_CHOOSE_FORE, "Select", "ChooseForeColour");
     auto* back_label = Label(box, "Background:");
     m_back_colour = Text(box, ID_BACK_COLOUR, kColourTextWidth, "BackColour");
-    m_back_colour->SetMaxLength(7);
+    m_back_colour->SetMaxLength(kColourTextLength);
     m_back_swatch = new wxWindow(box, wxID_ANY, wxDefaultPosition, wxSize(22, 18), wxBORDER_SUNKEN,
                                  "BackSwatch");
     auto* choose_back = Button(box, ID_CHOOSE_BACK, "Select", "ChooseBackColour");
@@ -467,7 +471,7 @@ wxTextCtrl* OrvikPreferencesDlg::FindBadNumber(wxString* error) const
     return nullptr;
 }
 
-bool OrvikPreferencesDlg::SaveSettings(bool position_only)
+bool OrvikPreferencesDlg::SaveSettings(bool position_only, wxString* error)
 {
     wxConfigBase* config = wxConfigBase::Get(false);
     if (!config)
@@ -479,7 +483,7 @@ bool OrvikPreferencesDlg::SaveSettings(bool position_only)
         return true;
     // A number the editor cannot use would be stored as 0 or as a size no
     // font has; nothing is written then.
-    if (FindBadNumber(nullptr))
+    if (FindBadNumber(error))
         return false;
 
     config->Write(kPrefNsisPath, m_nsis_path->GetValue());
@@ -515,8 +519,7 @@ bool OrvikPreferencesDlg::SaveSettings(bool position_only)
     WriteSwitch(config, m_reload_on_startup, kPrefReloadOnStartup);
     WriteSwitch(config, m_find_report, kPrefFindReport);
     WriteSwitch(config, m_check_if_default_editor, kPrefCheckIfDefaultEditor);
-    config->Flush();
-    return true;
+    return SaveConfigStore(config, error);
 }
 
 void OrvikPreferencesDlg::SaveColours(wxConfigBase* config)
@@ -534,22 +537,33 @@ void OrvikPreferencesDlg::SelectColourType(int index)
     if (index < 0 || static_cast<size_t>(index) >= m_fore_colours.size())
         return;
     m_current_entry = index;
-    // Setting the texts sends their change events, which paint the swatches.
-    m_fore_colour->SetValue(m_fore_colours[index]);
-    m_back_colour->SetValue(m_back_colours[index]);
+    // Shown without a change event: only the user's own edits replace an
+    // entry's colour, so a stored value the field cannot hold whole (longer
+    // than it allows) survives an untouched Save.
+    m_fore_colour->ChangeValue(m_fore_colours[index].Left(kColourTextLength));
+    m_back_colour->ChangeValue(m_back_colours[index].Left(kColourTextLength));
+    PaintSwatch(true);
+    PaintSwatch(false);
     m_fore_colour->Enable(index != kStyleCallTips);
 }
 
 void OrvikPreferencesDlg::StoreColourText(bool fore)
 {
     wxTextCtrl* text = fore ? m_fore_colour : m_back_colour;
-    wxWindow* swatch = fore ? m_fore_swatch : m_back_swatch;
     wxArrayString& colours = fore ? m_fore_colours : m_back_colours;
     if (static_cast<size_t>(m_current_entry) >= colours.size())
         return;
-    const wxString value = text->GetValue().Upper();
-    colours[m_current_entry] = value;
-    swatch->SetBackgroundColour(ParsedColour(value));
+    colours[m_current_entry] = text->GetValue().Upper();
+    PaintSwatch(fore);
+}
+
+void OrvikPreferencesDlg::PaintSwatch(bool fore)
+{
+    const wxArrayString& colours = fore ? m_fore_colours : m_back_colours;
+    if (static_cast<size_t>(m_current_entry) >= colours.size())
+        return;
+    wxWindow* swatch = fore ? m_fore_swatch : m_back_swatch;
+    swatch->SetBackgroundColour(ParsedColour(colours[m_current_entry]));
     swatch->Refresh();
 }
 
@@ -642,8 +656,25 @@ void OrvikPreferencesDlg::OnSave(wxCommandEvent&)
         bad->SelectAll();
         return;
     }
-    SaveSettings(false);
+    // The values are in the store either way and take effect when the dialog
+    // closes; only keeping them for the next start failed.
+    if (!SaveSettings(false, &error))
+        OrvikMessageBox("The preferences could not be saved for the next start.\n\n" + error,
+                        "Orvik Preferences", wxOK | wxICON_ERROR, this);
     Close();
+}
+
+void OrvikPreferencesDlg::OnCharHook(wxKeyEvent& event)
+{
+    // No button carries the framework's cancel id, so Escape would do
+    // nothing by itself.
+    if (IsEscapeKey(event)) {
+        wxCommandEvent cancel(wxEVT_BUTTON, ID_CANCEL);
+        cancel.SetEventObject(this);
+        ProcessWindowEvent(cancel);
+        return;
+    }
+    event.Skip();
 }
 
 // --- Defaults ----------------------------------------------------------------------------

@@ -19,10 +19,11 @@ public:
     ~OrvikPreferencesDlg() override;
 
     void LoadSettings();
-    // Writes the position, and with `position_only` false every preference.
-    // false when a number field holds no usable number; nothing but the
-    // position is written then.
-    bool SaveSettings(bool position_only);
+    // Writes the position, and with `position_only` false every preference
+    // and then the store's file. false, with the reason in `error` (may be
+    // null), when a number field holds no usable number (nothing but the
+    // position is written then) or when the file cannot be written.
+    bool SaveSettings(bool position_only, wxString* error = nullptr);
     void SelectColourType(int index);
     void EnableBrandingControls(bool enable);
 
@@ -38,6 +39,8 @@ private:
     void BrowseFile(wxTextCtrl* text, const wxString& title, const wxString& default_folder,
                     const wxString& default_name, const wxString& wildcard);
     void StoreColourText(bool fore);
+    // The swatch shows the current entry's colour as stored in the list.
+    void PaintSwatch(bool fore);
     void ChooseColour(bool fore);
 
     void OnClose(wxCloseEvent& event);
@@ -56,6 +59,7 @@ private:
     void OnChooseBackColour(wxCommandEvent& event);
     void OnDefaults(wxCommandEvent& event);
     void OnCompileStdOut(wxCommandEvent& event);
+    void OnCharHook(wxKeyEvent& event);
 
     wxTextCtrl* m_font_size = nullptr;
     wxTextCtrl* m_tab_spacing = nullptr;

@@ -8,10 +8,10 @@
 
 #include <climits>
 
-const OrvikNumberField kFontSizeField = {kPrefFontSize, "Font Size", 1, 100};
-const OrvikNumberField kTabSpacingField = {kPrefTabSpacing, "Tab Spacing", 1, 32};
-// 0 makes the editor indent by the tab width.
-const OrvikNumberField kIndentField = {kPrefIndent, "Indent Spacing", 0, 32};
+const OrvikNumberField kFontSizeField = {kPrefFontSize, "Font Size", kFontSizeMin, kFontSizeMax};
+const OrvikNumberField kTabSpacingField = {kPrefTabSpacing, "Tab Spacing", kTabSpacingMin,
+                                           kTabSpacingMax};
+const OrvikNumberField kIndentField = {kPrefIndent, "Indent Spacing", kIndentMin, kIndentMax};
 
 const char* const kPresetCustomColours[kPresetCustomColourCount] = {
     "#000000", "#006633", "#999999", "#0033CC", "#CC3300", "#FF9900", "#006633", "#006633",

@@ -1,33 +1,36 @@
 #include "update/update_dialog.h"
 
 #include "common/hyperlink.h"
-#include "platform/http_client.h"
 #include "platform/message_box.h"
-#include "platform/spawn_linux.h"
 #include "prefs/preference_keys.h"
-#include "update/update_reply.h"
+#include "update/update_check.h"
 
 #include <wx/button.h>
 #include <wx/config.h>
-#include <wx/filename.h>
+#include <wx/display.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
-#include <wx/uri.h>
+#include <wx/utils.h>
 
-#include <chrono>
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+// What the dialog and its worker share. The worker outlives a closed dialog
+// when the compiler or the network holds it up; it then finds no dialog and
+// applies nothing.
+struct OrvikUpdateWorkerLink {
+    std::mutex lock;
+    OrvikUpdateDialog* dialog = nullptr; // under lock
+    OrvikUpdateReply reply;              // under lock
+    std::atomic<bool> cancel{false};
+};
 
 namespace {
 
-// The pause before the request, as a courtesy to a program that has just
-// started.
-constexpr auto kPauseBeforeRequest = std::chrono::milliseconds(1000);
-constexpr int kVersionTimeoutMs = 10000;
-constexpr char kNsisDownloadPage[] = "https://nsis.sourceforge.io/Download";
-
-std::string MakerHost()
-{
-    return std::string(wxURI(kMakerWebAddress).GetServer().utf8_str());
-}
+// The width server texts are wrapped to, in pixels at 96 dpi.
+constexpr int kTextWidth = 420;
 
 void StyleLink(OrvikHyperlink* link)
 {
@@ -42,32 +45,19 @@ void StyleLink(OrvikHyperlink* link)
 
 } // namespace
 
-wxString GetProgramVersion(const wxString& program_path)
-{
-    if (!wxFileName::FileExists(program_path))
-        return wxString();
-    // The compiler here prints its version for -VERSION; without arguments
-    // it prints only its usage.
-    const auto run =
-        RunCapturingOutput({std::string(program_path.fn_str()), "-VERSION"}, kVersionTimeoutMs);
-    if (!run || run->exit_code != 0 || run->output.empty())
-        return wxString();
-    return VersionFromOutput(wxString::FromUTF8(run->output));
-}
-
-OrvikUpdateDialog::OrvikUpdateDialog(wxWindow* parent, const std::string& host, int port)
+OrvikUpdateDialog::OrvikUpdateDialog(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, "Check for Updates", wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxSYSTEM_MENU, "dialog")
+               wxCAPTION | wxSYSTEM_MENU, "dialog"),
+      m_link(std::make_shared<OrvikUpdateWorkerLink>())
 {
     m_first_status = new wxStaticText(this, wxID_ANY, "Checking for updates, please wait...",
-                                      wxDefaultPosition, wxSize(300, -1), 0, "message");
-    m_second_status = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition,
-                                       wxSize(300, -1), 0, "message");
-    m_first_link =
-        new OrvikHyperlink(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(270, -1), 0,
-                           wxString(), wxString(kMakerWebAddress) + "orvik/downloads.php");
-    m_second_link = new OrvikHyperlink(this, wxID_ANY, wxString(), wxDefaultPosition,
-                                       wxSize(270, -1), 0, wxString(), kNsisDownloadPage);
+                                      wxDefaultPosition, wxDefaultSize, 0, "message");
+    m_second_status = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                       0, "message");
+    m_first_link = new OrvikHyperlink(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                      0, wxString(), ProgramDownloadPage());
+    m_second_link = new OrvikHyperlink(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                       0, wxString(), kNsisDownloadPage);
     auto* close = new wxButton(this, wxID_OK, "Close", wxDefaultPosition, wxDefaultSize, 0,
                                wxDefaultValidator, "button");
 
@@ -96,67 +86,91 @@ OrvikUpdateDialog::OrvikUpdateDialog(wxWindow* parent, const std::string& host, 
     CentreOnParent();
     Bind(wxEVT_THREAD, &OrvikUpdateDialog::OnReply, this);
 
+    // The store and the environment are read here, on the GUI thread; the
+    // worker gets copies.
     const wxString compiler =
         ReadText(wxConfigBase::Get(), kPrefNsisPath, UpdateCheckDefaultNsisPath());
-    const std::string server = host.empty() ? MakerHost() : host;
-    m_request =
-        UpdateRequest(UpdateRequestPath(kProgramVersion, GetProgramVersion(compiler)), server);
-    const int server_port = port > 0 ? port : kUpdatePort;
-    // The worker touches no window: its answer arrives as an event.
-    m_worker = std::thread([this, server, server_port, request = m_request] {
-        const auto pause_end = std::chrono::steady_clock::now() + kPauseBeforeRequest;
-        while (!m_cancel && std::chrono::steady_clock::now() < pause_end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (m_cancel)
+    wxString address_override;
+    wxGetEnv(kUpdateAddressVariable, &address_override);
+    m_link->dialog = this;
+    // Detached: the compiler's probe cannot be interrupted, and closing must
+    // not wait for it.
+    std::thread([link = m_link, compiler, address = std::string(address_override.utf8_str()),
+                 timings = UpdateTimings()] {
+        OrvikUpdateReply reply = RunUpdateCheck(compiler, address, timings, link->cancel);
+        std::lock_guard<std::mutex> guard(link->lock);
+        if (!link->dialog)
             return;
-        std::string error;
-        const std::optional<std::string> reply =
-            HttpExchange(server, server_port, request, OrvikHttpLimits(), m_cancel, &error);
-        if (m_cancel)
-            return;
-        auto* event = new wxThreadEvent();
-        event->SetString(reply ? wxString::FromUTF8(ReplyBody(*reply))
-                               : "[Error]\nMsg=" + wxString::FromUTF8(error));
-        wxQueueEvent(this, event);
-    });
+        link->reply = std::move(reply);
+        wxQueueEvent(link->dialog, new wxThreadEvent());
+    }).detach();
 }
 
 OrvikUpdateDialog::~OrvikUpdateDialog()
 {
-    m_cancel = true;
-    if (m_worker.joinable())
-        m_worker.join();
+    std::lock_guard<std::mutex> guard(m_link->lock);
+    m_link->dialog = nullptr;
+    m_link->cancel = true;
 }
 
-void OrvikUpdateDialog::OnReply(wxThreadEvent& event)
+void OrvikUpdateDialog::OnReply(wxThreadEvent&)
 {
-    ApplyReply(std::string(event.GetString().utf8_str()));
+    OrvikUpdateReply reply;
+    {
+        std::lock_guard<std::mutex> guard(m_link->lock);
+        reply = std::move(m_link->reply);
+    }
+    ApplyReply(reply);
 }
 
-void OrvikUpdateDialog::ApplyReply(const std::string& body)
+void OrvikUpdateDialog::ApplyReply(const OrvikUpdateReply& reply)
 {
-    const OrvikUpdateReply reply = ParseUpdateReply(body);
     if (reply.error) {
-        OrvikMessageBox(reply.error_message, "Message", wxOK | wxCENTRE);
+        OrvikMessageBox(reply.error_message, "Message", wxOK | wxCENTRE, this);
         return;
     }
     if (reply.has_program) {
-        m_first_status->SetLabel(reply.program_description);
+        SetWrappedLabel(m_first_status, reply.program_description);
         m_first_link->SetURL(reply.program_url);
-        m_first_link->SetLabel(reply.program_link_text);
+        SetWrappedLabel(m_first_link, reply.program_link_text);
         m_first_link->Show();
     } else {
-        m_first_status->SetLabel("No update information available for Orvik Lum.");
+        SetWrappedLabel(m_first_status, "No update information available for Orvik Lum.");
     }
     m_first_status->Show();
     if (reply.has_nsis) {
-        m_second_status->SetLabel(reply.nsis_description);
+        SetWrappedLabel(m_second_status, reply.nsis_description);
         m_second_link->SetURL(reply.nsis_url);
-        m_second_link->SetLabel(reply.nsis_link_text);
+        SetWrappedLabel(m_second_link, reply.nsis_link_text);
         m_second_link->Show();
     } else {
-        m_second_status->SetLabel("No update information available for NSIS.");
+        SetWrappedLabel(m_second_status, "No update information available for NSIS.");
     }
     m_second_status->Show();
+    FitOnScreen();
+}
+
+void OrvikUpdateDialog::SetWrappedLabel(wxControl* control, const wxString& text)
+{
+    const int width = FromDIP(kTextWidth);
+    // As plain text: an '&' from the server is a character, not a mnemonic.
+    control->SetLabelText(WrapText(
+        text, width, [control](const wxString& piece) { return control->GetTextExtent(piece).x; }));
+    control->InvalidateBestSize();
+}
+
+void OrvikUpdateDialog::FitOnScreen()
+{
     Layout();
+    Fit();
+    int display = wxDisplay::GetFromWindow(this);
+    if (display == wxNOT_FOUND)
+        display = 0;
+    const wxRect area = wxDisplay(static_cast<unsigned>(display)).GetClientArea();
+    wxRect rect = GetRect();
+    rect.width = std::min(rect.width, area.width);
+    rect.height = std::min(rect.height, area.height);
+    rect.x = std::clamp(rect.x, area.x, area.GetRight() - rect.width + 1);
+    rect.y = std::clamp(rect.y, area.y, area.GetBottom() - rect.height + 1);
+    SetSize(rect);
 }

@@ -2,46 +2,45 @@
 // program and of NSIS exist and shows the answer with a link for each.
 #pragma once
 
+#include "update/update_reply.h"
+
 #include <wx/dialog.h>
 
-#include <atomic>
 #include <memory>
-#include <string>
-#include <thread>
 
 class OrvikHyperlink;
+class wxControl;
 class wxStaticText;
+struct OrvikUpdateWorkerLink;
 
 class OrvikUpdateDialog : public wxDialog {
 public:
-    // The maker's server unless a test names another.
-    explicit OrvikUpdateDialog(wxWindow* parent, const std::string& host = std::string(),
-                               int port = 0);
-    // Stops the worker (it ends within a tenth of a second) and waits for it.
+    // Starts the check on a worker thread at once; the server is the maker's
+    // unless ORVIK_UPDATE_URL names another.
+    explicit OrvikUpdateDialog(wxWindow* parent);
+    // Tells the worker to stop and leaves it: it ends on its own and applies
+    // nothing. Closing never waits for the network or the compiler.
     ~OrvikUpdateDialog() override;
 
-    // Shows what the server's reply body says; the GUI thread calls it.
-    void ApplyReply(const std::string& body);
+    // Shows the reply: the server's error in a message box, or the two
+    // status lines with their links.
+    void ApplyReply(const OrvikUpdateReply& reply);
 
     wxStaticText* GetFirstStatus() const { return m_first_status; }
     wxStaticText* GetSecondStatus() const { return m_second_status; }
     OrvikHyperlink* GetFirstLink() const { return m_first_link; }
     OrvikHyperlink* GetSecondLink() const { return m_second_link; }
-    // The request the worker sends.
-    const std::string& GetRequest() const { return m_request; }
 
 private:
     void OnReply(wxThreadEvent& event);
+    // Sets a server text, wrapped to the dialog's text width.
+    void SetWrappedLabel(wxControl* control, const wxString& text);
+    // Fits the dialog to its texts and keeps it on its screen.
+    void FitOnScreen();
 
     wxStaticText* m_first_status = nullptr;
     wxStaticText* m_second_status = nullptr;
     OrvikHyperlink* m_first_link = nullptr;
     OrvikHyperlink* m_second_link = nullptr;
-    std::string m_request;
-    std::atomic<bool> m_cancel{false};
-    std::thread m_worker;
+    std::shared_ptr<OrvikUpdateWorkerLink> m_link;
 };
-
-// The compiler's version from its own output; "" when it cannot be run or
-// tells none.
-wxString GetProgramVersion(const wxString& program_path);

@@ -269,6 +269,25 @@ TEST_F(HyperlinkTest, FailedOpenShowsTheErrorAndStaysUnvisited)
     EXPECT_EQ(m_link->GetForegroundColour(), wxColour("BLUE"));
 }
 
+TEST_F(HyperlinkTest, ARefusedAddressIsReportedAsRefused)
+{
+    for (const wxString address : {"file:///etc/passwd", "javascript:alert(1)", "-x"}) {
+        m_link->SetURL(address);
+        ShownBox box;
+        wxTEST_DIALOG(
+            {
+                Click(m_link);
+                WaitFor([&box] { return box.shown; });
+            },
+            ExpectMessageBox(&box).Describe("Hyperlink Error"));
+        EXPECT_EQ(box.message, "The address \"" + address +
+                                   "\" was not opened: only http and https web addresses are.");
+        EXPECT_EQ(box.caption, "Hyperlink Error");
+        EXPECT_FALSE(m_link->IsVisited());
+    }
+    EXPECT_TRUE(m_launcher.urls.empty());
+}
+
 TEST_F(HyperlinkTest, SetUrlChangesClickTooltipAndCopy)
 {
     const wxString address = "https://new.example/path with blanks?q=\"x\"";

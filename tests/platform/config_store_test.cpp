@@ -1,15 +1,19 @@
 #include "platform/config_store.h"
 
 #include "env_guard.h"
+#include "support/root_guard.h"
 
 #include <gtest/gtest.h>
 #include <wx/config.h>
+#include <wx/dir.h>
 #include <wx/fileconf.h>
+#include <wx/log.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 using orvik_test::OrvikEnvGuard;
 using orvik_test::ReadFileBytes;
@@ -81,4 +85,77 @@ TEST(ConfigStore, GlobalFileGivesDefaultsBehindTheUsersValues)
     ASSERT_TRUE(store->Flush());
     EXPECT_EQ(store->Read("/Preferences/TabSize", 0L), 4);
     EXPECT_EQ(ReadFileBytes(global), global_text);
+}
+
+namespace {
+
+// The names in a folder, "." and ".." aside.
+std::vector<std::string> FolderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    wxDir dir(wxString::FromUTF8(folder));
+    wxString name;
+    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+         more; more = dir.GetNext(&name))
+        names.push_back(std::string(name.utf8_str()));
+    return names;
+}
+
+} // namespace
+
+TEST(ConfigStore, AStoreThatCannotBeWrittenSaysWhyAndLeavesNothingBehind)
+{
+    const std::string folder = ConfigHome() + "/Orvik Lum";
+    const std::string file = folder + "/orvik-lum.conf";
+    ASSERT_EQ(0, ::mkdir(folder.c_str(), 0700));
+    ASSERT_EQ(0, ::mkdir(file.c_str(), 0700)); // the store is a folder
+    wxLogNull quiet;                           // nothing may rely on the log either
+    {
+        std::unique_ptr<wxConfigBase> store(CreateConfigStore());
+        wxConfigBase::Set(nullptr);
+        ASSERT_TRUE(store->Write("/Preferences/FontSize", 12L));
+        wxString error;
+        EXPECT_FALSE(SaveConfigStore(store.get(), &error));
+        EXPECT_NE(wxNOT_FOUND, error.Find("orvik-lum.conf")) << error;
+        EXPECT_NE(wxNOT_FOUND, error.Find("not a regular file")) << error;
+        EXPECT_FALSE(store->Flush());
+    }
+    EXPECT_EQ(std::vector<std::string>{"orvik-lum.conf"}, FolderEntries(folder));
+    ASSERT_EQ(0, ::rmdir(file.c_str()));
+
+    // A folder this user may not write.
+    orvik_test::OrvikRootGuard as_user;
+    if (!as_user.Active())
+        GTEST_SKIP() << "permissions cannot be checked here";
+    ASSERT_EQ(0, ::chmod(folder.c_str(), 0500));
+    {
+        std::unique_ptr<wxConfigBase> store(CreateConfigStore());
+        wxConfigBase::Set(nullptr);
+        ASSERT_TRUE(store->Write("/Preferences/FontSize", 12L));
+        wxString error;
+        EXPECT_FALSE(SaveConfigStore(store.get(), &error));
+        EXPECT_NE(wxNOT_FOUND, error.Find("Permission denied")) << error;
+    }
+    ::chmod(folder.c_str(), 0700);
+    EXPECT_TRUE(FolderEntries(folder).empty());
+}
+
+TEST(ConfigStore, AnUnchangedStoreIsNotWrittenAgain)
+{
+    wxConfigBase* store = CreateConfigStore();
+    const std::string file = ConfigHome() + "/Orvik Lum/orvik-lum.conf";
+    // Nothing to write yet: no file appears.
+    EXPECT_TRUE(SaveConfigStore(store, nullptr));
+    struct stat info;
+    EXPECT_NE(0, ::stat(file.c_str(), &info));
+    ASSERT_TRUE(store->Write("/Preferences/FontSize", 12L));
+    ASSERT_TRUE(SaveConfigStore(store, nullptr));
+    ASSERT_TRUE(WriteFileBytes(file, "[Preferences]\nFontSize=14\n"));
+    // The same value again changes nothing, so the file is left alone.
+    ASSERT_TRUE(store->Write("/Preferences/FontSize", 12L));
+    EXPECT_TRUE(SaveConfigStore(store, nullptr));
+    EXPECT_EQ("[Preferences]\nFontSize=14\n", ReadFileBytes(file));
+    ASSERT_TRUE(store->Write("/Preferences/FontSize", 16L));
+    delete wxConfigBase::Set(nullptr); // deleting the store saves it
+    EXPECT_EQ("[Preferences]\nFontSize=16\n", ReadFileBytes(file));
 }

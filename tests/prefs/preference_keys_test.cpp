@@ -206,11 +206,12 @@ TEST_F(PreferenceKeysTest, EmptyStoreGivesColourEntriesTheirTableDefaults)
 TEST_F(PreferenceKeysTest, SwitchIsOnOnlyWhenStoredAsOne)
 {
     const struct {
-        long stored;
+        const char* stored;
         bool expected;
-    } cases[] = {{1, true}, {0, false}, {2, false}, {-1, false}};
+    } cases[] = {{"1", true},    {"0", false}, {"2", false},   {"-1", false},
+                 {"yes", false}, {"", false},  {"1abc", false}};
     for (const auto& c : cases) {
-        m_config->Write(kPrefFolding, c.stored);
+        m_config->Write(kPrefFolding, wxString(c.stored));
         // The reader's default no longer matters once a value is stored.
         EXPECT_EQ(ReadSwitch(m_config.get(), kPrefFolding, 1), c.expected) << c.stored;
         EXPECT_EQ(ReadSwitch(m_config.get(), kPrefFolding, 0), c.expected) << c.stored;
@@ -224,6 +225,31 @@ TEST_F(PreferenceKeysTest, StoredValuesWinOverDefaults)
     EXPECT_EQ(ReadInteger(m_config.get(), kPrefFontSize, kEditorDefaultFontSize), 14);
     EXPECT_EQ(ReadText(m_config.get(), kPrefBrandingText, CompileDefaultBrandingText()),
               "Own $TEXT");
+}
+
+TEST_F(PreferenceKeysTest, DamagedNumbersReadAsTheReadersDefault)
+{
+    const struct {
+        const char* key;
+        const char* stored;
+        long expected; // with the reader's default 10 for the font, 2 else
+    } cases[] = {
+        {kPrefFontSize, "0", 10},        {kPrefFontSize, "-12", 10},
+        {kPrefFontSize, "99999999", 10}, {kPrefFontSize, "99999999999999999999", 10},
+        {kPrefFontSize, "abc", 10},      {kPrefFontSize, "5", 10},
+        {kPrefFontSize, "6", 6},         {kPrefFontSize, "72", 72},
+        {kPrefFontSize, "73", 10},       {kPrefTabSpacing, "0", 2},
+        {kPrefTabSpacing, "-4", 2},      {kPrefTabSpacing, "1", 1},
+        {kPrefTabSpacing, "32", 32},     {kPrefTabSpacing, "1000", 2},
+        {kPrefIndent, "-1", 2},          {kPrefIndent, "0", 0},
+        {kPrefIndent, "33", 2},
+    };
+    for (const auto& c : cases) {
+        m_config->Write(c.key, wxString(c.stored));
+        const long reader_default = wxString(c.key) == kPrefFontSize ? 10 : 2;
+        EXPECT_EQ(c.expected, ReadInteger(m_config.get(), c.key, reader_default))
+            << c.key << "=" << c.stored;
+    }
 }
 
 TEST(PreferenceDefaults, MakensisIsTakenFromPath)

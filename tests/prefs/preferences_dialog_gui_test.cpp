@@ -9,6 +9,7 @@
 #include "prefs/preferences_values.h"
 #include "prefs/style_table.h"
 
+#include "support/modal_driver.h"
 #include "support/program_test.h"
 #include "support/screenshot.h"
 #include "support/test_env.h"
@@ -18,18 +19,26 @@
 #include <wx/choice.h>
 #include <wx/colordlg.h>
 #include <wx/config.h>
+#include <wx/dir.h>
 #include <wx/dirdlg.h>
 #include <wx/fileconf.h>
+#include <wx/log.h>
 #include <wx/notebook.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/stc/stc.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <gtk/gtk.h>
 
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using orvik_test::ExpectMessage;
 using orvik_test::PumpEvents;
@@ -448,9 +457,9 @@ TEST_F(PreferencesDialogTest, SaveRefusesNumbersTheEditorCannotUse)
         const char* text;
         const char* message;
     } refused[] = {
-        {kPrefFontSize, "abc", "Font Size must be a whole number from 1 to 100."},
-        {kPrefFontSize, "0", "Font Size must be a whole number from 1 to 100."},
-        {kPrefFontSize, "99999999999999999999", "Font Size must be a whole number from 1 to 100."},
+        {kPrefFontSize, "abc", "Font Size must be a whole number from 6 to 72."},
+        {kPrefFontSize, "0", "Font Size must be a whole number from 6 to 72."},
+        {kPrefFontSize, "99999999999999999999", "Font Size must be a whole number from 6 to 72."},
         {kPrefTabSpacing, "", "Tab Spacing must be a whole number from 1 to 32."},
         {kPrefIndent, "-1", "Indent Spacing must be a whole number from 0 to 32."},
     };
@@ -614,7 +623,6 @@ void ExpectTidy(wxWindow* page)
     }
 }
 
-
 } // namespace
 
 TEST_F(PreferencesDialogTest, PagesAreLaidOutWithoutClippingOrOverlap)
@@ -642,4 +650,216 @@ TEST_F(PreferencesDialogTest, PagesAreLaidOutWithoutClippingOrOverlap)
         EXPECT_TRUE(notebook->GetScreenRect().GetBottom() <
                     Get<wxWindow>(name)->GetScreenRect().GetTop())
             << name;
+}
+
+namespace {
+
+// Presses a button of the dialog as a click would.
+void PressIn(OrvikPreferencesDlg* dialog, const wxString& name)
+{
+    wxWindow* button = wxWindow::FindWindowByName(name, dialog);
+    ASSERT_NE(nullptr, button) << name;
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+}
+
+wxTextCtrl* TextIn(OrvikPreferencesDlg* dialog, const char* key)
+{
+    return dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(NameOf(key), dialog));
+}
+
+// Answers a message box and notes whether its parent was still up then.
+class ExpectBoxOverShownParent
+    : public wxExpectModalBase<wxMessageDialog, ExpectBoxOverShownParent> {
+public:
+    ExpectBoxOverShownParent(wxString* message, bool* parent_shown)
+        : m_message(message), m_parent_shown(parent_shown)
+    {
+    }
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override
+    {
+        *m_message = dialog->GetMessage();
+        *m_parent_shown = dialog->GetParent() && dialog->GetParent()->IsShown();
+        return wxID_OK;
+    }
+
+private:
+    wxString* m_message;
+    bool* m_parent_shown;
+};
+
+// Keeps every log message, so a test sees one that would show up later.
+class CollectLog : public wxLog {
+public:
+    CollectLog() : m_previous(wxLog::SetActiveTarget(this)) {}
+    ~CollectLog() override { wxLog::SetActiveTarget(m_previous); }
+    std::vector<wxString> messages;
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override
+    {
+        if (level <= wxLOG_Warning)
+            messages.push_back(text);
+    }
+
+private:
+    wxLog* m_previous;
+};
+
+} // namespace
+
+TEST_F(PreferencesDialogTest, AnUntouchedSaveKeepsWhatWasStored)
+{
+    // Longer than the colour field holds, lower case, and a value the
+    // field can show as it is.
+    Store()->Write(StyleForeKey(kStyleDefault), "#FF000080");
+    Store()->Write(StyleBackKey(kStyleComment), "#abcdef");
+    Store()->Write(StyleForeKey(kStyleLabel), "#00FF00");
+    Store()->Flush();
+    OrvikTextEditCtrl* editor = NewEditor();
+    ASSERT_NE(nullptr, editor);
+    const wxColour text_colour = editor->StyleGetForeground(0);
+    EXPECT_EQ(wxColour(0xFF, 0x00, 0x00), text_colour);
+
+    wxCommandEvent command(wxEVT_MENU, ID_PREFERENCES);
+    wxTEST_DIALOG(m_frame->ProcessWindowEvent(command), DriveDialog([](OrvikPreferencesDlg* d) {
+                      // The field shows what it can; the swatch the colour.
+                      auto* fore =
+                          dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("ForeColour", d));
+                      EXPECT_EQ("#FF0000", fore->GetValue());
+                      EXPECT_EQ(wxColour(0xFF, 0, 0),
+                                wxWindow::FindWindowByName("ForeSwatch", d)->GetBackgroundColour());
+                      PressIn(d, "Save");
+                  }));
+    PumpEvents(50);
+    EXPECT_EQ("#FF000080", Store()->Read(StyleForeKey(kStyleDefault), wxString()));
+    EXPECT_EQ("#abcdef", Store()->Read(StyleBackKey(kStyleComment), wxString()));
+    EXPECT_EQ("#00FF00", Store()->Read(StyleForeKey(kStyleLabel), wxString()));
+    EXPECT_EQ(text_colour, editor->StyleGetForeground(0));
+
+    // An edit of the field replaces the value, as typed.
+    wxTEST_DIALOG(m_frame->ProcessWindowEvent(command), DriveDialog([](OrvikPreferencesDlg* d) {
+                      dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("ForeColour", d))
+                          ->SetValue("#0000ff");
+                      PressIn(d, "Save");
+                  }));
+    EXPECT_EQ("#0000FF", Store()->Read(StyleForeKey(kStyleDefault), wxString()));
+    EXPECT_EQ(wxColour(0, 0, 0xFF), editor->StyleGetForeground(0));
+}
+
+TEST_F(PreferencesDialogTest, EscapeActsAsCancel)
+{
+    Store()->Write(kPrefFontSize, 12L);
+    // The real modal loop: only an active dialog gets the key.
+    orvik_test::OrvikModalDriver<OrvikPreferencesDlg> driver([](OrvikPreferencesDlg* d) {
+        TextIn(d, kPrefFontSize)->SetValue("20");
+        wxUIActionSimulator keys;
+        keys.Char(WXK_ESCAPE);
+        orvik_test::WaitFor([d] { return !d->IsModal(); });
+    });
+    wxCommandEvent command(wxEVT_MENU, ID_PREFERENCES);
+    m_frame->ProcessWindowEvent(command);
+    EXPECT_TRUE(driver.Ran());
+    EXPECT_EQ(12, Store()->ReadLong(kPrefFontSize, 0));
+    EXPECT_TRUE(Store()->HasEntry(kPrefDlgX));
+}
+
+TEST_F(PreferencesDialogTest, ANewApiFileReachesTheOpenEditors)
+{
+    // The keyword lists are set only with a word file.
+    Store()->Write(kPrefWordFile, DialogDefaultWordFile());
+    Store()->Write(kPrefApiFile, DialogDefaultApiFile());
+    const std::string api = orvik_test::TestFolder() + "/mine.api";
+    orvik_test::WriteFileBytes(api, "MyOwnCommand text\n Says the text.\n");
+    Restart();
+    m_frame = GetMainFrame();
+    OrvikTextEditCtrl* editor = NewEditor();
+    ASSERT_NE(nullptr, editor);
+    editor->SetText("MyOwnCommand hello\nDetailPrint hello\n");
+    editor->Colourise(0, -1);
+    EXPECT_EQ(wxSTC_NSIS_DEFAULT, editor->GetStyleAt(0));
+    EXPECT_EQ(wxSTC_NSIS_FUNCTION, editor->GetStyleAt(editor->PositionFromLine(1)));
+
+    wxCommandEvent command(wxEVT_MENU, ID_PREFERENCES);
+    wxTEST_DIALOG(m_frame->ProcessWindowEvent(command), DriveDialog([&api](OrvikPreferencesDlg* d) {
+                      TextIn(d, kPrefApiFile)->SetValue(wxString::FromUTF8(api));
+                      PressIn(d, "Save");
+                  }));
+    PumpEvents(50);
+    EXPECT_EQ(wxSTC_NSIS_FUNCTION, editor->GetStyleAt(0));
+    EXPECT_NE(wxSTC_NSIS_FUNCTION, editor->GetStyleAt(editor->PositionFromLine(1)));
+}
+
+TEST_F(PreferencesDialogTest, DamagedNumbersLeaveTheEditorReadable)
+{
+    const struct {
+        const char* key;
+        const char* stored;
+    } damaged[] = {
+        {kPrefFontSize, "0"},          {kPrefFontSize, "-12"}, {kPrefFontSize, "99999999"},
+        {kPrefFontSize, "huge"},       {kPrefTabSpacing, "0"}, {kPrefTabSpacing, "-8"},
+        {kPrefTabSpacing, "99999999"}, {kPrefIndent, "-12"},   {kPrefIndent, "99999999"},
+    };
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(std::string(d.key) + "=" + d.stored);
+        Store()->Write(d.key, wxString(d.stored));
+        OrvikTextEditCtrl* editor = NewEditor();
+        ASSERT_NE(nullptr, editor);
+        editor->SetText("Section main\n\tDetailPrint hello\nSectionEnd\n");
+        EXPECT_EQ(10, editor->StyleGetSize(0));
+        EXPECT_EQ(10, editor->StyleGetSize(wxSTC_STYLE_DEFAULT));
+        EXPECT_EQ(2, editor->GetTabWidth());
+        EXPECT_EQ(2, editor->GetIndent());
+        // The first character of each line is where it belongs.
+        EXPECT_EQ(0, editor->PointFromPosition(editor->PositionFromLine(1)).x -
+                         editor->PointFromPosition(editor->PositionFromLine(0)).x);
+        EXPECT_GT(editor->TextHeight(0), 8);
+        Store()->DeleteEntry(d.key);
+    }
+    // The dialog shows the default for a damaged value, and Save stores it.
+    Store()->Write(kPrefFontSize, "-12");
+    Open();
+    EXPECT_EQ("10", Text(kPrefFontSize)->GetValue());
+    Press("Save");
+    EXPECT_EQ(10, Store()->ReadLong(kPrefFontSize, 0));
+}
+
+TEST_F(PreferencesDialogTest, AStoreThatCannotBeWrittenIsReportedOnceWhileTheDialogIsUp)
+{
+    OrvikTextEditCtrl* editor = NewEditor();
+    ASSERT_NE(nullptr, editor);
+    const std::string file(ConfigStorePath().utf8_str());
+    const std::string folder = file.substr(0, file.rfind('/'));
+    ASSERT_EQ(0, ::unlink(file.c_str()));
+    ASSERT_EQ(0, ::mkdir(file.c_str(), 0700)); // the store is a folder now
+    CollectLog log;
+
+    wxString message;
+    bool parent_shown = false;
+    wxCommandEvent command(wxEVT_MENU, ID_PREFERENCES);
+    wxTEST_DIALOG(m_frame->ProcessWindowEvent(command), DriveDialog([](OrvikPreferencesDlg* d) {
+                      TextIn(d, kPrefFontSize)->SetValue("14");
+                      PressIn(d, "Save");
+                  }),
+                  ExpectBoxOverShownParent(&message, &parent_shown));
+    EXPECT_TRUE(parent_shown);
+    EXPECT_TRUE(message.StartsWith("The preferences could not be saved for the next start."))
+        << message;
+    EXPECT_NE(wxNOT_FOUND, message.Find(ConfigStorePath())) << message;
+    // They apply for this run all the same.
+    EXPECT_EQ(14, editor->StyleGetSize(0));
+
+    // Nothing more later: no log message, no stray file, not at exit either.
+    PumpEvents(100);
+    Stop();
+    PumpEvents(50);
+    EXPECT_TRUE(log.messages.empty()) << log.messages.front();
+    wxArrayString entries;
+    wxDir::GetAllFiles(wxString::FromUTF8(folder), &entries, wxEmptyString,
+                       wxDIR_FILES | wxDIR_HIDDEN);
+    EXPECT_TRUE(entries.empty()) << entries[0];
+    ASSERT_EQ(0, ::rmdir(file.c_str()));
 }

@@ -39,12 +39,13 @@ TEST(PreferencesNumbers, FieldsRefuseTextsTheEditorCannotUse)
         std::optional<long> expected;
     } cases[] = {
         {&kFontSizeField, "14", 14},
-        {&kFontSizeField, "1", 1},
-        {&kFontSizeField, "100", 100},
+        {&kFontSizeField, "6", 6},
+        {&kFontSizeField, "72", 72},
+        {&kFontSizeField, "5", std::nullopt},
+        {&kFontSizeField, "73", std::nullopt},
         {&kFontSizeField, "12abc", 12},
         {&kFontSizeField, "abc", std::nullopt},
         {&kFontSizeField, "0", std::nullopt},
-        {&kFontSizeField, "101", std::nullopt},
         {&kFontSizeField, "-10", std::nullopt},
         {&kTabSpacingField, "0", std::nullopt},
         {&kTabSpacingField, "8", 8},
@@ -61,7 +62,7 @@ TEST(PreferencesNumbers, FieldsRefuseTextsTheEditorCannotUse)
     }
     wxString error;
     CheckNumberField("abc", kFontSizeField, &error);
-    EXPECT_EQ("Font Size must be a whole number from 1 to 100.", error);
+    EXPECT_EQ("Font Size must be a whole number from 6 to 72.", error);
     EXPECT_STREQ(kPrefFontSize, kFontSizeField.key);
     EXPECT_STREQ(kPrefTabSpacing, kTabSpacingField.key);
     EXPECT_STREQ(kPrefIndent, kIndentField.key);

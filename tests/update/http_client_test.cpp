@@ -1,7 +1,8 @@
-// One HTTP exchange against a server on the loopback: pieces, silence,
-// cancelling and servers that are not there.
+// One HTTP exchange over libcurl against servers on the loopback: the
+// request as sent, the limits, redirects, cancelling and the proxy.
 #include "platform/http_client.h"
 
+#include "platform/env_guard.h"
 #include "update/fake_http_server.h"
 
 #include <gtest/gtest.h>
@@ -9,79 +10,148 @@
 #include <chrono>
 #include <thread>
 
-TEST(HttpClient, ReadsEveryPieceUntilTheServerCloses)
+using orvik_test::OrvikEnvGuard;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Limits a test can run out of in well under a second.
+OrvikHttpLimits ShortLimits()
+{
+    OrvikHttpLimits limits;
+    limits.connect_ms = 400;
+    limits.idle_ms = 400;
+    limits.total_ms = 1200;
+    return limits;
+}
+
+// No proxy of the person running the tests may stand between the client and
+// the loopback.
+class HttpClientTest : public testing::Test {
+protected:
+    OrvikEnvGuard m_http{"http_proxy", std::nullopt};
+    OrvikEnvGuard m_https{"https_proxy", std::nullopt};
+    OrvikEnvGuard m_all{"all_proxy", std::nullopt};
+    OrvikEnvGuard m_all_upper{"ALL_PROXY", std::nullopt};
+    OrvikEnvGuard m_no{"no_proxy", std::nullopt};
+    OrvikEnvGuard m_no_upper{"NO_PROXY", std::nullopt};
+    std::atomic<bool> m_cancel{false};
+};
+
+} // namespace
+
+TEST_F(HttpClientTest, SendsAPlainRequestAndReadsTheBodyInPieces)
 {
     // The empty line that ends the headers comes split over two pieces.
-    FakeHttpServer server({"HTTP/1.0 200 OK\r\n", "Server: t\r", "\n\r\n[NSIS]\n", "URL=x\n"});
-    std::atomic<bool> cancel{false};
-    std::string error;
-    const auto reply = HttpExchange("127.0.0.1", server.Port(), "GET / HTTP/1.0\r\n\r\n",
-                                    OrvikHttpLimits(), cancel, &error);
-    ASSERT_TRUE(reply) << error;
-    EXPECT_EQ("HTTP/1.0 200 OK\r\nServer: t\r\n\r\n[NSIS]\nURL=x\n", *reply);
-    EXPECT_EQ("GET / HTTP/1.0\r\n\r\n", server.Request());
+    FakeHttpServer server(
+        {{"HTTP/1.0 200 OK\r\n"}, {"Server: t\r"}, {"\n\r\n[NSIS]\n"}, {"URL=x\n"}});
+    const OrvikHttpResult result =
+        HttpGet(server.Address("/orvik/updates.php?a=1&b=%20"), OrvikHttpLimits(), m_cancel);
+    EXPECT_EQ(OrvikHttpFailure::None, result.failure) << result.error;
+    EXPECT_EQ(200, result.status);
+    EXPECT_EQ("[NSIS]\nURL=x\n", result.body);
+    EXPECT_EQ("GET /orvik/updates.php?a=1&b=%20 HTTP/1.0\r\nHost: 127.0.0.1:" +
+                  std::to_string(server.Port()) + "\r\n\r\n",
+              server.Request());
 }
 
-TEST(HttpClient, RepliesAreCappedAndSilenceEndsThem)
+TEST_F(HttpClientTest, EveryLimitEndsTheExchangeInTime)
 {
-    FakeHttpServer server({std::string(5000, 'a')}, true);
-    std::atomic<bool> cancel{false};
-    std::string error;
-    OrvikHttpLimits limits;
-    limits.max_reply = 1000;
-    limits.idle_ms = 300;
-    const auto start = std::chrono::steady_clock::now();
-    const auto reply =
-        HttpExchange("127.0.0.1", server.Port(), "GET / HTTP/1.0\r\n\r\n", limits, cancel, &error);
-    ASSERT_TRUE(reply) << error;
-    EXPECT_EQ(1000u, reply->size());
-
-    // A server that accepts and then says nothing.
+    std::string drip;
+    for (int i = 0; i < 40; ++i)
+        drip += "x"; // one byte every 100 ms: never silent, never done
+    std::vector<FakeReplyPiece> slow = {{"HTTP/1.0 200 OK\r\n\r\n"}};
+    for (char c : drip)
+        slow.push_back({std::string(1, c), 100});
+    const std::string huge_body(10 * 1024 * 1024, 'a');
     FakeHttpServer silent({}, true);
-    const auto quiet =
-        HttpExchange("127.0.0.1", silent.Port(), "GET / HTTP/1.0\r\n\r\n", limits, cancel, &error);
-    ASSERT_TRUE(quiet);
-    EXPECT_EQ("", *quiet);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-}
+    FakeHttpServer silent_after_headers({{"HTTP/1.0 200 OK\r\nServer: t\r\n"}}, true);
+    FakeHttpServer dripping(slow, true);
+    FakeHttpServer huge("HTTP/1.0 200 OK\r\n\r\n" + huge_body);
+    FakeHttpServer announced_huge({{"HTTP/1.0 200 OK\r\nContent-Length: 10485760\r\n\r\nab"}},
+                                  true);
+    UnreachablePort unreachable;
+    RefusingPort refusing;
 
-TEST(HttpClient, CancelEndsAWaitingExchange)
-{
-    FakeHttpServer silent({}, true);
-    std::atomic<bool> cancel{false};
-    std::string error;
-    std::thread canceller([&cancel] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        cancel = true;
-    });
-    const auto start = std::chrono::steady_clock::now();
-    const auto reply = HttpExchange("127.0.0.1", silent.Port(), "GET / HTTP/1.0\r\n\r\n",
-                                    OrvikHttpLimits(), cancel, &error);
-    canceller.join();
-    EXPECT_FALSE(reply);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-}
-
-TEST(HttpClient, UnknownHostsAndRefusedConnectionsSayWhy)
-{
-    std::atomic<bool> cancel{false};
-    std::string error;
-    // Without a resolver at hand the lookup runs out of time instead.
-    OrvikHttpLimits quick;
-    quick.connect_ms = 2000;
-    EXPECT_FALSE(HttpExchange("no-such-host.invalid", 80, "x", quick, cancel, &error));
-    EXPECT_FALSE(error.empty());
-
-    int port = 0;
-    {
-        FakeHttpServer closed_soon({});
-        port = closed_soon.Port();
-        // Connect once so that the server's thread ends, then let it go.
-        std::string ignored;
-        HttpExchange("127.0.0.1", port, "GET / HTTP/1.0\r\n\r\n", OrvikHttpLimits(), cancel,
-                     &ignored);
+    const struct {
+        const char* name;
+        std::string url;
+        OrvikHttpFailure failure;
+    } cases[] = {
+        {"silent", silent.Address(), OrvikHttpFailure::Timeout},
+        {"silent after headers", silent_after_headers.Address(), OrvikHttpFailure::Timeout},
+        {"dripping", dripping.Address(), OrvikHttpFailure::Timeout},
+        {"10 MB body", huge.Address(), OrvikHttpFailure::TooLarge},
+        {"10 MB announced", announced_huge.Address(), OrvikHttpFailure::TooLarge},
+        {"unreachable", "http://127.0.0.1:" + std::to_string(unreachable.Port()) + "/",
+         OrvikHttpFailure::Timeout},
+        {"refused", "http://127.0.0.1:" + std::to_string(refusing.Port()) + "/",
+         OrvikHttpFailure::Connect},
+    };
+    for (const auto& c : cases) {
+        const auto start = Clock::now();
+        const OrvikHttpResult result = HttpGet(c.url, ShortLimits(), m_cancel);
+        EXPECT_EQ(c.failure, result.failure) << c.name << ": " << result.error;
+        EXPECT_FALSE(result.error.empty()) << c.name;
+        // Each within its limit (1.2 s at most), with room for a loaded
+        // machine; the real limits are ten times longer.
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(6000)) << c.name;
+        EXPECT_LE(result.body.size(), OrvikHttpLimits().max_body) << c.name;
     }
-    error.clear();
-    EXPECT_FALSE(HttpExchange("127.0.0.1", port, "x", OrvikHttpLimits(), cancel, &error));
-    EXPECT_EQ("Connection refused", error);
+    EXPECT_EQ("Connection refused",
+              HttpGet("http://127.0.0.1:" + std::to_string(refusing.Port()) + "/", ShortLimits(),
+                      m_cancel)
+                  .error);
+}
+
+TEST_F(HttpClientTest, RedirectsStayWithinHttp)
+{
+    FakeHttpServer target("HTTP/1.0 200 OK\r\n\r\nmoved here");
+    FakeHttpServer redirect("HTTP/1.0 302 Found\r\nLocation: " + target.Address("/new") +
+                            "\r\nContent-Length: 4\r\n\r\nold!");
+    OrvikHttpResult result = HttpGet(redirect.Address(), ShortLimits(), m_cancel);
+    EXPECT_EQ(OrvikHttpFailure::None, result.failure) << result.error;
+    EXPECT_EQ("moved here", result.body);
+
+    for (const char* location : {"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://x/"}) {
+        FakeHttpServer elsewhere(std::string("HTTP/1.0 302 Found\r\nLocation: ") + location +
+                                 "\r\n\r\n");
+        result = HttpGet(elsewhere.Address(), ShortLimits(), m_cancel);
+        EXPECT_EQ(OrvikHttpFailure::Other, result.failure) << location;
+    }
+    // Nor does the first request leave them.
+    result = HttpGet("file:///etc/passwd", ShortLimits(), m_cancel);
+    EXPECT_EQ(OrvikHttpFailure::Other, result.failure);
+    EXPECT_EQ("", result.body);
+}
+
+TEST_F(HttpClientTest, CancelEndsAWaitingExchangeAtOnce)
+{
+    FakeHttpServer silent({}, true);
+    std::thread canceller([this, &silent] {
+        silent.Request();
+        m_cancel = true;
+    });
+    const auto start = Clock::now();
+    const OrvikHttpResult result = HttpGet(silent.Address(), OrvikHttpLimits(), m_cancel);
+    const auto took = Clock::now() - start;
+    canceller.join();
+    EXPECT_EQ(OrvikHttpFailure::Cancelled, result.failure);
+    // Long before the silence limit of ten seconds.
+    EXPECT_LT(took, std::chrono::milliseconds(5000));
+    EXPECT_TRUE(silent.ClientHungUp(1000));
+}
+
+TEST_F(HttpClientTest, TheProxyComesFromTheEnvironment)
+{
+    FakeHttpServer proxy("HTTP/1.0 200 OK\r\n\r\nvia proxy");
+    OrvikEnvGuard uses_proxy("http_proxy", "http://127.0.0.1:" + std::to_string(proxy.Port()));
+    const OrvikHttpResult result =
+        HttpGet("http://updates.example/orvik/updates.php?a=1", ShortLimits(), m_cancel);
+    EXPECT_EQ(OrvikHttpFailure::None, result.failure) << result.error;
+    EXPECT_EQ("via proxy", result.body);
+    EXPECT_EQ(0u, proxy.Request().rfind("GET http://updates.example/orvik/updates.php?a=1 "
+                                        "HTTP/1.0\r\nHost: updates.example\r\n",
+                                        0));
 }
