@@ -8,7 +8,7 @@
 #include "app/frame.h"
 #include "bench/quiet_store.h"
 #include "common/command_ids.h"
-#include "compiler/child_process.h"
+#include "platform/child_process.h"
 #include "compiler/compile_plate.h"
 #include "compiler/output_decoder.h"
 #include "compiler/redirect.h"
@@ -115,10 +115,12 @@ double MeasureFloor(const std::string& producer)
         return -1;
     OrvikUniqueFd read_end(fds[0]);
     OrvikUniqueFd write_end(fds[1]);
-    OrvikUniqueFd null_input(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     const auto start = OrvikClock::now();
     OrvikChildProcess child;
-    if (child.Spawn({producer}, std::string(), null_input.get(), write_end.get()) != 0)
+    OrvikChildOptions options;
+    options.stdout_fd = write_end.get();
+    options.stderr_fd = write_end.get();
+    if (child.Spawn({producer}, options) != 0)
         return -1;
     write_end.reset();
     std::vector<char> buffer(64 * 1024);

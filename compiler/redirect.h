@@ -4,7 +4,7 @@
 // the queued input, so the GUI thread never waits on the child.
 #pragma once
 
-#include "compiler/child_process.h"
+#include "platform/child_process.h"
 #include "platform/unique_fd.h"
 
 #include <wx/event.h>

@@ -3,7 +3,7 @@
 #include "common/hyperlink.h"
 #include "platform/http_client.h"
 #include "platform/message_box.h"
-#include "platform/spawn_linux.h"
+#include "platform/child_process.h"
 #include "prefs/preference_keys.h"
 #include "update/update_reply.h"
 

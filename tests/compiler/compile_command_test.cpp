@@ -2,7 +2,7 @@
 // branding line, the fed lines, the installer path and error lines.
 #include "compiler/compile_command.h"
 
-#include "platform/spawn_linux.h"
+#include "platform/child_process.h"
 #include "prefs/preference_keys.h"
 #include "support/test_env.h"
 

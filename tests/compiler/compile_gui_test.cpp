@@ -11,12 +11,13 @@
 #include "editor/doc_manager.h"
 #include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_document.h"
-#include "platform/spawn_linux.h"
+#include "platform/child_process.h"
 #include "prefs/preference_keys.h"
 
 #include "support/program_test.h"
 #include "support/test_env.h"
 
+#include <wx/clipbrd.h>
 #include <wx/config.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
@@ -39,6 +40,7 @@ using orvik_test::ReadFileBytes;
 using orvik_test::TestFolder;
 using orvik_test::WaitFor;
 using orvik_test::WriteFileBytes;
+using orvik_test::ZombieChildren;
 
 class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
 public:
@@ -104,25 +106,19 @@ wxString FromUtf8(const std::string& text)
     return wxString::FromUTF8(text.data(), text.size());
 }
 
-// Our children that are zombies, and processes running the given command.
-int ZombieChildren()
+wxString ClipboardText()
 {
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line))
-            continue;
-        const std::size_t close = line.rfind(')');
-        if (close == std::string::npos || close + 4 >= line.size())
-            continue;
-        const char state = line[close + 2];
-        const long parent = std::atol(line.c_str() + close + 4);
-        count += parent == ::getpid() && state == 'Z' ? 1 : 0;
-    }
-    return count;
+    wxString text;
+    if (!wxTheClipboard->Open())
+        return text;
+    wxTextDataObject data;
+    if (wxTheClipboard->GetData(data))
+        text = data.GetText();
+    wxTheClipboard->Close();
+    return text;
 }
 
+// Processes running the given command (not zombies).
 bool CommandRuns(const std::string& command_line)
 {
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
