@@ -280,6 +280,85 @@ TEST_F(CompileTest, FileModeInAFolderWithBlanksTakesTheRelativeInstallerPath)
     EXPECT_EQ(3, m_done);
 }
 
+TEST_F(CompileTest, SuccessIsTheExitStatusAndRunNeedsAKnownInstaller)
+{
+    const std::string fake = TestFolder() + "/fake";
+    const std::string compiler = fake + "/makensis";
+    // Prints the prepared output and exits with the prepared status.
+    ASSERT_TRUE(WriteScript(compiler, "cat '" + fake + "/output'\nexit $(cat '" + fake +
+                                          "/status')\n"));
+    ASSERT_NE(nullptr, StartWithCompiler(FromUtf8(compiler)));
+    const std::string folder = TestFolder() + "/my (old) scripts";
+    ASSERT_TRUE(WriteFileBytes(folder + "/a.nsi", "Name x\n"));
+    ASSERT_NE(nullptr, Open(folder + "/a.nsi"));
+    const wxString built = "Compiled successfully; the compiler did not name the installer.";
+    struct Case {
+        const char* output;
+        int status;
+        std::string installer; // "" when unknown
+    };
+    const Case cases[] = {
+        {"Processing...\nOutput: \"/tmp/x/setup.exe\"\nInstall: 1 page\n", 0, "/tmp/x/setup.exe"},
+        {"Output: \"sub dir/setup.exe\"\n", 0, folder + "/sub dir/setup.exe"},
+        // -V2 and quieter: nothing printed, and yet built.
+        {"", 0, ""},
+        // A script's own text naming another file.
+        {"warning: !warning: Output: \"evil.exe\" (a.nsi:2)\n", 0, ""},
+        {"warning: !warning: Output: \"evil.exe\" (a.nsi:2)\nOutput: \"real.exe\"\n", 0,
+         folder + "/real.exe"},
+        // Failures, also after the marker.
+        {"Output: \"x.exe\"\nError - aborting creation process\n", 1, ""},
+        {"", 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        ASSERT_TRUE(WriteFileBytes(fake + "/output", c.output));
+        ASSERT_TRUE(WriteFileBytes(fake + "/status", std::to_string(c.status)));
+        Command(ID_COMPILE);
+        ASSERT_TRUE(WaitCompiled());
+        const wxString installer = FromUtf8(c.installer);
+        EXPECT_EQ(installer, m_frame->GetInstallerPath());
+        EXPECT_EQ(c.status != 0        ? wxString("Error creating install.")
+                  : installer.empty() ? built
+                                      : "Output: " + installer,
+                  Status());
+        EXPECT_EQ(!installer.empty(), Enabled(ID_RUN));
+    }
+}
+
+TEST_F(CompileTest, TheRealCompilerAtAQuietLevelBuildsInBothModes)
+{
+    ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
+    m_config->Write(kPrefNsisArgs, "-V2");
+    const std::string folder = TestFolder() + "/quiet";
+    ASSERT_TRUE(WriteFileBytes(folder + "/q.nsi", "OutFile \"q.exe\"\nSection\nSectionEnd\n"));
+    ASSERT_NE(nullptr, Open(folder + "/q.nsi"));
+    for (long stdin_mode : {1L, 0L}) {
+        SCOPED_TRACE(stdin_mode);
+        m_config->Write(kPrefCompileStdOut, stdin_mode);
+        std::filesystem::remove(folder + "/q.exe");
+        Command(ID_COMPILE);
+        ASSERT_TRUE(WaitCompiled());
+        EXPECT_EQ("Compiled successfully; the compiler did not name the installer.", Status());
+        EXPECT_TRUE(std::filesystem::exists(folder + "/q.exe"));
+        EXPECT_FALSE(Enabled(ID_RUN));
+    }
+}
+
+TEST_F(CompileTest, ABrandingTextCannotAddLinesToTheScript)
+{
+    ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
+    m_config->Write(kPrefUseBrandingText, 1L);
+    m_config->Write(kPrefBrandingText, "x\"\n!system \"touch pwned\"\r\n!error \"stop\"");
+    const std::string folder = TestFolder() + "/brand";
+    ASSERT_TRUE(WriteFileBytes(folder + "/b.nsi", "OutFile \"b.exe\"\nSection\nSectionEnd\n"));
+    ASSERT_NE(nullptr, Open(folder + "/b.nsi"));
+    Command(ID_COMPILE);
+    ASSERT_TRUE(WaitCompiled());
+    EXPECT_EQ(FromUtf8("Output: " + folder + "/b.exe"), Status()) << Output();
+    EXPECT_FALSE(std::filesystem::exists(folder + "/pwned"));
+}
+
 TEST_F(CompileTest, TheCompilerGetsTheEditorTextArgumentsAndFolder)
 {
     const std::string folder = TestFolder() + "/fake";
@@ -290,7 +369,8 @@ TEST_F(CompileTest, TheCompilerGetsTheEditorTextArgumentsAndFolder)
     ASSERT_NE(nullptr, StartWithCompiler(FromUtf8(compiler)));
     m_config->Write(kPrefNsisArgs, "-V2 -DNAME='a b'");
     m_config->Write(kPrefUseBrandingText, 1L);
-    m_config->Write(kPrefBrandingText, "Brand \"x\"");
+    // A stored value with a quote and line breaks stays one line of text.
+    m_config->Write(kPrefBrandingText, "Brand \"x\"\r\n!system \"touch pwned\"");
     const std::string script_folder = TestFolder() + "/the scripts";
     const std::string path = script_folder + "/Main.NSI";
     ASSERT_TRUE(WriteFileBytes(path, "Name x\r\n"));
@@ -301,7 +381,8 @@ TEST_F(CompileTest, TheCompilerGetsTheEditorTextArgumentsAndFolder)
 
     Command(ID_COMPILE);
     ASSERT_TRUE(WaitCompiled());
-    EXPECT_EQ("Name x\r\nSectionEnd \xc3\xa4\nBrandingText \"Brand \"x\"\"\n \n",
+    EXPECT_EQ("Name x\r\nSectionEnd \xc3\xa4\n"
+              "BrandingText \"Brand $\\\"x$\\\"$\\r$\\n!system $\\\"touch pwned$\\\"\"\n \n",
               ReadFileBytes(folder + "/input"));
     EXPECT_EQ("-V2\n-DNAME=a b\n-\n", ReadFileBytes(folder + "/args"));
     EXPECT_EQ(script_folder + "\n", ReadFileBytes(folder + "/pwd"));
@@ -346,7 +427,7 @@ TEST_F(CompileTest, FakeCompilerOutputShowsExactlyAsWritten)
     EXPECT_TRUE(shown.ToStdWstring() == expected);
     EXPECT_TRUE(shown.EndsWith(L"before NUL\uFFFDafter NUL\n"));
     EXPECT_EQ(1, m_done);
-    EXPECT_EQ("Error creating install.", Status());
+    EXPECT_FALSE(Enabled(ID_RUN));
 }
 
 TEST_F(CompileTest, StopEndsAHangingCompileWithOneDone)
@@ -515,6 +596,78 @@ TEST_F(CompileTest, ACompilerThatCannotStartIsReportedInThePlate)
     ASSERT_TRUE(WaitFor([this] { return m_done == 1; }));
     EXPECT_EQ("ERROR FOLLOWS\nRedirect console error: d\n", Output());
     EXPECT_EQ("Error creating install.", Status());
+}
+
+TEST_F(CompileTest, ThePlatesMenuOffersOnlyWhatReadOnlyTextTakes)
+{
+    ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
+    OrvikCompilePlate* plate = m_frame->GetCompilePlate();
+    plate->AppendText("first line of the output\nsecond line\n");
+    OrvikCompileText* text = plate->GetTextCtrl();
+    PumpEvents(100);
+
+    // What the menu shows, then the keys a user presses in it.
+    wxString shown;
+    bool closed = false;
+    std::vector<int> keys;
+    text->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+        event.Skip();
+        if (!event.GetMenu())
+            return;
+        for (wxMenuItem* item : event.GetMenu()->GetMenuItems())
+            shown += wxString::Format("%s:%d|", item->GetItemLabelText(), item->IsEnabled());
+        text->CallAfter([&keys] {
+            wxUIActionSimulator keyboard;
+            for (int key : keys)
+                keyboard.Char(key);
+        });
+    });
+    text->Bind(wxEVT_MENU_CLOSE, [&](wxMenuEvent& event) {
+        closed = true;
+        event.Skip();
+    });
+    // Each click at another character: two at one place would be a double click.
+    auto right_click = [&](int character, std::vector<int> answer) {
+        shown.clear();
+        closed = false;
+        keys = std::move(answer);
+        const wxPoint at =
+            text->PointFromPosition(character) + wxPoint(2, text->TextHeight(0) / 2);
+        wxUIActionSimulator sim;
+        sim.MouseMove(text->ClientToScreen(at));
+        PumpEvents(50);
+        sim.MouseClick(wxMOUSE_BTN_RIGHT);
+        return WaitFor([&] { return closed; }, 5000);
+    };
+
+    // Nothing selected: nothing to copy; no Undo, Redo, Cut, Paste or Delete.
+    ASSERT_TRUE(right_click(20, {WXK_ESCAPE}));
+    EXPECT_EQ("Copy:0|Select All:1|", shown);
+    EXPECT_EQ("", text->GetSelectedText());
+
+    text->SetSelection(0, 10);
+    ASSERT_TRUE(right_click(5, {WXK_DOWN, WXK_RETURN}));
+    EXPECT_EQ("Copy:1|Select All:1|", shown);
+    EXPECT_EQ("first line", ClipboardText());
+
+    ASSERT_TRUE(right_click(14, {WXK_UP, WXK_RETURN}));
+    EXPECT_TRUE(WaitFor([text] { return text->GetSelectedText().StartsWith("first"); }));
+    EXPECT_EQ(text->GetText(), text->GetSelectedText());
+    // Still read-only.
+    EXPECT_TRUE(text->GetReadOnly());
+
+    // The keys the menu names copy from the plate, not from the editor.
+    const std::string path = TestFolder() + "/a.nsi";
+    ASSERT_TRUE(WriteFileBytes(path, "Name editor\n"));
+    OrvikTextEditDocument* doc = Open(path);
+    ASSERT_NE(nullptr, doc);
+    doc->GetEditor()->SelectAll();
+    text->SetFocus();
+    text->SetSelection(0, 5);
+    EXPECT_TRUE(WaitFor([text] { return wxWindow::FindFocus() == text; }));
+    wxUIActionSimulator keyboard;
+    keyboard.Char('c', wxMOD_CONTROL);
+    EXPECT_TRUE(WaitFor([] { return ClipboardText() == "first"; })) << ClipboardText();
 }
 
 TEST_F(CompileTest, GotoErrorOpensAnIncludedFileAtItsLine)
