@@ -191,6 +191,10 @@ protected:
 
     static std::string Makensis() { return std::string(MakensisOnPath().fn_str()); }
 
+    // Builds each nsis-doc example that plain makensis builds, through the
+    // program, and expects the same installer.
+    void CompileEveryExample(bool stdin_mode);
+
     OrvikFrame* m_frame = nullptr;
     wxConfigBase* m_config = nullptr;
     int m_done = 0;
@@ -728,14 +732,18 @@ TEST_F(CompileTest, RunArgumentsAndTheUpdateTool)
     EXPECT_EQ("Unable to locate NSISUpdate.exe.", message);
 }
 
-TEST_F(CompileTest, EveryExampleThatMakensisBuildsBuildsThroughTheProgram)
+void CompileTest::CompileEveryExample(bool stdin_mode)
 {
     const std::filesystem::path examples = "/usr/share/doc/nsis/Examples";
     if (!std::filesystem::is_directory(examples))
         GTEST_SKIP() << "the nsis-doc examples are not installed";
     const std::filesystem::path copy = TestFolder() + "/Examples";
     std::filesystem::copy(examples, copy, std::filesystem::copy_options::recursive);
+    // As a shell leaves it for the program: naming something other than the
+    // compiler, which takes its own path from it for !makensis.
+    EnvGuard underscore("_", "/bin/false");
     ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
+    m_config->Write(kPrefCompileStdOut, stdin_mode ? 1L : 0L);
 
     std::vector<std::filesystem::path> scripts;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(copy)) {
@@ -744,12 +752,16 @@ TEST_F(CompileTest, EveryExampleThatMakensisBuildsBuildsThroughTheProgram)
     }
     std::sort(scripts.begin(), scripts.end());
     int built = 0;
+    std::vector<std::string> names;
     for (const std::filesystem::path& script : scripts) {
         SCOPED_TRACE(script.string());
-        const auto plain = RunCapturingOutput({"/bin/sh", "-c", "cd \"$1\" && \"$2\" \"$3\" 2>&1",
-                                               "sh", script.parent_path().string(), Makensis(),
-                                               script.filename().string()},
-                                              120000);
+        // makensis from the command line, with its own path in "_" as a
+        // shell gives it.
+        OrvikCaptureOptions options;
+        options.working_folder = script.parent_path().string();
+        options.with_errors = true;
+        const auto plain =
+            RunCapturingOutput({Makensis(), script.filename().string()}, 120000, options);
         ASSERT_TRUE(plain.has_value());
         if (plain->exit_code != 0)
             continue;
@@ -762,11 +774,25 @@ TEST_F(CompileTest, EveryExampleThatMakensisBuildsBuildsThroughTheProgram)
         ASSERT_NE(nullptr, doc);
         Command(ID_COMPILE);
         ASSERT_TRUE(WaitCompiled(120000));
-        EXPECT_EQ(expected.status, Status());
+        EXPECT_EQ(expected.status, Status()) << Output();
         EXPECT_TRUE(wxFileName::FileExists(expected.installer_path));
         ++built;
+        names.push_back(script.filename().string());
         GetDocManager()->CloseDocument(doc, true);
         PumpEvents(20);
     }
-    EXPECT_GE(built, 30);
+    EXPECT_GE(built, 45);
+    // The two that build an application with !makensis first.
+    for (const char* name : {"install-per-user.nsi", "install-shared.nsi"})
+        EXPECT_NE(names.end(), std::find(names.begin(), names.end(), name)) << name;
+}
+
+TEST_F(CompileTest, EveryExampleBuildsInStandardInputMode)
+{
+    CompileEveryExample(true);
+}
+
+TEST_F(CompileTest, EveryExampleBuildsInFileMode)
+{
+    CompileEveryExample(false);
 }
