@@ -26,7 +26,7 @@ constexpr std::size_t kReadSize = 64 * 1024;
 // Output goes out one event at a time, each with what was read meanwhile, at
 // most this many characters: the GUI appends one piece per loop turn and
 // stays responsive; a compiler that writes faster waits on its full pipe.
-constexpr std::size_t kEventChars = 256 * 1024;
+constexpr std::size_t kEventChars = 128 * 1024;
 constexpr auto kStopGrace = std::chrono::milliseconds(1000);
 // Without a pidfd the child's end is looked for this often.
 constexpr int kReapPollMs = 100;

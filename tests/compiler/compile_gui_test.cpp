@@ -17,12 +17,14 @@
 #include "support/program_test.h"
 #include "support/test_env.h"
 
+#include <gtk/gtk.h>
 #include <wx/clipbrd.h>
 #include <wx/config.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/stopwatch.h>
 #include <wx/textdlg.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <cstdlib>
@@ -610,24 +612,43 @@ TEST_F(CompileTest, ThePlatesMenuOffersOnlyWhatReadOnlyTextTakes)
     OrvikCompileText* text = plate->GetTextCtrl();
     PumpEvents(100);
 
-    // What the menu shows, then the keys a user presses in it.
+    // What the menu shows, then the keys a user presses in it. The menu runs
+    // a loop of its own: keys that a busy X server loses are pressed again,
+    // and a menu that still does not close is taken down so the test fails
+    // instead of waiting for ever.
     wxString shown;
     bool closed = false;
     std::vector<int> keys;
+    wxMenu* open_menu = nullptr;
+    int presses = 0;
+    wxTimer answer;
+    answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (closed || !open_menu) {
+            answer.Stop();
+        } else if (++presses > 3) {
+            answer.Stop();
+            ADD_FAILURE() << "the menu did not take the keys";
+            gtk_menu_popdown(GTK_MENU(open_menu->m_menu));
+        } else {
+            wxUIActionSimulator keyboard;
+            for (int key : keys)
+                keyboard.Char(key);
+        }
+    });
     text->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
         event.Skip();
         if (!event.GetMenu())
             return;
-        for (wxMenuItem* item : event.GetMenu()->GetMenuItems())
+        open_menu = event.GetMenu();
+        for (wxMenuItem* item : open_menu->GetMenuItems())
             shown += wxString::Format("%s:%d|", item->GetItemLabelText(), item->IsEnabled());
-        text->CallAfter([&keys] {
-            wxUIActionSimulator keyboard;
-            for (int key : keys)
-                keyboard.Char(key);
-        });
+        presses = 0;
+        answer.Start(2000);
+        text->CallAfter([&answer] { answer.Notify(); });
     });
     text->Bind(wxEVT_MENU_CLOSE, [&](wxMenuEvent& event) {
         closed = true;
+        open_menu = nullptr;
         event.Skip();
     });
     // Each click at another character: two at one place would be a double click.
@@ -641,7 +662,7 @@ TEST_F(CompileTest, ThePlatesMenuOffersOnlyWhatReadOnlyTextTakes)
         sim.MouseMove(text->ClientToScreen(at));
         PumpEvents(50);
         sim.MouseClick(wxMOUSE_BTN_RIGHT);
-        return WaitFor([&] { return closed; }, 5000);
+        return WaitFor([&] { return closed; }, 10000);
     };
 
     // Nothing selected: nothing to copy; no Undo, Redo, Cut, Paste or Delete.

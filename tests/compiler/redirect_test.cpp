@@ -155,10 +155,10 @@ TEST(Redirect, LargeOutputArrivesWholeInBoundedPieces)
     for (const RedirectEntry& entry : log.entries) {
         if (entry.type == EVT_REDIRECT_STDOUT) {
             ++pieces;
-            EXPECT_LE(entry.text.length(), 256u * 1024u);
+            EXPECT_LE(entry.text.length(), 128u * 1024u);
         }
     }
-    EXPECT_GE(pieces, static_cast<int>(expected.size() / (256 * 1024)));
+    EXPECT_GE(pieces, static_cast<int>(expected.size() / (128 * 1024)));
 }
 
 TEST(Redirect, InputIsQueuedWithoutBlockingAndClosedAfterTheQueuedBytes)
