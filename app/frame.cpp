@@ -409,6 +409,7 @@ void OrvikFrame::OnToggleCompilePlate(wxCommandEvent& event)
 
 void OrvikFrame::OnIdle(wxIdleEvent& event)
 {
+    FlushCompileOutput();
     UpdateLineColumnStatus();
     event.Skip();
 }

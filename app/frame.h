@@ -166,6 +166,8 @@ private:
     void WritePrinterSettings();
     void ReadOutputPath(int exit_code);
     void StopFeeder();
+    // Shows the output that came since the last turn of the event loop.
+    void FlushCompileOutput();
 
     std::unique_ptr<wxHtmlEasyPrinting> m_print;
     // A document a loaded session chose, brought forward once the new
@@ -187,6 +189,11 @@ private:
     std::unique_ptr<OrvikStdinFeeder> m_feeder;
     // Reads the installer path as the output streams in.
     std::unique_ptr<OrvikOutputPathScanner> m_output_scanner;
+    // Output not yet in the plate, and the redirector's ticket that holds
+    // the next piece back until this one is shown: one plate update per
+    // turn of the event loop, however small the pieces come.
+    wxString m_output_backlog;
+    std::shared_ptr<void> m_output_ticket;
     OrvikFindReplaceDialog* m_find_dialog = nullptr;
     std::unique_ptr<wxFindReplaceData> m_find_data;
     bool m_find_report = true;

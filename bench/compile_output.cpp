@@ -1,56 +1,43 @@
 // 50 MB of compiler output through the redirector into the Compile Plate,
-// against a floor measured in the same run: the same producer piped to a
-// plain reader that throws the bytes away. Prints the time to the done
-// event, the ratio to the floor and the longest gap between two turns of the
-// GUI event loop while the output streams. Built by `make bench`; it needs a
-// display, so it runs under xvfb-run. It never fails on a slow result.
+// against two floors measured in the same run: the same producer piped to a
+// plain reader that throws the bytes away, and the floor that counts, the
+// same bytes in the same pieces appended to a bare wxStyledTextCtrl, one
+// piece per turn of the event loop as the program gets them. Prints the time
+// to the done event, the ratios to both floors and the longest gap between
+// two turns of the GUI event loop while the output streams. Built by `make
+// bench`; it needs a display, so it runs under xvfb-run. It never fails on a
+// slow result.
 #include "app/app.h"
 #include "app/frame.h"
-#include "bench/quiet_store.h"
+#include "bench/compile_bench.h"
 #include "common/command_ids.h"
-#include "compiler/child_process.h"
 #include "compiler/compile_plate.h"
 #include "compiler/output_decoder.h"
 #include "compiler/redirect.h"
 #include "editor/doc_manager.h"
-#include "editor/text_edit_document.h"
-#include "platform/unique_fd.h"
 #include "prefs/preference_keys.h"
 
-#include <wx/app.h>
 #include <wx/config.h>
+#include <wx/docview.h>
 #include <wx/evtloop.h>
-#include <wx/log.h>
-#include <wx/timer.h>
-#include <wx/utils.h>
+#include <wx/frame.h>
+#include <wx/stc/stc.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr std::size_t kOutputBytes = 50 * 1024 * 1024;
 constexpr int kFloorRuns = 3;
 constexpr int kProgramRuns = 2;
+constexpr int kControlRuns = 2;
 constexpr double kRatioGoal = 1.5;
 constexpr double kGapGoalMs = 50;
-
-using OrvikClock = std::chrono::steady_clock;
-
-double MillisecondsSince(OrvikClock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(OrvikClock::now() - start).count();
-}
 
 // What makensis prints while it builds a large installer: mostly file
 // lines, some sections, output paths, shortcuts and warnings, a few with
@@ -96,139 +83,35 @@ std::string RealisticOutput(std::size_t size)
     return text;
 }
 
-bool WriteFile(const std::string& path, const std::string& bytes, bool executable)
+// The pieces in a bare styled text control in a frame of its own, one piece
+// per turn of the event loop, until the last is shown.
+double MeasureControlFloor(const std::vector<std::string>& pieces)
 {
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())))
-            return false;
-    }
-    return !executable || ::chmod(path.c_str(), 0755) == 0;
-}
-
-// The producer run with its output on a pipe that a plain loop reads and
-// throws away.
-double MeasureFloor(const std::string& producer)
-{
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        return -1;
-    OrvikUniqueFd read_end(fds[0]);
-    OrvikUniqueFd write_end(fds[1]);
-    OrvikUniqueFd null_input(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-    const auto start = OrvikClock::now();
-    OrvikChildProcess child;
-    if (child.Spawn({producer}, std::string(), null_input.get(), write_end.get()) != 0)
-        return -1;
-    write_end.reset();
-    std::vector<char> buffer(64 * 1024);
-    while (::read(read_end.get(), buffer.data(), buffer.size()) > 0) {
-    }
-    child.WaitReap();
-    return MillisecondsSince(start);
-}
-
-void PrintAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
-                 const wxString& msg)
-{
-    std::printf("wx assertion %s:%d in %s: %s %s\n", file.utf8_str().data(), line,
-                func.utf8_str().data(), cond.utf8_str().data(), msg.utf8_str().data());
-}
-
-class OrvikBenchApp : public OrvikApp {
-public:
-    bool OnInit() override { return true; }
-    int OnExit() override
-    {
-        ShutDown();
-        return 0;
-    }
-};
-
-void PumpEvents(int milliseconds)
-{
-    const auto start = OrvikClock::now();
-    do {
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-        wxMilliSleep(5);
-    } while (MillisecondsSince(start) < milliseconds);
-}
-
-// Ticks every few milliseconds; a tick that comes late shows how long the
-// loop was kept from turning. (A faster timer would starve the loop's idle
-// work, where wx hands out queued events.)
-class OrvikGapMeter : public wxTimer {
-public:
-    static constexpr int kPeriodMs = 5;
-
-    void Begin()
-    {
-        m_last = OrvikClock::now();
-        m_longest = 0;
-        Start(kPeriodMs);
-    }
-    // The longest gap, counting the one still open now.
-    double Finish()
-    {
-        Notify();
-        Stop();
-        return std::max(0.0, m_longest - kPeriodMs);
-    }
-    void Notify() override
-    {
-        const auto now = OrvikClock::now();
-        m_longest =
-            std::max(m_longest, std::chrono::duration<double, std::milli>(now - m_last).count());
-        m_last = now;
-    }
-
-private:
-    OrvikClock::time_point m_last;
-    double m_longest = 0;
-};
-
-struct OrvikProgramRun {
-    double done_ms = -1;
-    double longest_gap_ms = -1;
-    std::size_t shown_chars = 0;
-    wxString status;
-};
-
-OrvikProgramRun MeasureProgram(OrvikFrame* frame)
-{
-    OrvikProgramRun run;
-    OrvikGapMeter gaps;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "floor", wxDefaultPosition, wxSize(900, 600));
+    auto* text = new wxStyledTextCtrl(frame, wxID_ANY);
+    frame->Show();
+    PumpBenchEvents(200);
+    std::size_t next = 0;
     wxGUIEventLoop loop;
     OrvikClock::time_point start;
-    // Bound handlers run before the frame's own; the frame's comes right
-    // after this one returns, and the loop ends after it.
-    auto on_done = [&](OrvikRedirectEvent& event) {
-        event.Skip();
-        wxTheApp->CallAfter([&] {
-            run.done_ms = MillisecondsSince(start);
-            run.longest_gap_ms = gaps.Finish();
+    double done_ms = -1;
+    frame->Bind(wxEVT_IDLE, [&](wxIdleEvent& event) {
+        if (next == 0)
+            start = OrvikClock::now();
+        if (next < pieces.size()) {
+            text->AppendTextRaw(pieces[next].data(), static_cast<int>(pieces[next].size()));
+            ++next;
+            event.RequestMore();
+        } else if (done_ms < 0) {
+            text->Update();
+            done_ms = MillisecondsSince(start);
             loop.Exit();
-        });
-    };
-    frame->Bind(EVT_REDIRECT_DONE, on_done, ID_COMPILE);
-    frame->CallAfter([&] {
-        gaps.Begin();
-        start = OrvikClock::now();
-        wxCommandEvent compile(wxEVT_MENU, ID_COMPILE);
-        frame->ProcessWindowEvent(compile);
+        }
     });
     loop.Run();
-    frame->Unbind(EVT_REDIRECT_DONE, on_done, ID_COMPILE);
-    run.shown_chars = frame->GetCompileOutput().length();
-    run.status = frame->GetStatusBar()->GetStatusText(0);
-    return run;
-}
-
-int Fail(const std::string& what)
-{
-    std::printf("error %s\n", what.c_str());
-    return 1;
+    frame->Destroy();
+    PumpBenchEvents(100);
+    return done_ms;
 }
 
 } // namespace
@@ -236,100 +119,87 @@ int Fail(const std::string& what)
 int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    char temp_template[] = "/tmp/orvik-bench-XXXXXX";
-    const char* temp = ::mkdtemp(temp_template);
-    if (!temp)
-        return Fail("cannot make a temporary folder");
-    const std::string folder = temp;
-    struct Cleanup {
-        std::string path;
-        ~Cleanup()
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-    } cleanup{folder};
-    for (const char* sub : {"config", "data", "runtime"}) {
-        const std::string path = folder + "/" + sub;
-        ::mkdir(path.c_str(), 0700);
-        ::setenv(sub == std::string("config") ? "XDG_CONFIG_HOME"
-                 : sub == std::string("data") ? "XDG_DATA_HOME"
-                                              : "XDG_RUNTIME_DIR",
-                 path.c_str(), 1);
-    }
-    if (!WriteQuietStore(folder + "/config"))
-        return Fail("cannot write the settings store");
+    OrvikBenchFolder folder;
+    if (!folder.Create())
+        return BenchFail("cannot make the benchmark's folder");
 
     // An argument gives another size in megabytes, for a quick look.
     const std::size_t size =
         argc > 1 ? std::strtoul(argv[1], nullptr, 10) * 1024 * 1024 : kOutputBytes;
     const std::string output = RealisticOutput(size);
-    const std::string output_file = folder + "/output.txt";
-    const std::string producer = folder + "/makensis";
-    const std::string script = folder + "/setup.nsi";
-    if (!WriteFile(output_file, output, false) ||
-        !WriteFile(producer, "#!/bin/sh\nexec cat '" + output_file + "'\n", true) ||
-        !WriteFile(script, "OutFile \"setup.exe\"\nSection\nSectionEnd\n", false))
-        return Fail("cannot write the test files");
+    const std::string output_file = folder.path() + "/output.txt";
+    const std::string producer = folder.path() + "/makensis";
+    const std::string script = folder.path() + "/setup.nsi";
+    if (!WriteBenchFile(output_file, output, false) ||
+        !WriteBenchFile(producer, "#!/bin/sh\nexec cat '" + output_file + "'\n", true) ||
+        !WriteBenchFile(script, "OutFile \"setup.exe\"\nSection\nSectionEnd\n", false))
+        return BenchFail("cannot write the test files");
     OrvikOutputDecoder decoder;
     const std::size_t expected_chars = decoder.Decode(output).size() + decoder.Finish().size();
 
     std::vector<double> floors;
     for (int i = 0; i < kFloorRuns; ++i)
-        floors.push_back(MeasureFloor(producer));
-    const double floor = *std::min_element(floors.begin(), floors.end());
+        floors.push_back(RunDrained({producer}, OrvikChildOptions()).ms);
+    const double pipe_floor = *std::min_element(floors.begin(), floors.end());
     std::printf("output_mb %.1f\n", static_cast<double>(output.size()) / (1024.0 * 1024.0));
-    std::printf("floor_ms %.1f\n", floor);
+    std::printf("pipe_floor_ms %.1f\n", pipe_floor);
 
-    wxApp::SetInstance(new OrvikBenchApp);
-    int wx_argc = 1;
-    char* wx_argv[] = {argv[0], nullptr};
-    if (!wxEntryStart(wx_argc, wx_argv) || !wxTheApp->CallOnInit())
-        return Fail("cannot start wx (no display?)");
-    wxSetAssertHandler(PrintAssert);
-    delete wxLog::SetActiveTarget(new wxLogStderr(stdout));
-    auto* app = static_cast<OrvikBenchApp*>(wxTheApp);
-    int result = 0;
-    if (!app->StartUp()) {
-        result = Fail("the program did not start");
-    } else {
-        PumpEvents(200);
-        wxConfigBase* config = wxConfigBase::Get();
-        config->Write(kPrefNsisPath, wxString::FromUTF8(producer));
-        config->Write(kPrefCompileStdOut, 0L);
-        wxDocument* doc = GetDocManager()->CreateDocument(wxString::FromUTF8(script), wxDOC_SILENT);
-        OrvikFrame* frame = GetMainFrame();
-        if (!doc || !frame) {
-            result = Fail("the script did not open");
-        } else {
-            PumpEvents(200);
-            double best = -1;
-            double worst_gap = 0;
-            for (int i = 0; i < kProgramRuns; ++i) {
-                const OrvikProgramRun run = MeasureProgram(frame);
-                std::printf("program_ms %.1f\n", run.done_ms);
-                std::printf("longest_gap_ms %.1f\n", run.longest_gap_ms);
-                if (run.shown_chars != expected_chars || run.status != "Output: /tmp/setup.exe")
-                    std::printf("error the plate shows %zu of %zu characters, status \"%s\"\n",
-                                run.shown_chars, expected_chars, run.status.utf8_str().data());
-                best = best < 0 ? run.done_ms : std::min(best, run.done_ms);
-                worst_gap = std::max(worst_gap, run.longest_gap_ms);
-                PumpEvents(200);
-            }
-            const double ratio = floor > 0 ? best / floor : -1;
-            std::printf("ratio %.2f (goal <= %.1f)%s\n", ratio, kRatioGoal,
-                        ratio <= kRatioGoal ? "" : "  MISSED");
-            std::printf("longest_gap %.1f ms (goal <= %.0f)%s\n", worst_gap, kGapGoalMs,
-                        worst_gap <= kGapGoalMs ? "" : "  MISSED");
-            GetDocManager()->CloseDocument(doc, true);
-        }
-        if (OrvikFrame* main = GetMainFrame()) {
-            main->Close(true);
-            for (int i = 0; i < 200 && GetMainFrame(); ++i)
-                PumpEvents(10);
-        }
+    OrvikBenchProgram program;
+    if (!program.Start(argv[0]))
+        return BenchFail("the program did not start (no display?)");
+    wxConfigBase* config = wxConfigBase::Get();
+    config->Write(kPrefNsisPath, wxString::FromUTF8(producer));
+    config->Write(kPrefCompileStdOut, 0L);
+    wxDocument* doc = GetDocManager()->CreateDocument(wxString::FromUTF8(script), wxDOC_SILENT);
+    OrvikFrame* frame = GetMainFrame();
+    if (!doc || !frame)
+        return BenchFail("the script did not open");
+    PumpBenchEvents(200);
+
+    // The pieces as the plate takes them, for the control's floor.
+    std::vector<std::string> pieces;
+    auto record = [&pieces](OrvikRedirectEvent& event) {
+        event.Skip();
+        const wxScopedCharBuffer bytes = event.GetText().utf8_str();
+        pieces.emplace_back(bytes.data(), bytes.length());
+    };
+    frame->Bind(EVT_REDIRECT_STDOUT, record, ID_COMPILE);
+    double best = -1;
+    double worst_gap = 0;
+    for (int i = 0; i < kProgramRuns; ++i) {
+        pieces.clear();
+        const OrvikCompileRun run = MeasureCompile(frame);
+        std::printf("program_ms %.1f\n", run.done_ms);
+        std::printf("longest_gap_ms %.1f\n", run.longest_gap_ms);
+        std::printf("program_cpu_ms %.1f\n", run.cpu_ms);
+        if (run.shown_chars != expected_chars || run.status != "Output: /tmp/setup.exe")
+            std::printf("error the plate shows %zu of %zu characters, status \"%s\"\n",
+                        run.shown_chars, expected_chars, run.status.utf8_str().data());
+        best = best < 0 ? run.done_ms : std::min(best, run.done_ms);
+        worst_gap = std::max(worst_gap, run.longest_gap_ms);
+        PumpBenchEvents(200);
     }
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return result;
+    frame->Unbind(EVT_REDIRECT_STDOUT, record, ID_COMPILE);
+    GetDocManager()->CloseDocument(doc, true);
+    // The program's plate gives its text back before the floor runs.
+    frame->GetCompilePlate()->Clear();
+    PumpBenchEvents(200);
+    std::printf("pieces %zu\n", pieces.size());
+
+    double control_floor = -1;
+    for (int i = 0; i < kControlRuns; ++i) {
+        const double ms = MeasureControlFloor(pieces);
+        std::printf("control_floor_ms %.1f\n", ms);
+        control_floor = control_floor < 0 ? ms : std::min(control_floor, ms);
+    }
+
+    const double pipe_ratio = pipe_floor > 0 ? best / pipe_floor : -1;
+    const double ratio = control_floor > 0 ? best / control_floor : -1;
+    std::printf("ratio_to_pipe %.2f (no goal: no control that keeps the text reaches it)\n",
+                pipe_ratio);
+    std::printf("ratio_to_control %.2f (goal <= %.1f)%s\n", ratio, kRatioGoal,
+                ratio <= kRatioGoal ? "" : "  MISSED");
+    std::printf("longest_gap %.1f ms (goal <= %.0f)%s\n", worst_gap, kGapGoalMs,
+                worst_gap <= kGapGoalMs ? "" : "  MISSED");
+    return 0;
 }

@@ -14,7 +14,7 @@
 #include "editor/doc_manager.h"
 #include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_document.h"
-#include "platform/spawn_linux.h"
+#include "platform/child_process.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>

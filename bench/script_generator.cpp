@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -71,6 +72,14 @@ private:
     std::string& m_out;
 };
 
+// For a script that makensis builds: no File commands (whose files do not
+// exist), sections around the inserted macros, and only functions written
+// earlier are called.
+struct OrvikCompilable {
+    bool on = false;
+    std::vector<std::size_t> functions;
+};
+
 void WriteHeader(OrvikScriptWriter& w)
 {
     w.Line(0, "; Installer script made up for the large-file benchmark.");
@@ -92,7 +101,8 @@ void WriteHeader(OrvikScriptWriter& w)
     w.Line(0, "");
 }
 
-void WriteSection(OrvikScriptWriter& w, OrvikScriptRandom& random, std::size_t unit)
+void WriteSection(OrvikScriptWriter& w, OrvikScriptRandom& random, std::size_t unit,
+                  const OrvikCompilable& compilable)
 {
     const std::string n = std::to_string(unit);
     const std::string_view word = random.Pick(kWords);
@@ -110,8 +120,12 @@ void WriteSection(OrvikScriptWriter& w, OrvikScriptRandom& random, std::size_t u
     const std::size_t files = 2 + random.Below(5);
     for (std::size_t i = 0; i < files; ++i) {
         const std::string index = std::to_string(i);
-        w.Line(1, {"File \"${BUILD_DIR}\\", module, "\\bin\\", random.Pick(kWords), "_", index, ".",
-                   random.Pick(kExtensions), "\""});
+        if (compilable.on)
+            w.Line(1, {"Delete \"$INSTDIR\\", module, "\\", random.Pick(kWords), "_", index, ".",
+                       random.Pick(kExtensions), ".old\""});
+        else
+            w.Line(1, {"File \"${BUILD_DIR}\\", module, "\\bin\\", random.Pick(kWords), "_",
+                       index, ".", random.Pick(kExtensions), "\""});
     }
     if (random.Chance(40))
         w.Line(1, random.Pick(kComments));
@@ -131,7 +145,14 @@ void WriteSection(OrvikScriptWriter& w, OrvikScriptRandom& random, std::size_t u
         w.Line(1, {"${If} $Counter > ", std::to_string(random.Below(10))});
         w.Line(2, "IntOp $Counter $Counter + 1");
         w.Line(1, "${Else}");
-        w.Line(2, {"Call Helper", std::to_string(random.Below(unit + 1))});
+        const std::size_t helper = random.Below(unit + 1);
+        if (!compilable.on)
+            w.Line(2, {"Call Helper", std::to_string(helper)});
+        else if (!compilable.functions.empty())
+            w.Line(2, {"Call Helper", std::to_string(compilable.functions[helper %
+                                                                          compilable.functions.size()])});
+        else
+            w.Line(2, "IntOp $Counter $Counter - 1");
         w.Line(1, "${EndIf}");
     }
     w.Line(0, {"  done_", n, ":"});
@@ -171,36 +192,60 @@ void WriteFunction(OrvikScriptWriter& w, OrvikScriptRandom& random, std::size_t 
     w.Line(0, "");
 }
 
-void WriteMacro(OrvikScriptWriter& w, OrvikScriptRandom& random, std::size_t unit)
+void WriteMacro(OrvikScriptWriter& w, OrvikScriptRandom& random, std::size_t unit,
+                const OrvikCompilable& compilable)
 {
     const std::string n = std::to_string(unit);
     w.Line(0, {"!macro InstallData", n, " NAME TARGET"});
     w.Line(1, "SetOutPath \"${TARGET}\"");
-    w.Line(1, "File \"/oname=${NAME}.dat\" \"data\\${NAME}.dat\"");
+    if (compilable.on)
+        w.Line(1, "Delete \"${TARGET}\\${NAME}.old\"");
+    else
+        w.Line(1, "File \"/oname=${NAME}.dat\" \"data\\${NAME}.dat\"");
     w.Line(1, "WriteINIStr \"$INSTDIR\\settings.ini\" \"${NAME}\" \"Target\" \"${TARGET}\"");
     w.Line(0, "!macroend");
     const std::string_view word = random.Pick(kWords);
-    w.Line(0, {"!insertmacro InstallData", n, " \"", word, "\" \"$INSTDIR\\", word, "\""});
+    if (compilable.on) {
+        w.Line(0, {"Section \"-data", n, "\""});
+        w.Line(1, {"!insertmacro InstallData", n, " \"", word, "\" \"$INSTDIR\\", word, "\""});
+        w.Line(0, "SectionEnd");
+    } else {
+        w.Line(0, {"!insertmacro InstallData", n, " \"", word, "\" \"$INSTDIR\\", word, "\""});
+    }
     w.Line(0, "");
+}
+
+std::string MakeScript(std::size_t min_bytes, bool compilable)
+{
+    std::string script;
+    script.reserve(min_bytes + 4096);
+    OrvikScriptWriter writer(&script);
+    OrvikScriptRandom random(0x4F52564B4C554DULL);
+    OrvikCompilable state;
+    state.on = compilable;
+    WriteHeader(writer);
+    for (std::size_t unit = 0; script.size() < min_bytes; ++unit) {
+        const std::size_t kind = random.Below(10);
+        if (kind < 5) {
+            WriteSection(writer, random, unit, state);
+        } else if (kind < 9) {
+            WriteFunction(writer, random, unit);
+            state.functions.push_back(unit);
+        } else {
+            WriteMacro(writer, random, unit, state);
+        }
+    }
+    return script;
 }
 
 } // namespace
 
 std::string MakeLargeNsisScript(std::size_t min_bytes)
 {
-    std::string script;
-    script.reserve(min_bytes + 4096);
-    OrvikScriptWriter writer(&script);
-    OrvikScriptRandom random(0x4F52564B4C554DULL);
-    WriteHeader(writer);
-    for (std::size_t unit = 0; script.size() < min_bytes; ++unit) {
-        const std::size_t kind = random.Below(10);
-        if (kind < 5)
-            WriteSection(writer, random, unit);
-        else if (kind < 9)
-            WriteFunction(writer, random, unit);
-        else
-            WriteMacro(writer, random, unit);
-    }
-    return script;
+    return MakeScript(min_bytes, false);
+}
+
+std::string MakeCompilableNsisScript(std::size_t min_bytes)
+{
+    return MakeScript(min_bytes, true);
 }

@@ -9,3 +9,7 @@
 
 // The script, LF line ends, just over `min_bytes` long.
 std::string MakeLargeNsisScript(std::size_t min_bytes);
+
+// The same kind of script for makensis to build: Delete instead of File (the
+// files do not exist), and calls only to functions it has.
+std::string MakeCompilableNsisScript(std::size_t min_bytes);

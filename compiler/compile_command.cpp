@@ -13,6 +13,7 @@ namespace {
 
 constexpr char kOutputMarker[] = "Output: \"";
 constexpr char kBuildFailed[] = "Error creating install.";
+constexpr char kBuiltSomewhere[] = "Compiled successfully; the compiler did not name the installer.";
 constexpr std::string_view kBrandingWord = "brandingtext";
 
 std::string FileSystemBytes(const wxString& text)
@@ -63,21 +64,33 @@ bool IsStandardInputName(const wxString& name)
 }
 
 // makensis 3 ends a located message with " (<file>:<line>)", a warning
-// included; the message before it may quote anything.
+// included. Both the message and the file may hold " (", so the location is
+// the parenthesis that the final ")" closes.
 std::optional<wxString> TrailingLocationFile(const wxString& line)
 {
     wxString text = line;
     text.Trim(true);
     if (!text.EndsWith(")"))
         return std::nullopt;
-    const std::size_t open = text.rfind(" (");
     const std::size_t colon = text.rfind(':');
-    if (open == wxString::npos || colon == wxString::npos || colon <= open + 2)
+    if (colon == wxString::npos)
         return std::nullopt;
     const wxString digits = DigitsAt(text, colon + 1);
     if (digits.empty() || colon + 1 + digits.length() != text.length() - 1)
         return std::nullopt;
-    return text.Mid(open + 2, colon - open - 2);
+    int depth = 0;
+    for (std::size_t i = colon; i-- > 0;) {
+        if (text[i] == ')') {
+            ++depth;
+        } else if (text[i] == '(' && depth > 0) {
+            --depth;
+        } else if (text[i] == '(') {
+            if (i == 0 || text[i - 1] != ' ' || i + 1 == colon)
+                return std::nullopt;
+            return text.Mid(i + 1, colon - i - 1);
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -193,7 +206,21 @@ bool ScriptSetsBrandingText(std::string_view script)
 
 std::string BrandingLine(const wxString& branding_text)
 {
-    return "\nBrandingText \"" + Utf8Bytes(branding_text) + "\"\n ";
+    // One line, whatever the setting holds: a line break would start a
+    // command of its own, and a double quote would end the string early.
+    // NSIS reads "$\"", "$\r" and "$\n" inside a string as those characters.
+    std::string value;
+    for (const char c : Utf8Bytes(branding_text)) {
+        if (c == '"')
+            value += "$\\\"";
+        else if (c == '\r')
+            value += "$\\r";
+        else if (c == '\n')
+            value += "$\\n";
+        else
+            value += c;
+    }
+    return "\nBrandingText \"" + value + "\"\n ";
 }
 
 std::string StdinText(std::string_view script, const OrvikCompileSettings& settings)
@@ -204,45 +231,61 @@ std::string StdinText(std::string_view script, const OrvikCompileSettings& setti
     return text;
 }
 
-std::vector<std::string> SplitFeedLines(std::string_view text)
+std::vector<std::string> SplitFeedPieces(std::string_view text, std::size_t piece_bytes)
 {
-    std::vector<std::string> lines;
+    std::string all(text);
+    all += '\n';
+    std::vector<std::string> pieces;
     std::size_t start = 0;
-    for (std::size_t end = text.find('\n'); end != std::string_view::npos;
-         end = text.find('\n', start)) {
-        lines.emplace_back(text.substr(start, end + 1 - start));
-        start = end + 1;
+    while (all.size() - start > piece_bytes) {
+        // The last line end within the limit, else the end of an overlong line
+        // (there is one: the text ends with a line end).
+        std::size_t cut = all.rfind('\n', start + piece_bytes - 1);
+        if (cut == std::string::npos || cut < start)
+            cut = all.find('\n', start + piece_bytes);
+        pieces.push_back(all.substr(start, cut + 1 - start));
+        start = cut + 1;
     }
-    lines.emplace_back(text.substr(start));
-    lines.back() += '\n';
-    return lines;
+    if (start < all.size())
+        pieces.push_back(all.substr(start));
+    return pieces;
 }
 
 void OrvikOutputPathScanner::Feed(const wxString& text)
 {
     if (m_closed)
         return;
-    wxString rest;
-    if (m_found) {
-        rest = text;
-    } else {
-        const wxString joined = m_tail + text;
-        const std::size_t marker = joined.find(kOutputMarker);
-        if (marker == wxString::npos) {
-            const std::size_t keep = wxStrlen(kOutputMarker) - 1;
-            m_tail = joined.length() > keep ? joined.Right(keep) : joined;
-            return;
+    const std::size_t marker_length = wxStrlen(kOutputMarker);
+    std::size_t pos = 0;
+    while (!m_found) {
+        if (m_line_start) {
+            // How far the current line's start matches the marker, across pieces.
+            while (m_matched < marker_length && pos < text.length() &&
+                   text[pos] == kOutputMarker[m_matched]) {
+                ++m_matched;
+                ++pos;
+            }
+            if (m_matched == marker_length) {
+                m_found = true;
+                break;
+            }
+            if (pos == text.length())
+                return;
+            m_line_start = false;
         }
-        m_found = true;
-        m_tail.clear();
-        rest = joined.Mid(marker + wxStrlen(kOutputMarker));
+        const std::size_t line_end = text.find_first_of("\r\n", pos);
+        if (line_end == wxString::npos)
+            return;
+        pos = line_end + 1;
+        m_line_start = true;
+        m_matched = 0;
     }
-    const std::size_t quote = rest.find('"');
+    const std::size_t quote = text.find('"', pos);
     if (quote == wxString::npos) {
-        m_path += rest;
+        m_path += text.Mid(pos);
         return;
     }
-    m_path += rest.Left(quote);
+    m_path += text.Mid(pos, quote - pos);
     m_closed = true;
 }
 
@@ -254,15 +297,15 @@ std::optional<wxString> OrvikOutputPathScanner::PrintedPath() const
 OrvikCompileResult CompileResultFromPath(const std::optional<wxString>& printed_path, int exit_code,
                                          const wxString& working_folder)
 {
-    if (exit_code != 0 || !printed_path)
-        return {wxString(), kBuildFailed};
-    wxString path = *printed_path;
+    if (exit_code != 0)
+        return {false, wxString(), kBuildFailed};
+    wxString path = printed_path.value_or(wxString());
     path.Replace("\n", "");
     path.Replace("\r", "");
     if (path.empty())
-        return {wxString(), kBuildFailed};
+        return {true, wxString(), kBuiltSomewhere};
     path = NormalisePath(JoinPath(working_folder, path));
-    return {path, "Output: " + path};
+    return {true, path, "Output: " + path};
 }
 
 OrvikCompileResult ParseCompileResult(const wxString& output, int exit_code,

@@ -48,18 +48,21 @@ std::string BrandingLine(const wxString& branding_text);
 // when the settings ask for it, the branding line.
 std::string StdinText(std::string_view script, const OrvikCompileSettings& settings);
 
-// The lines the feeder hands over, each with "\n" appended; the text after
-// the last "\n" (possibly empty) is the last line, so a text ending in "\n"
-// gains an empty line. "\r" stays at the end of its line.
-std::vector<std::string> SplitFeedLines(std::string_view text);
+// The pieces the feeder hands over: the text and one "\n" more (so a text
+// ending in "\n" gains an empty line), cut only after a "\n", each at most
+// piece_bytes long unless one line is longer. "\r" stays where it is.
+std::vector<std::string> SplitFeedPieces(std::string_view text, std::size_t piece_bytes);
 
 struct OrvikCompileResult {
-    wxString installer_path; // absolute; "" when the compile built nothing
+    bool succeeded = false;
+    wxString installer_path; // absolute; "" when unknown or nothing was built
     wxString status;         // for status-bar field 0
 };
 
-// Finds the first `Output: "<path>"` of output that arrives in pieces, so
-// the end of a compile need not read back the whole text.
+// Finds the first `Output: "<path>"` that starts a line, as makensis prints
+// it, in output that arrives in pieces, so the end of a compile need not
+// read back the whole text. Text a script echoes elsewhere on a line (a
+// warning, a message) is not taken for it.
 class OrvikOutputPathScanner {
 public:
     void Feed(const wxString& text);
@@ -68,16 +71,18 @@ public:
     std::optional<wxString> PrintedPath() const;
 
 private:
-    wxString m_tail; // the end of the text while no marker has come
+    bool m_line_start = true; // the current line's start may still be the marker
+    std::size_t m_matched = 0; // characters of the marker matched so far
     bool m_found = false;
     bool m_closed = false;
     wxString m_path;
 };
 
-// The installer is the path after the first marker, and only from a compile
-// that exited with status 0: the compiler prints the marker before writing
-// the file, which can still fail. A relative path is taken against the
-// compile's working folder.
+// A compile succeeded when the compiler exited with status 0 (it prints the
+// marker before writing the file, which can still fail). The installer is the
+// path after the marker, taken against the compile's working folder when it
+// is relative; at the quieter verbosity levels (-V0 to -V2) the compiler
+// prints no marker, and the installer is then unknown.
 OrvikCompileResult CompileResultFromPath(const std::optional<wxString>& printed_path, int exit_code,
                                          const wxString& working_folder);
 // The same for the whole output at once.

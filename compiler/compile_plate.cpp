@@ -6,6 +6,7 @@
 #include "compiler/compile_command.h"
 #include "platform/compact_style.h"
 
+#include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
 
@@ -16,6 +17,7 @@
 // clang-format off
 wxBEGIN_EVENT_TABLE(OrvikCompileText, wxStyledTextCtrl)
     EVT_LEFT_DCLICK(OrvikCompileText::OnDoubleClick)
+    EVT_CONTEXT_MENU(OrvikCompileText::OnContextMenu)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -39,6 +41,9 @@ OrvikCompileText::OrvikCompileText(wxWindow* parent, wxWindowID id, const wxStri
                        wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
     StyleSetBackground(wxSTC_STYLE_DEFAULT, wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
     StyleClearAll();
+    // The control's own menu offers editing that read-only output never
+    // takes (Undo, Cut, Paste, Delete).
+    UsePopUp(wxSTC_POPUP_NEVER);
     AppendOutput(value);
 }
 
@@ -86,6 +91,30 @@ wxString OrvikCompileText::GotoErrorCommandForLine(long line) const
         return wxString();
     const std::optional<OrvikErrorLocation> location = ParseErrorLine(GetLineText(line));
     return location ? FormatGotoErrorCommand(location->line_number, location->file) : wxString();
+}
+
+void OrvikCompileText::OnContextMenu(wxContextMenuEvent& event)
+{
+    wxMenu menu;
+    menu.Append(wxID_COPY, "Copy");
+    menu.Append(wxID_SELECTALL, "Select All");
+    menu.Enable(wxID_COPY, GetSelectionStart() != GetSelectionEnd());
+    menu.Enable(wxID_SELECTALL, GetLength() > 0);
+    // From the keyboard the position is unset: the menu opens at the pointer.
+    const wxPoint at =
+        event.GetPosition() == wxDefaultPosition ? wxDefaultPosition : ScreenToClient(event.GetPosition());
+    // The choice comes back as a value, so the frame's own Copy and Select
+    // All commands never see it.
+    switch (GetPopupMenuSelectionFromUser(menu, at)) {
+    case wxID_COPY:
+        Copy();
+        break;
+    case wxID_SELECTALL:
+        SelectAll();
+        break;
+    default:
+        break;
+    }
 }
 
 void OrvikCompileText::OnDoubleClick(wxMouseEvent& event)

@@ -29,6 +29,8 @@ private:
 
     void ReserveFor(std::size_t more);
     void OnDoubleClick(wxMouseEvent& event);
+    // Only what applies to read-only text: Copy and Select All.
+    void OnContextMenu(wxContextMenuEvent& event);
 
     std::size_t m_reserved = 0;
 

@@ -13,7 +13,7 @@
 #include "editor/text_edit_view.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
-#include "platform/spawn_linux.h"
+#include "platform/child_process.h"
 #include "prefs/preference_keys.h"
 
 #include <wx/config.h>
@@ -62,6 +62,8 @@ bool OrvikFrame::Compile(bool run)
         return false;
     }
     SetCompiling(true);
+    m_output_backlog.clear();
+    m_output_ticket.reset();
     m_compile_plate->Clear();
     *m_output_scanner = OrvikOutputPathScanner();
     SetStatusText(wxString(), 0);
@@ -194,11 +196,22 @@ void OrvikFrame::ReadOutputPath(int exit_code)
 void OrvikFrame::OnRedirectOutput(OrvikRedirectEvent& event)
 {
     m_output_scanner->Feed(event.GetText());
-    m_compile_plate->AppendText(event.GetText());
+    m_output_backlog += event.GetText();
+    m_output_ticket = event.TakeTicket();
+}
+
+void OrvikFrame::FlushCompileOutput()
+{
+    if (!m_output_backlog.empty()) {
+        m_compile_plate->AppendText(m_output_backlog);
+        m_output_backlog.clear();
+    }
+    m_output_ticket.reset();
 }
 
 void OrvikFrame::OnRedirectDone(OrvikRedirectEvent& event)
 {
+    FlushCompileOutput();
     SetCompiling(false);
     ReadOutputPath(event.GetExitCode());
     // The installer starts here, once, and not from an interface update:
@@ -213,6 +226,7 @@ void OrvikFrame::OnRedirectError(OrvikRedirectEvent& event)
 {
     const wxString text = "ERROR FOLLOWS\r\n" + event.GetText();
     m_output_scanner->Feed(text);
+    FlushCompileOutput();
     m_compile_plate->AppendText(text);
 }
 

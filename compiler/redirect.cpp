@@ -26,7 +26,7 @@ constexpr std::size_t kReadSize = 64 * 1024;
 // Output goes out one event at a time, each with what was read meanwhile, at
 // most this many characters: the GUI appends one piece per loop turn and
 // stays responsive; a compiler that writes faster waits on its full pipe.
-constexpr std::size_t kEventChars = 256 * 1024;
+constexpr std::size_t kEventChars = 128 * 1024;
 constexpr auto kStopGrace = std::chrono::milliseconds(1000);
 // Without a pidfd the child's end is looked for this often.
 constexpr int kReapPollMs = 100;
@@ -82,7 +82,6 @@ OrvikRedirect::~OrvikRedirect()
 bool OrvikRedirect::Open(const std::vector<std::string>& argv, const wxString& working_folder)
 {
     Close();
-    IgnoreSigpipe();
 
     int error = 0;
     OrvikUniqueFd output_read, output_write, input_read, input_write;
@@ -109,8 +108,14 @@ bool OrvikRedirect::Open(const std::vector<std::string>& argv, const wxString& w
         error = errno;
     if (error == 0) {
         const wxCharBuffer folder = working_folder.fn_str();
-        error = m_child.Spawn(argv, folder.data() ? folder.data() : "", input_read.get(),
-                              output_write.get());
+        OrvikChildOptions options;
+        options.stdin_fd = input_read.get();
+        options.stdout_fd = output_write.get();
+        options.stderr_fd = output_write.get();
+        options.working_folder = folder.data() ? folder.data() : "";
+        // Open runs on the GUI thread, which lives as long as the program.
+        options.dies_with_parent = true;
+        error = m_child.Spawn(argv, options);
     }
     // The child has its own copies; ours would keep its pipes open.
     output_write.reset();
@@ -238,7 +243,8 @@ void OrvikRedirect::ThreadProc()
     OrvikOutputDecoder decoder;
     std::vector<char> buffer(kReadSize);
     std::wstring pending; // read, not yet posted
-    std::string to_write; // taken from the queue, not yet written
+    std::string to_write; // taken from the queue; written up to write_from
+    std::size_t write_from = 0;
     bool output_open = true;
     bool drained = false; // a read found the pipe empty after the child was reaped
     bool input_open = true;
@@ -270,6 +276,7 @@ void OrvikRedirect::ThreadProc()
     };
     auto drop_input = [&]() {
         to_write.clear();
+        write_from = 0;
         m_input.reset();
         input_open = false;
         std::lock_guard<std::mutex> lock(m_lock);
@@ -294,7 +301,14 @@ void OrvikRedirect::ThreadProc()
         {
             std::lock_guard<std::mutex> lock(m_lock);
             stopping = stopping || m_stop;
-            to_write += m_write_queue;
+            if (write_from == to_write.size()) {
+                to_write.swap(m_write_queue);
+                write_from = 0;
+            } else {
+                to_write.erase(0, write_from);
+                write_from = 0;
+                to_write += m_write_queue;
+            }
             m_write_queue.clear();
             close_input = m_input_closing;
         }
@@ -305,7 +319,8 @@ void OrvikRedirect::ThreadProc()
         }
         // A stopped child must never see the end of a half-written input: its
         // input stays open until it is reaped.
-        if (!stopping && input_open && close_input && to_write.empty())
+        const bool all_written = write_from == to_write.size();
+        if (!stopping && input_open && close_input && all_written)
             drop_input();
 
         if (m_child.reaped() && !stopping && !drained)
@@ -328,7 +343,7 @@ void OrvikRedirect::ThreadProc()
             end_index = static_cast<int>(count);
             fds[count++] = {m_child.end_fd(), POLLIN, 0};
         }
-        if (input_open && !stopping && !to_write.empty()) {
+        if (input_open && !stopping && !all_written) {
             input_index = static_cast<int>(count);
             fds[count++] = {m_input.get(), POLLOUT, 0};
         }
@@ -351,9 +366,10 @@ void OrvikRedirect::ThreadProc()
             if (output_index >= 0 && fds[output_index].revents != 0)
                 read_output();
             if (input_index >= 0 && fds[input_index].revents != 0) {
-                const ssize_t written = ::write(m_input.get(), to_write.data(), to_write.size());
+                const ssize_t written = ::write(m_input.get(), to_write.data() + write_from,
+                                                to_write.size() - write_from);
                 if (written > 0)
-                    to_write.erase(0, static_cast<std::size_t>(written));
+                    write_from += static_cast<std::size_t>(written);
                 else if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
                     drop_input(); // the child stopped reading (EPIPE)
             }

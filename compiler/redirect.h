@@ -4,7 +4,7 @@
 // the queued input, so the GUI thread never waits on the child.
 #pragma once
 
-#include "compiler/child_process.h"
+#include "platform/child_process.h"
 #include "platform/unique_fd.h"
 
 #include <wx/event.h>
@@ -29,8 +29,11 @@ public:
     int GetExitCode() const { return m_exit_code; }
 
     // Released when the event and its copies are gone, that is once the
-    // handler has taken the text; the reader then sends the next piece.
+    // handler has taken the text; the reader then sends the next piece. A
+    // handler that takes the ticket holds the next piece back until it drops
+    // it.
     void SetTicket(std::shared_ptr<void> ticket) { m_ticket = std::move(ticket); }
+    std::shared_ptr<void> TakeTicket() { return std::move(m_ticket); }
 
 private:
     wxString m_text;

@@ -10,12 +10,20 @@ OrvikStdinFeeder::OrvikStdinFeeder(wxEvtHandler* handler, int line_id, int end_i
 {
 }
 
+namespace {
+
+// Large writes: a script goes over in a few pieces instead of a command and
+// a write per line.
+constexpr std::size_t kPieceBytes = 1024 * 1024;
+
+} // namespace
+
 wxThread::ExitCode OrvikStdinFeeder::Entry()
 {
-    for (const std::string& line : SplitFeedLines(m_text)) {
+    for (const std::string& piece : SplitFeedPieces(m_text, kPieceBytes)) {
         if (TestDestroy())
             break;
-        Post(m_line_id, wxString::FromUTF8(line.data(), line.size()));
+        Post(m_line_id, wxString::FromUTF8(piece.data(), piece.size()));
     }
     return nullptr;
 }

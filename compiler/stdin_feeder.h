@@ -1,6 +1,7 @@
-// Hands a script to the main frame line by line, as menu commands that the
-// frame writes to the compiler's input: the line id for each line, then the
-// end id once. The feeder touches neither the frame nor the redirector.
+// Hands a script to the main frame in pieces of whole lines, as menu commands
+// that the frame writes to the compiler's input: the line id for each piece,
+// then the end id once. The feeder touches neither the frame nor the
+// redirector.
 #pragma once
 
 #include <wx/thread.h>

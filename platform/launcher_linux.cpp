@@ -1,7 +1,7 @@
 #include "platform/launcher.h"
 
 #include "platform/paths.h"
-#include "platform/spawn_linux.h"
+#include "platform/child_process.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "platform/config_store.h"
 #include "platform/folders.h"
 #include "platform/paths.h"
-#include "platform/spawn_linux.h"
+#include "platform/child_process.h"
 
 #include <wx/arrstr.h>
 #include <wx/ffile.h>

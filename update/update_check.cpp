@@ -1,6 +1,6 @@
 #include "update/update_check.h"
 
-#include "platform/spawn_linux.h"
+#include "platform/child_process.h"
 
 #include <wx/filename.h>
 

@@ -2,7 +2,7 @@
 // branding line, the fed lines, the installer path and error lines.
 #include "compiler/compile_command.h"
 
-#include "platform/spawn_linux.h"
+#include "platform/child_process.h"
 #include "prefs/preference_keys.h"
 #include "support/test_env.h"
 
@@ -141,13 +141,38 @@ TEST(CompileCommand, BrandingLineOnlyWhenTheScriptSetsNone)
         EXPECT_EQ(c.sets, ScriptSetsBrandingText(c.script)) << c.script;
 }
 
-TEST(CompileCommand, StandardInputTextAppendsTheBrandingLineVerbatim)
+TEST(CompileCommand, BrandingTextGoesInAsOneEscapedLine)
+{
+    struct Case {
+        const char* value;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"Orvik Lum - \xc3\xa9", "\nBrandingText \"Orvik Lum - \xc3\xa9\"\n "},
+        {"", "\nBrandingText \"\"\n "},
+        // Variables and the escapes a user writes stay NSIS text.
+        {"$(^Name) $\\t ${VERSION}", "\nBrandingText \"$(^Name) $\\t ${VERSION}\"\n "},
+        // A quote would end the string early; a line break would start a
+        // command of its own.
+        {"Orvik \"Lum\"", "\nBrandingText \"Orvik $\\\"Lum$\\\"\"\n "},
+        {"x\"\n!system \"touch pwned\"",
+         "\nBrandingText \"x$\\\"$\\n!system $\\\"touch pwned$\\\"\"\n "},
+        {"a\r\nb\rc", "\nBrandingText \"a$\\r$\\nb$\\rc\"\n "},
+    };
+    for (const Case& c : cases) {
+        const std::string line = BrandingLine(wxString::FromUTF8(c.value));
+        EXPECT_EQ(c.line, line) << c.value;
+        // Only the line breaks around it.
+        EXPECT_EQ(std::string::npos, line.substr(1, line.size() - 3).find_first_of("\r\n"))
+            << c.value;
+    }
+}
+
+TEST(CompileCommand, StandardInputTextAppendsTheBrandingLineWhenAsked)
 {
     OrvikCompileSettings settings = Settings(true);
-    settings.branding_text = "Orvik \"Lum\" - \xc3\xa9";
-    const std::string line = "\nBrandingText \"Orvik \"Lum\" - \xc3\xa9\"\n ";
-    EXPECT_EQ(line, BrandingLine(wxString::FromUTF8("Orvik \"Lum\" - \xc3\xa9")));
-
+    settings.branding_text = wxString::FromUTF8("Orvik Lum - \xc3\xa9");
+    const std::string line = "\nBrandingText \"Orvik Lum - \xc3\xa9\"\n ";
     struct Case {
         bool use;
         bool if_needed;
@@ -159,7 +184,6 @@ TEST(CompileCommand, StandardInputTextAppendsTheBrandingLineVerbatim)
         {true, true, "BrandingText own", false},  {true, false, "BrandingText own", true},
         {true, true, "; BrandingText own", true},
     };
-    settings.branding_text = wxString::FromUTF8("Orvik \"Lum\" - \xc3\xa9");
     for (const Case& c : cases) {
         settings.use_branding = c.use;
         settings.branding_if_needed = c.if_needed;
@@ -168,50 +192,94 @@ TEST(CompileCommand, StandardInputTextAppendsTheBrandingLineVerbatim)
     }
 }
 
-TEST(CompileCommand, FeedLinesEachEndWithNewline)
+TEST(CompileCommand, FedPiecesAreWholeLinesAndTheTextWithOneMoreNewline)
 {
-    using Lines = std::vector<std::string>;
-    EXPECT_EQ((Lines{"a\n", "b\n"}), SplitFeedLines("a\nb"));
-    EXPECT_EQ((Lines{"a\n", "\n"}), SplitFeedLines("a\n"));
-    EXPECT_EQ((Lines{"a\r\n", "b\r\n", "\n"}), SplitFeedLines("a\r\nb\r\n"));
-    EXPECT_EQ((Lines{"\n"}), SplitFeedLines(""));
+    using Pieces = std::vector<std::string>;
+    struct Case {
+        const char* text;
+        std::size_t limit;
+        Pieces pieces;
+    };
+    const Case cases[] = {
+        {"a\nb", 100, {"a\nb\n"}},
+        {"a\n", 100, {"a\n\n"}},
+        {"a\r\nb\r\n", 100, {"a\r\nb\r\n\n"}},
+        {"", 100, {"\n"}},
+        {"aa\nbb\ncc", 6, {"aa\nbb\n", "cc\n"}},
+        {"aa\nbb\ncc", 5, {"aa\n", "bb\n", "cc\n"}},
+        {"a\n\n\nb", 1, {"a\n", "\n", "\n", "b\n"}},
+        // A line longer than the limit goes whole.
+        {"long line\nx", 4, {"long line\n", "x\n"}},
+        {"no line end at all", 4, {"no line end at all\n"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.pieces, SplitFeedPieces(c.text, c.limit)) << c.text << " " << c.limit;
+
+    std::string script;
+    for (int i = 0; script.size() < 300000; ++i)
+        script += "DetailPrint \"Zeile " + std::to_string(i) + " \xc3\xa4\xe2\x82\xac\"\r\n";
+    const Pieces pieces = SplitFeedPieces(script, 4096);
+    std::string joined;
+    for (const std::string& piece : pieces) {
+        EXPECT_LE(piece.size(), 4096u);
+        EXPECT_EQ('\n', piece.back());
+        EXPECT_TRUE(wxString::FromUTF8(piece.data(), piece.size()).length() > 0);
+        joined += piece;
+    }
+    EXPECT_EQ(script + "\n", joined);
+    EXPECT_LE(pieces.size(), script.size() / 4000 + 1);
 }
 
-TEST(CompileResult, InstallerPathOnlyFromASuccessfulCompile)
+TEST(CompileResult, SuccessIsExitStatusZeroAndThePathComesFromTheCompilersOwnLine)
 {
     struct Case {
         const char* output;
         int exit_code;
+        bool succeeded;
         const char* path; // "" for none
     };
     const Case cases[] = {
-        {"Processing...\nOutput: \"/b/setup.exe\"\nInstall: 1 page\n", 0, "/b/setup.exe"},
-        {"Output: \"/b/setup.exe\"", 0, "/b/setup.exe"},
-        {"Output: \"setup test.exe\"\r\n", 0, "/w d/setup test.exe"},
-        {"Output: \"sub/../x.exe\"\n", 0, "/w d/x.exe"},
-        {"Output: \"/b/a\nb.exe\"", 0, "/b/ab.exe"},
-        {"Output: \"/b/unfinished", 0, "/b/unfinished"},
-        {"Output: \"first.exe\"\nOutput: \"second.exe\"\n", 0, "/w d/first.exe"},
+        {"Processing...\nOutput: \"/b/setup.exe\"\nInstall: 1 page\n", 0, true, "/b/setup.exe"},
+        {"Output: \"/b/setup.exe\"", 0, true, "/b/setup.exe"},
+        {"Output: \"setup test.exe\"\r\n", 0, true, "/w d/setup test.exe"},
+        {"Output: \"sub/../x.exe\"\n", 0, true, "/w d/x.exe"},
+        {"Output: \"/b/a\nb.exe\"", 0, true, "/b/ab.exe"},
+        {"Output: \"/b/unfinished", 0, true, "/b/unfinished"},
+        {"Output: \"first.exe\"\nOutput: \"second.exe\"\n", 0, true, "/w d/first.exe"},
+        {"x\rOutput: \"/b/after cr.exe\"\n", 0, true, "/b/after cr.exe"},
+        // -V0 to -V2 print no marker: built, but the installer is unknown.
+        {"", 0, true, ""},
+        {"warning: !warning: careful (a.nsi:3)\n\n1 warning:\n  careful (a.nsi:3)\n", 0, true,
+         ""},
+        {"Output: /b/x.exe\n", 0, true, ""},
+        // Text that a script echoes is not the compiler's own line.
+        {"warning: !warning: Output: \"evil.exe\" (a.nsi:2)\n", 0, true, ""},
+        {"warning: !warning: Output: \"evil.exe\" (a.nsi:2)\nOutput: \"/b/real.exe\"\n", 0, true,
+         "/b/real.exe"},
+        {"  Output: \"/b/indented.exe\"\n", 0, true, ""},
+        {"DetailPrint: \"Output: \"x.exe\"\"\n", 0, true, ""},
         // The marker is printed before the file is written.
         {"Output: \"nodir/x.exe\"\nCan't open output file\nError - aborting creation process\n", 1,
-         ""},
-        {"Error in script \"<stdin>\" on line 5 -- aborting creation process\n", 1, ""},
-        {"Output: /b/x.exe\n", 0, ""},
-        {"", 0, ""},
-        {"Output: \"/b/x.exe\"\n", -1, ""},
+         false, ""},
+        {"Error in script \"<stdin>\" on line 5 -- aborting creation process\n", 1, false, ""},
+        {"Output: \"/b/x.exe\"\n", -1, false, ""},
     };
     for (const Case& c : cases) {
         const OrvikCompileResult result = ParseCompileResult(c.output, c.exit_code, "/w d");
+        EXPECT_EQ(c.succeeded, result.succeeded) << c.output;
         EXPECT_EQ(c.path, result.installer_path) << c.output;
-        EXPECT_EQ(*c.path ? wxString("Output: ") + c.path : wxString("Error creating install."),
-                  result.status)
-            << c.output;
+        const wxString status =
+            *c.path       ? wxString("Output: ") + c.path
+            : c.succeeded ? wxString("Compiled successfully; the compiler did not name the installer.")
+                          : wxString("Error creating install.");
+        EXPECT_EQ(status, result.status) << c.output;
     }
 }
 
 TEST(CompileResult, MarkerAndPathMayArriveInAnyPieces)
 {
-    const wxString output = "warning: x\nOutput: \"/b/my setup.exe\"\nOutput: \"/b/other.exe\"\n";
+    const wxString output = "warning: Output: \"/b/echo.exe\" (a.nsi:1)\nOutput: \"/b/my setup.exe\"\n"
+                            "Output: \"/b/other.exe\"\n";
     for (std::size_t cut = 0; cut <= output.length(); ++cut) {
         for (std::size_t second = cut; second <= output.length(); second += 3) {
             OrvikOutputPathScanner scanner;
@@ -252,6 +320,14 @@ TEST(ErrorLine, LineNumberAndFileFromCompilerLines)
          "<stdin>"},
         {"warning: !warning: msg (warn.nsi:5)", "5", "warn.nsi"},
         {"  !warning: msg here (Sub Dir/Warn.NSI:12)", "12", "Sub Dir/Warn.NSI"},
+        // " (" inside the folder's name, inside the message, or both.
+        {"warning: !warning: msg (Sub (old)/w.nsh:2)", "2", "Sub (old)/w.nsh"},
+        {"warning: !warning: a (b) (Sub (old)/w.nsh:2)", "2", "Sub (old)/w.nsh"},
+        {"warning: !warning: smile :( (/tmp/x (2)/a.nsi:4)", "4", "/tmp/x (2)/a.nsi"},
+        {"warning 6000: unknown variable/constant \"x\" detected, ignoring (/p (1)/(a).nsi:9)",
+         "9", "/p (1)/(a).nsi"},
+        {"Error in script \"/tmp/a (b)/c.nsi\" on line 3 -- aborting creation process", "3",
+         "/tmp/a (b)/c.nsi"},
         {"ERROR in script \"C:\\Scripts\\My.nsi\" on line 12", "12", "C:\\Scripts\\My.nsi"},
         {"warning: thing at /tmp/Dir/Inc.nsh:7", "7", "/tmp/Dir/Inc.nsh"},
         {"Error on line 4: unexpected at end", "4", ""},
@@ -280,16 +356,17 @@ TEST(ErrorLine, ErrorLinesOfTheRealCompiler)
     const wxString makensis = MakensisOnPath();
     if (!wxFileName::IsFileExecutable(makensis))
         GTEST_SKIP() << "no makensis";
-    const std::string folder = TestFolder() + "/Mixed Case";
+    const std::string folder = TestFolder() + "/Mixed (Case)";
     ASSERT_TRUE(WriteFileBytes(folder + "/Inc Dir/Inc.nsh", "\n!warning \"look\"\nBogus\n"));
     ASSERT_TRUE(WriteFileBytes(folder + "/Main.nsi", "OutFile \"x.exe\"\nSection\nSectionEnd\n"
                                                      "!include \"" +
                                                          folder + "/Inc Dir/Inc.nsh\"\n"));
-    // makensis prints its errors on standard error; the test's own shell
-    // joins the two as the compile pipe does.
-    const auto both = RunCapturingOutput({"/bin/sh", "-c", "\"$0\" \"$1\" 2>&1",
-                                          std::string(makensis.fn_str()), folder + "/Main.nsi"},
-                                         30000);
+    // makensis prints its errors on standard error, which joins the output
+    // as in the compile pipe.
+    OrvikCaptureOptions options;
+    options.with_errors = true;
+    const auto both = RunCapturingOutput(
+        {std::string(makensis.fn_str()), folder + "/Main.nsi"}, 30000, options);
     ASSERT_TRUE(both.has_value());
     std::map<std::string, std::pair<std::string, std::string>> found;
     std::istringstream lines(both->output);

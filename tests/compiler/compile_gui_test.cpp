@@ -11,17 +11,20 @@
 #include "editor/doc_manager.h"
 #include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_document.h"
-#include "platform/spawn_linux.h"
+#include "platform/child_process.h"
 #include "prefs/preference_keys.h"
 
 #include "support/program_test.h"
 #include "support/test_env.h"
 
+#include <gtk/gtk.h>
+#include <wx/clipbrd.h>
 #include <wx/config.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/stopwatch.h>
 #include <wx/textdlg.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <cstdlib>
@@ -39,6 +42,7 @@ using orvik_test::ReadFileBytes;
 using orvik_test::TestFolder;
 using orvik_test::WaitFor;
 using orvik_test::WriteFileBytes;
+using orvik_test::ZombieChildren;
 
 class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
 public:
@@ -104,25 +108,19 @@ wxString FromUtf8(const std::string& text)
     return wxString::FromUTF8(text.data(), text.size());
 }
 
-// Our children that are zombies, and processes running the given command.
-int ZombieChildren()
+wxString ClipboardText()
 {
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line))
-            continue;
-        const std::size_t close = line.rfind(')');
-        if (close == std::string::npos || close + 4 >= line.size())
-            continue;
-        const char state = line[close + 2];
-        const long parent = std::atol(line.c_str() + close + 4);
-        count += parent == ::getpid() && state == 'Z' ? 1 : 0;
-    }
-    return count;
+    wxString text;
+    if (!wxTheClipboard->Open())
+        return text;
+    wxTextDataObject data;
+    if (wxTheClipboard->GetData(data))
+        text = data.GetText();
+    wxTheClipboard->Close();
+    return text;
 }
 
+// Processes running the given command (not zombies).
 bool CommandRuns(const std::string& command_line)
 {
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
@@ -194,6 +192,10 @@ protected:
     wxString Output() const { return m_frame->GetCompileOutput(); }
 
     static std::string Makensis() { return std::string(MakensisOnPath().fn_str()); }
+
+    // Builds each nsis-doc example that plain makensis builds, through the
+    // program, and expects the same installer.
+    void CompileEveryExample(bool stdin_mode);
 
     OrvikFrame* m_frame = nullptr;
     wxConfigBase* m_config = nullptr;
@@ -284,6 +286,85 @@ TEST_F(CompileTest, FileModeInAFolderWithBlanksTakesTheRelativeInstallerPath)
     EXPECT_EQ(3, m_done);
 }
 
+TEST_F(CompileTest, SuccessIsTheExitStatusAndRunNeedsAKnownInstaller)
+{
+    const std::string fake = TestFolder() + "/fake";
+    const std::string compiler = fake + "/makensis";
+    // Prints the prepared output and exits with the prepared status.
+    ASSERT_TRUE(WriteScript(compiler, "cat '" + fake + "/output'\nexit $(cat '" + fake +
+                                          "/status')\n"));
+    ASSERT_NE(nullptr, StartWithCompiler(FromUtf8(compiler)));
+    const std::string folder = TestFolder() + "/my (old) scripts";
+    ASSERT_TRUE(WriteFileBytes(folder + "/a.nsi", "Name x\n"));
+    ASSERT_NE(nullptr, Open(folder + "/a.nsi"));
+    const wxString built = "Compiled successfully; the compiler did not name the installer.";
+    struct Case {
+        const char* output;
+        int status;
+        std::string installer; // "" when unknown
+    };
+    const Case cases[] = {
+        {"Processing...\nOutput: \"/tmp/x/setup.exe\"\nInstall: 1 page\n", 0, "/tmp/x/setup.exe"},
+        {"Output: \"sub dir/setup.exe\"\n", 0, folder + "/sub dir/setup.exe"},
+        // -V2 and quieter: nothing printed, and yet built.
+        {"", 0, ""},
+        // A script's own text naming another file.
+        {"warning: !warning: Output: \"evil.exe\" (a.nsi:2)\n", 0, ""},
+        {"warning: !warning: Output: \"evil.exe\" (a.nsi:2)\nOutput: \"real.exe\"\n", 0,
+         folder + "/real.exe"},
+        // Failures, also after the marker.
+        {"Output: \"x.exe\"\nError - aborting creation process\n", 1, ""},
+        {"", 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        ASSERT_TRUE(WriteFileBytes(fake + "/output", c.output));
+        ASSERT_TRUE(WriteFileBytes(fake + "/status", std::to_string(c.status)));
+        Command(ID_COMPILE);
+        ASSERT_TRUE(WaitCompiled());
+        const wxString installer = FromUtf8(c.installer);
+        EXPECT_EQ(installer, m_frame->GetInstallerPath());
+        EXPECT_EQ(c.status != 0        ? wxString("Error creating install.")
+                  : installer.empty() ? built
+                                      : "Output: " + installer,
+                  Status());
+        EXPECT_EQ(!installer.empty(), Enabled(ID_RUN));
+    }
+}
+
+TEST_F(CompileTest, TheRealCompilerAtAQuietLevelBuildsInBothModes)
+{
+    ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
+    m_config->Write(kPrefNsisArgs, "-V2");
+    const std::string folder = TestFolder() + "/quiet";
+    ASSERT_TRUE(WriteFileBytes(folder + "/q.nsi", "OutFile \"q.exe\"\nSection\nSectionEnd\n"));
+    ASSERT_NE(nullptr, Open(folder + "/q.nsi"));
+    for (long stdin_mode : {1L, 0L}) {
+        SCOPED_TRACE(stdin_mode);
+        m_config->Write(kPrefCompileStdOut, stdin_mode);
+        std::filesystem::remove(folder + "/q.exe");
+        Command(ID_COMPILE);
+        ASSERT_TRUE(WaitCompiled());
+        EXPECT_EQ("Compiled successfully; the compiler did not name the installer.", Status());
+        EXPECT_TRUE(std::filesystem::exists(folder + "/q.exe"));
+        EXPECT_FALSE(Enabled(ID_RUN));
+    }
+}
+
+TEST_F(CompileTest, ABrandingTextCannotAddLinesToTheScript)
+{
+    ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
+    m_config->Write(kPrefUseBrandingText, 1L);
+    m_config->Write(kPrefBrandingText, "x\"\n!system \"touch pwned\"\r\n!error \"stop\"");
+    const std::string folder = TestFolder() + "/brand";
+    ASSERT_TRUE(WriteFileBytes(folder + "/b.nsi", "OutFile \"b.exe\"\nSection\nSectionEnd\n"));
+    ASSERT_NE(nullptr, Open(folder + "/b.nsi"));
+    Command(ID_COMPILE);
+    ASSERT_TRUE(WaitCompiled());
+    EXPECT_EQ(FromUtf8("Output: " + folder + "/b.exe"), Status()) << Output();
+    EXPECT_FALSE(std::filesystem::exists(folder + "/pwned"));
+}
+
 TEST_F(CompileTest, TheCompilerGetsTheEditorTextArgumentsAndFolder)
 {
     const std::string folder = TestFolder() + "/fake";
@@ -294,7 +375,8 @@ TEST_F(CompileTest, TheCompilerGetsTheEditorTextArgumentsAndFolder)
     ASSERT_NE(nullptr, StartWithCompiler(FromUtf8(compiler)));
     m_config->Write(kPrefNsisArgs, "-V2 -DNAME='a b'");
     m_config->Write(kPrefUseBrandingText, 1L);
-    m_config->Write(kPrefBrandingText, "Brand \"x\"");
+    // A stored value with a quote and line breaks stays one line of text.
+    m_config->Write(kPrefBrandingText, "Brand \"x\"\r\n!system \"touch pwned\"");
     const std::string script_folder = TestFolder() + "/the scripts";
     const std::string path = script_folder + "/Main.NSI";
     ASSERT_TRUE(WriteFileBytes(path, "Name x\r\n"));
@@ -305,7 +387,8 @@ TEST_F(CompileTest, TheCompilerGetsTheEditorTextArgumentsAndFolder)
 
     Command(ID_COMPILE);
     ASSERT_TRUE(WaitCompiled());
-    EXPECT_EQ("Name x\r\nSectionEnd \xc3\xa4\nBrandingText \"Brand \"x\"\"\n \n",
+    EXPECT_EQ("Name x\r\nSectionEnd \xc3\xa4\n"
+              "BrandingText \"Brand $\\\"x$\\\"$\\r$\\n!system $\\\"touch pwned$\\\"\"\n \n",
               ReadFileBytes(folder + "/input"));
     EXPECT_EQ("-V2\n-DNAME=a b\n-\n", ReadFileBytes(folder + "/args"));
     EXPECT_EQ(script_folder + "\n", ReadFileBytes(folder + "/pwd"));
@@ -350,7 +433,7 @@ TEST_F(CompileTest, FakeCompilerOutputShowsExactlyAsWritten)
     EXPECT_TRUE(shown.ToStdWstring() == expected);
     EXPECT_TRUE(shown.EndsWith(L"before NUL\uFFFDafter NUL\n"));
     EXPECT_EQ(1, m_done);
-    EXPECT_EQ("Error creating install.", Status());
+    EXPECT_FALSE(Enabled(ID_RUN));
 }
 
 TEST_F(CompileTest, StopEndsAHangingCompileWithOneDone)
@@ -521,6 +604,97 @@ TEST_F(CompileTest, ACompilerThatCannotStartIsReportedInThePlate)
     EXPECT_EQ("Error creating install.", Status());
 }
 
+TEST_F(CompileTest, ThePlatesMenuOffersOnlyWhatReadOnlyTextTakes)
+{
+    ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
+    OrvikCompilePlate* plate = m_frame->GetCompilePlate();
+    plate->AppendText("first line of the output\nsecond line\n");
+    OrvikCompileText* text = plate->GetTextCtrl();
+    PumpEvents(100);
+
+    // What the menu shows, then the keys a user presses in it. The menu runs
+    // a loop of its own: keys that a busy X server loses are pressed again,
+    // and a menu that still does not close is taken down so the test fails
+    // instead of waiting for ever.
+    wxString shown;
+    bool closed = false;
+    std::vector<int> keys;
+    wxMenu* open_menu = nullptr;
+    int presses = 0;
+    wxTimer answer;
+    answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (closed || !open_menu) {
+            answer.Stop();
+        } else if (++presses > 3) {
+            answer.Stop();
+            ADD_FAILURE() << "the menu did not take the keys";
+            gtk_menu_popdown(GTK_MENU(open_menu->m_menu));
+        } else {
+            wxUIActionSimulator keyboard;
+            for (int key : keys)
+                keyboard.Char(key);
+        }
+    });
+    text->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+        event.Skip();
+        if (!event.GetMenu())
+            return;
+        open_menu = event.GetMenu();
+        for (wxMenuItem* item : open_menu->GetMenuItems())
+            shown += wxString::Format("%s:%d|", item->GetItemLabelText(), item->IsEnabled());
+        presses = 0;
+        answer.Start(2000);
+        text->CallAfter([&answer] { answer.Notify(); });
+    });
+    text->Bind(wxEVT_MENU_CLOSE, [&](wxMenuEvent& event) {
+        closed = true;
+        open_menu = nullptr;
+        event.Skip();
+    });
+    // Each click at another character: two at one place would be a double click.
+    auto right_click = [&](int character, std::vector<int> answer) {
+        shown.clear();
+        closed = false;
+        keys = std::move(answer);
+        const wxPoint at =
+            text->PointFromPosition(character) + wxPoint(2, text->TextHeight(0) / 2);
+        wxUIActionSimulator sim;
+        sim.MouseMove(text->ClientToScreen(at));
+        PumpEvents(50);
+        sim.MouseClick(wxMOUSE_BTN_RIGHT);
+        return WaitFor([&] { return closed; }, 10000);
+    };
+
+    // Nothing selected: nothing to copy; no Undo, Redo, Cut, Paste or Delete.
+    ASSERT_TRUE(right_click(20, {WXK_ESCAPE}));
+    EXPECT_EQ("Copy:0|Select All:1|", shown);
+    EXPECT_EQ("", text->GetSelectedText());
+
+    text->SetSelection(0, 10);
+    ASSERT_TRUE(right_click(5, {WXK_DOWN, WXK_RETURN}));
+    EXPECT_EQ("Copy:1|Select All:1|", shown);
+    EXPECT_EQ("first line", ClipboardText());
+
+    ASSERT_TRUE(right_click(14, {WXK_UP, WXK_RETURN}));
+    EXPECT_TRUE(WaitFor([text] { return text->GetSelectedText().StartsWith("first"); }));
+    EXPECT_EQ(text->GetText(), text->GetSelectedText());
+    // Still read-only.
+    EXPECT_TRUE(text->GetReadOnly());
+
+    // The keys the menu names copy from the plate, not from the editor.
+    const std::string path = TestFolder() + "/a.nsi";
+    ASSERT_TRUE(WriteFileBytes(path, "Name editor\n"));
+    OrvikTextEditDocument* doc = Open(path);
+    ASSERT_NE(nullptr, doc);
+    doc->GetEditor()->SelectAll();
+    text->SetFocus();
+    text->SetSelection(0, 5);
+    EXPECT_TRUE(WaitFor([text] { return wxWindow::FindFocus() == text; }));
+    wxUIActionSimulator keyboard;
+    keyboard.Char('c', wxMOD_CONTROL);
+    EXPECT_TRUE(WaitFor([] { return ClipboardText() == "first"; })) << ClipboardText();
+}
+
 TEST_F(CompileTest, GotoErrorOpensAnIncludedFileAtItsLine)
 {
     ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
@@ -579,14 +753,18 @@ TEST_F(CompileTest, RunArgumentsAndTheUpdateTool)
     EXPECT_EQ("Unable to locate NSISUpdate.exe.", message);
 }
 
-TEST_F(CompileTest, EveryExampleThatMakensisBuildsBuildsThroughTheProgram)
+void CompileTest::CompileEveryExample(bool stdin_mode)
 {
     const std::filesystem::path examples = "/usr/share/doc/nsis/Examples";
     if (!std::filesystem::is_directory(examples))
         GTEST_SKIP() << "the nsis-doc examples are not installed";
     const std::filesystem::path copy = TestFolder() + "/Examples";
     std::filesystem::copy(examples, copy, std::filesystem::copy_options::recursive);
+    // As a shell leaves it for the program: naming something other than the
+    // compiler, which takes its own path from it for !makensis.
+    EnvGuard underscore("_", "/bin/false");
     ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
+    m_config->Write(kPrefCompileStdOut, stdin_mode ? 1L : 0L);
 
     std::vector<std::filesystem::path> scripts;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(copy)) {
@@ -595,12 +773,16 @@ TEST_F(CompileTest, EveryExampleThatMakensisBuildsBuildsThroughTheProgram)
     }
     std::sort(scripts.begin(), scripts.end());
     int built = 0;
+    std::vector<std::string> names;
     for (const std::filesystem::path& script : scripts) {
         SCOPED_TRACE(script.string());
-        const auto plain = RunCapturingOutput({"/bin/sh", "-c", "cd \"$1\" && \"$2\" \"$3\" 2>&1",
-                                               "sh", script.parent_path().string(), Makensis(),
-                                               script.filename().string()},
-                                              120000);
+        // makensis from the command line, with its own path in "_" as a
+        // shell gives it.
+        OrvikCaptureOptions options;
+        options.working_folder = script.parent_path().string();
+        options.with_errors = true;
+        const auto plain =
+            RunCapturingOutput({Makensis(), script.filename().string()}, 120000, options);
         ASSERT_TRUE(plain.has_value());
         if (plain->exit_code != 0)
             continue;
@@ -613,11 +795,25 @@ TEST_F(CompileTest, EveryExampleThatMakensisBuildsBuildsThroughTheProgram)
         ASSERT_NE(nullptr, doc);
         Command(ID_COMPILE);
         ASSERT_TRUE(WaitCompiled(120000));
-        EXPECT_EQ(expected.status, Status());
+        EXPECT_EQ(expected.status, Status()) << Output();
         EXPECT_TRUE(wxFileName::FileExists(expected.installer_path));
         ++built;
+        names.push_back(script.filename().string());
         GetDocManager()->CloseDocument(doc, true);
         PumpEvents(20);
     }
-    EXPECT_GE(built, 30);
+    EXPECT_GE(built, 45);
+    // The two that build an application with !makensis first.
+    for (const char* name : {"install-per-user.nsi", "install-shared.nsi"})
+        EXPECT_NE(names.end(), std::find(names.begin(), names.end(), name)) << name;
+}
+
+TEST_F(CompileTest, EveryExampleBuildsInStandardInputMode)
+{
+    CompileEveryExample(true);
+}
+
+TEST_F(CompileTest, EveryExampleBuildsInFileMode)
+{
+    CompileEveryExample(false);
 }

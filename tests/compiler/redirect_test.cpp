@@ -20,6 +20,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+using orvik_test::ProcessRuns;
 using orvik_test::ReadFileBytes;
 using orvik_test::TestFolder;
 using orvik_test::WriteFileBytes;
@@ -100,18 +101,6 @@ std::vector<std::string> Shell(const std::string& script)
     return {"/bin/sh", "-c", script};
 }
 
-// Not running: gone, or a zombie that is no longer ours to reap.
-bool ProcessRuns(long pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line))
-        return false;
-    const std::size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z' &&
-           line[close + 2] != 'X';
-}
-
 long FirstNumber(const wxString& text)
 {
     long value = 0;
@@ -166,10 +155,10 @@ TEST(Redirect, LargeOutputArrivesWholeInBoundedPieces)
     for (const RedirectEntry& entry : log.entries) {
         if (entry.type == EVT_REDIRECT_STDOUT) {
             ++pieces;
-            EXPECT_LE(entry.text.length(), 256u * 1024u);
+            EXPECT_LE(entry.text.length(), 128u * 1024u);
         }
     }
-    EXPECT_GE(pieces, static_cast<int>(expected.size() / (256 * 1024)));
+    EXPECT_GE(pieces, static_cast<int>(expected.size() / (128 * 1024)));
 }
 
 TEST(Redirect, InputIsQueuedWithoutBlockingAndClosedAfterTheQueuedBytes)
@@ -300,12 +289,8 @@ TEST(Redirect, ChildGetsItsFolderAndNothingElseOfOurs)
 {
     const std::string folder = TestFolder() + "/a folder";
     ASSERT_TRUE(WriteFileBytes(folder + "/keep", ""));
-    // A descriptor some other part of the program left inheritable.
-    const int opened = ::open("/dev/null", O_RDONLY);
-    ASSERT_GE(opened, 0);
-    const int leaked = ::dup2(opened, 50);
-    ::close(opened);
-    ASSERT_EQ(50, leaked);
+    const orvik_test::StrayDescriptor stray(50);
+    ASSERT_TRUE(stray.valid());
     const wxString cwd = wxGetCwd();
 
     RedirectLog log;
@@ -315,7 +300,6 @@ TEST(Redirect, ChildGetsItsFolderAndNothingElseOfOurs)
                                     "sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status"),
                               wxString::FromUTF8(folder)));
     ASSERT_TRUE(log.WaitDone());
-    ::close(leaked);
     const wxArrayString lines = wxSplit(log.Output(), '\n');
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(wxString::FromUTF8(folder), lines[0]);

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <wx/config.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace orvik_test {
@@ -93,6 +96,74 @@ std::string ReadFileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+namespace {
+
+// The state letter and the parent of /proc/<pid>/stat; false when it is gone.
+bool ReadProcessState(const fs::path& folder, char* state, long* parent)
+{
+    std::ifstream stat(folder / "stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    // The command name in parentheses may hold blanks and parentheses.
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos || close + 4 >= line.size())
+        return false;
+    *state = line[close + 2];
+    *parent = std::atol(line.c_str() + close + 4);
+    return true;
+}
+
+} // namespace
+
+bool ProcessRuns(long pid)
+{
+    char state = 0;
+    long parent = 0;
+    return ReadProcessState(fs::path("/proc") / std::to_string(pid), &state, &parent) &&
+           state != 'Z' && state != 'X';
+}
+
+bool WaitProcessGone(long pid, int timeout_ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (ProcessRuns(pid)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+int ZombieChildren()
+{
+    int count = 0;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator("/proc", ignored)) {
+        char state = 0;
+        long parent = 0;
+        if (ReadProcessState(entry.path(), &state, &parent) && parent == ::getpid() &&
+            state == 'Z')
+            ++count;
+    }
+    return count;
+}
+
+StrayDescriptor::StrayDescriptor(int number)
+{
+    const int opened = ::open("/dev/null", O_RDONLY);
+    if (opened < 0)
+        return;
+    m_fd = ::dup2(opened, number);
+    ::close(opened);
+}
+
+StrayDescriptor::~StrayDescriptor()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 } // namespace orvik_test

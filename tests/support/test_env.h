@@ -18,4 +18,25 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes);
 // The whole file as bytes; "" when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 
+// True while the process runs: false once it is gone or a zombie.
+bool ProcessRuns(long pid);
+// Waits up to timeout_ms for the process to stop running.
+bool WaitProcessGone(long pid, int timeout_ms = 5000);
+// How many children of this process are zombies (ended, never reaped).
+int ZombieChildren();
+
+// A descriptor left inheritable (without close-on-exec) at a fixed number,
+// as a careless part of a program leaves one; closed at the end of the scope.
+class StrayDescriptor {
+public:
+    explicit StrayDescriptor(int number);
+    ~StrayDescriptor();
+    StrayDescriptor(const StrayDescriptor&) = delete;
+    StrayDescriptor& operator=(const StrayDescriptor&) = delete;
+    bool valid() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
 } // namespace orvik_test

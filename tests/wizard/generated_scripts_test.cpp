@@ -4,7 +4,7 @@
 #include "wizard/script_generator.h"
 
 #include "platform/paths.h"
-#include "platform/spawn_linux.h"
+#include "platform/child_process.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

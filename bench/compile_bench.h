@@ -1,0 +1,81 @@
+// What the compile benchmarks share: a private folder with fresh settings,
+// the program started inside the benchmark, and one compile through the main
+// frame timed from the command to its done event.
+#pragma once
+
+#include "platform/child_process.h"
+
+#include <wx/string.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+class OrvikFrame;
+
+using OrvikClock = std::chrono::steady_clock;
+
+double MillisecondsSince(OrvikClock::time_point start);
+// CPU time of the whole process (all threads, user and system), and of its
+// children that have ended and been reaped.
+double ProcessCpuMilliseconds();
+double ChildrenCpuMilliseconds();
+int BenchFail(const std::string& what);
+bool WriteBenchFile(const std::string& path, const std::string& bytes, bool executable);
+
+// A temporary folder holding the program's XDG folders (set in the
+// environment) and a quiet settings store; removed at the end.
+class OrvikBenchFolder {
+public:
+    OrvikBenchFolder() = default;
+    ~OrvikBenchFolder();
+    OrvikBenchFolder(const OrvikBenchFolder&) = delete;
+    OrvikBenchFolder& operator=(const OrvikBenchFolder&) = delete;
+
+    bool Create();
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// wx and the program, started inside the benchmark; closed at the end.
+class OrvikBenchProgram {
+public:
+    OrvikBenchProgram() = default;
+    ~OrvikBenchProgram();
+    OrvikBenchProgram(const OrvikBenchProgram&) = delete;
+    OrvikBenchProgram& operator=(const OrvikBenchProgram&) = delete;
+
+    // false without a display or when the program does not start.
+    bool Start(const char* argv0);
+
+private:
+    bool m_wx_started = false;
+};
+
+void PumpBenchEvents(int milliseconds);
+
+struct OrvikDrainedRun {
+    double ms = -1; // -1 when it did not start
+    int exit_code = -1;
+    double cpu_ms = -1; // of the child
+};
+
+// Runs a program (its standard input and folder from the options) with its
+// output and errors on a pipe that a plain loop drains and throws away, as a
+// terminal would take them.
+OrvikDrainedRun RunDrained(const std::vector<std::string>& argv, OrvikChildOptions options);
+
+struct OrvikCompileRun {
+    double done_ms = -1;
+    double longest_gap_ms = -1;
+    double cpu_ms = -1; // of this process: the program, its reader and feeder
+    double compiler_cpu_ms = -1;
+    std::size_t shown_chars = 0;
+    wxString status;
+};
+
+// One Compile command through the frame, in the running event loop, timed to
+// the frame's done event, with the longest gap between two turns of the loop.
+OrvikCompileRun MeasureCompile(OrvikFrame* frame);

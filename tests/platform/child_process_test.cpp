@@ -1,0 +1,216 @@
+// The child-process layer with real children: what a child gets (environment,
+// descriptors, folder, process group, signals), start failures, a capture
+// that times out, a detached child, and a child whose parent is killed
+// outright.
+#include "platform/child_process.h"
+
+#include "env_guard.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using orvik_test::OrvikEnvGuard;
+using orvik_test::ProcessRuns;
+using orvik_test::ReadFileBytes;
+using orvik_test::TestFolder;
+using orvik_test::WaitProcessGone;
+using orvik_test::WriteFileBytes;
+using orvik_test::WriteScript;
+using orvik_test::ZombieChildren;
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The first line a child writes to the pipe, within the time limit.
+std::string ReadLine(int fd, int timeout_ms)
+{
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0)
+            continue;
+        char buffer[256];
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count <= 0)
+            break;
+        line.append(buffer, static_cast<std::size_t>(count));
+    }
+    return line.substr(0, line.find('\n'));
+}
+
+} // namespace
+
+TEST(ChildProcess, EnvironmentIsOursWithUnderscoreNamingTheChild)
+{
+    // A shell sets "_" to the program it starts: here, this test.
+    OrvikEnvGuard underscore("_", std::string("/usr/local/bin/orvik-lum"));
+    OrvikEnvGuard kept("ORVIK_CHILD_TEST", std::string("kept = value"));
+    const auto run = RunCapturingOutput({"/usr/bin/env"}, 10000);
+    ASSERT_TRUE(run.has_value());
+    EXPECT_EQ(0, run->exit_code);
+    const std::vector<std::string> lines = Lines(run->output);
+    EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(),
+                               [](const std::string& line) { return line.rfind("_=", 0) == 0; }));
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "_=/usr/bin/env"));
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "ORVIK_CHILD_TEST=kept = value"));
+
+    // Also without any "_" of ours.
+    OrvikEnvGuard none("_", std::nullopt);
+    const std::vector<std::string> environment = ChildEnvironment("/opt/nsis/makensis");
+    ASSERT_FALSE(environment.empty());
+    EXPECT_EQ("_=/opt/nsis/makensis", environment.back());
+}
+
+TEST(ChildProcess, ChildGetsItsFolderItsGroupAndNothingElseOfOurs)
+{
+    const std::string folder = TestFolder() + "/a (work) folder";
+    ASSERT_TRUE(WriteFileBytes(folder + "/keep", ""));
+    // A descriptor some other part of the program left inheritable, a blocked
+    // signal of this thread, and SIGPIPE ignored.
+    const orvik_test::StrayDescriptor stray(50);
+    ASSERT_TRUE(stray.valid());
+    sigset_t usr1;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    sigset_t previous;
+    ::pthread_sigmask(SIG_BLOCK, &usr1, &previous);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    OrvikCaptureOptions options;
+    options.working_folder = folder;
+    options.with_errors = true;
+    const auto run = RunCapturingOutput(
+        {"/bin/sh", "-c",
+         "pwd; echo $$; ps -o pgid= -p $$; ls /proc/$$/fd | tr '\\n' ' '; echo; "
+         "sed -n 's/^Sig\\(Blk\\|Ign\\):[[:space:]]*//p' /proc/$$/status; "
+         "read line || echo end of input; echo to stderr >&2"},
+        10000, options);
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    ASSERT_TRUE(run.has_value());
+    const std::vector<std::string> lines = Lines(run->output);
+    ASSERT_EQ(8u, lines.size()) << run->output;
+    EXPECT_EQ(folder, lines[0]);
+    // Its own process group, named after it.
+    EXPECT_EQ(lines[1], lines[2].substr(lines[2].find_first_not_of(' ')));
+    EXPECT_EQ("0 1 2 ", lines[3]);
+    EXPECT_EQ(0ul, std::stoul(lines[4], nullptr, 16)) << "blocked: " << lines[4];
+    EXPECT_EQ(0ul, std::stoul(lines[5], nullptr, 16) & (1ul << (SIGPIPE - 1)));
+    EXPECT_EQ("end of input", lines[6]);
+    EXPECT_EQ("to stderr", lines[7]);
+}
+
+TEST(ChildProcess, StartFailuresGiveTheErrorAndLeaveNoChild)
+{
+    const std::string not_executable = TestFolder() + "/makensis";
+    ASSERT_TRUE(WriteFileBytes(not_executable, "#!/bin/sh\n"));
+    struct Case {
+        std::vector<std::string> argv;
+        std::string folder;
+        int error;
+    };
+    const Case cases[] = {
+        {{}, "", ENOENT},
+        {{""}, "", ENOENT},
+        {{"bin/sh"}, "", EINVAL},
+        {{"/nonexistent/makensis"}, "", ENOENT},
+        {{not_executable}, "", EACCES},
+        {{"/bin/true"}, TestFolder() + "/no such folder", ENOENT},
+    };
+    for (const Case& c : cases) {
+        OrvikChildOptions options;
+        options.working_folder = c.folder;
+        OrvikChildProcess child;
+        EXPECT_EQ(c.error, child.Spawn(c.argv, options))
+            << (c.argv.empty() ? std::string() : c.argv[0]) << " in " << c.folder;
+        EXPECT_FALSE(child.started());
+        EXPECT_FALSE(RunCapturingOutput(c.argv, 1000, {c.folder, false}).has_value());
+    }
+    EXPECT_EQ(0, ZombieChildren());
+}
+
+TEST(ChildProcess, ExitStatusAndACaptureThatTimesOutEndingTheGroup)
+{
+    const auto done = RunCapturingOutput({"/bin/sh", "-c", "echo out; exit 7"}, 10000);
+    ASSERT_TRUE(done.has_value());
+    EXPECT_FALSE(done->timed_out);
+    EXPECT_EQ(7, done->exit_code);
+    EXPECT_EQ("out\n", done->output);
+
+    // The child's own child shares its group and its output pipe.
+    const auto hung =
+        RunCapturingOutput({"/bin/sh", "-c", "sleep 617 & echo $!; exec sleep 618"}, 500);
+    ASSERT_TRUE(hung.has_value());
+    EXPECT_TRUE(hung->timed_out);
+    EXPECT_EQ(-1, hung->exit_code);
+    const long grandchild = std::stol(hung->output);
+    EXPECT_TRUE(WaitProcessGone(grandchild));
+    EXPECT_EQ(0, ZombieChildren());
+}
+
+TEST(ChildProcess, ADetachedChildRunsOnAndIsReaped)
+{
+    const std::string record = TestFolder() + "/pid";
+    ASSERT_TRUE(StartDetached({"/bin/sh", "-c", "echo $$ > '" + record + ".part'; mv '" + record +
+                                                    ".part' '" + record + "'; sleep 0.3"}));
+    const std::string pid = orvik_test::WaitForFile(record);
+    ASSERT_FALSE(pid.empty());
+    EXPECT_TRUE(WaitProcessGone(std::stol(pid)));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (ZombieChildren() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(0, ZombieChildren());
+    EXPECT_FALSE(StartDetached({"/nonexistent/xdg-open", "x"}));
+}
+
+TEST(ChildProcess, AChildDiesWithAProgramKilledOutright)
+{
+    struct Case {
+        const char* mode;
+        bool dies;
+    };
+    // "stays" shows that the test sees a child that outlives its parent.
+    const Case cases[] = {{"dies", true}, {"stays", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        int fds[2];
+        ASSERT_EQ(0, ::pipe2(fds, O_CLOEXEC));
+        OrvikUniqueFd read_end(fds[0]);
+        OrvikUniqueFd write_end(fds[1]);
+        OrvikChildOptions options;
+        options.stdout_fd = write_end.get();
+        OrvikChildProcess program;
+        ASSERT_EQ(0, program.Spawn({ORVIK_SPAWN_HELPER_PATH, c.mode}, options));
+        write_end.reset();
+        const std::string line = ReadLine(read_end.get(), 10000);
+        ASSERT_FALSE(line.empty());
+        const long child = std::stol(line);
+        ASSERT_TRUE(ProcessRuns(child));
+
+        ::kill(program.pid(), SIGKILL);
+        program.WaitReap();
+        EXPECT_EQ(c.dies, WaitProcessGone(child, c.dies ? 5000 : 500));
+        if (ProcessRuns(child))
+            ::kill(static_cast<pid_t>(child), SIGKILL);
+    }
+}
