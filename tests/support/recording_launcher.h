@@ -1,5 +1,6 @@
 // A browser launcher that opens nothing and keeps what it was asked to open,
-// installed for the life of the object.
+// installed for the life of the object; it reports a failed start when told
+// to.
 #pragma once
 
 #include "platform/launcher.h"
@@ -18,16 +19,17 @@ public:
     bool OpenUrl(const wxString& url) override
     {
         urls.push_back(url);
-        return true;
+        return succeed;
     }
     bool OpenFile(const wxString& path) override
     {
         files.push_back(path);
-        return true;
+        return succeed;
     }
 
     std::vector<wxString> urls;
     std::vector<wxString> files;
+    bool succeed = true;
 
 private:
     OrvikLauncher* m_previous;
