@@ -30,6 +30,9 @@ namespace {
 // Long enough for a cold start of makensis or of a desktop's MIME tool, short
 // enough that a hung one does not stall the program.
 constexpr int kToolTimeoutMs = 5000;
+// xdg-mime is a shell script that starts a dozen programs; on a busy machine
+// it takes seconds, and cutting it short would read as "not the default".
+constexpr int kDesktopToolTimeoutMs = 30000;
 
 constexpr const char* kDefaultNsisFolder = "/usr/share/nsis";
 constexpr const char* kDefaultNsisDocFolder = "/usr/share/doc/nsis";
@@ -236,7 +239,7 @@ wxString DefaultApplicationCommand(const char* mime_type)
     if (xdg_mime.empty())
         return wxString();
     const auto run =
-        RunCapturingOutput(Argv({xdg_mime, "query", "default", mime_type}), kToolTimeoutMs);
+        RunCapturingOutput(Argv({xdg_mime, "query", "default", mime_type}), kDesktopToolTimeoutMs);
     if (!run || run->exit_code != 0)
         return wxString();
     // One id, though some tools hand back a list.
@@ -342,7 +345,7 @@ bool EnsureMimeTypes()
     wxTempFile file(JoinPath(packages, "orvik-lum.xml"));
     if (!file.IsOpened() || !file.Write(kMimePackage, wxConvUTF8) || !file.Commit())
         return false;
-    const auto run = RunCapturingOutput(Argv({update, database}), kToolTimeoutMs);
+    const auto run = RunCapturingOutput(Argv({update, database}), kDesktopToolTimeoutMs);
     return run && run->exit_code == 0;
 }
 
@@ -352,7 +355,7 @@ bool MakeDefaultApplication(const char* mime_type)
     if (xdg_mime.empty() || !EnsureMimeTypes() || !EnsureDesktopFile())
         return false;
     const auto run = RunCapturingOutput(Argv({xdg_mime, "default", kDesktopFileName, mime_type}),
-                                        kToolTimeoutMs);
+                                        kDesktopToolTimeoutMs);
     return run && run->exit_code == 0;
 }
 
