@@ -81,8 +81,13 @@ OrvikTerminationSignals::OrvikTerminationSignals(std::function<void(int)> handle
     action.sa_handler = NoteSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (size_t i = 0; i < kSignals.size(); ++i)
-        ::sigaction(kSignals[i], &action, &m_watch->previous[i]);
+    for (size_t i = 0; i < kSignals.size(); ++i) {
+        ::sigaction(kSignals[i], nullptr, &m_watch->previous[i]);
+        // A signal ignored from the start stays ignored: `nohup` and a
+        // shell's background jobs ask for that.
+        if (m_watch->previous[i].sa_handler != SIG_IGN)
+            ::sigaction(kSignals[i], &action, nullptr);
+    }
     m_watch->installed = true;
 }
 
