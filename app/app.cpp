@@ -5,6 +5,7 @@
 #include "app/frame_layout.h"
 #include "app/menus.h"
 #include "app/single_instance.h"
+#include "app/termination_signals.h"
 #include "common/command_ids.h"
 #include "designplate/design_plate.h"
 #include "editor/child_frame.h"
@@ -122,6 +123,17 @@ bool OrvikApp::StartUp()
                        wxSize(geometry.w, geometry.h), style);
     g_main_frame = m_frame;
 
+    // Ended from outside, the program first stops its compile the way the
+    // Stop command does: the compiler runs in a process group of its own and
+    // would otherwise be left running.
+    m_termination_signals = std::make_unique<OrvikTerminationSignals>([](int signal) {
+        if (OrvikFrame* frame = GetMainFrame()) {
+            wxCommandEvent stop(wxEVT_MENU, ID_STOP_COMPILE);
+            frame->ProcessWindowEvent(stop);
+        }
+        OrvikTerminationSignals::EndBySignal(signal);
+    });
+
     m_frame->SetIcons(LoadProgramIcons());
     if (config.ReadLong("/MainFrame/Minimized", 0) != 0)
         m_frame->Iconize(true);
@@ -164,6 +176,7 @@ bool OrvikApp::StartUp()
 
 void OrvikApp::ShutDown()
 {
+    m_termination_signals.reset();
     m_server.reset();
     wxConfigBase* config = wxConfigBase::Get(false);
     if (g_doc_manager) {

@@ -15,6 +15,7 @@ class OrvikChildFrame;
 class OrvikDocManager;
 class OrvikFrame;
 class OrvikDDEServer;
+class OrvikTerminationSignals;
 
 class OrvikApp : public wxApp {
 public:
@@ -44,6 +45,7 @@ private:
     wxMenu* m_recent_files_menu = nullptr; // owned by the main menu bar
     std::unique_ptr<wxSingleInstanceChecker> m_checker;
     std::unique_ptr<OrvikDDEServer> m_server;
+    std::unique_ptr<OrvikTerminationSignals> m_termination_signals;
     OrvikFrame* m_frame = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include "app/file_notebook.h"
 #include "app/find_dialog.h"
 #include "app/frame_layout.h"
+#include "app/help_table.h"
 #include "app/menus.h"
 #include "common/command_ids.h"
 #include "common/web_links.h"
@@ -699,8 +700,8 @@ bool OrvikFrame::ShowNsisHelp(const wxString& topic)
                    "not installed on this machine. Please install it.");
         return true;
     }
-    // The anchors of the NSIS reference pages are the command names in lower
-    // case.
-    OpenLocalFileURL(name.GetFullPath(), topic.Lower());
+    const OrvikHelpAddress address =
+        HelpAddressFor(name.GetFullPath(), topic, OrvikHelpTable::Load(HelpTablePath()));
+    OpenLocalFileURL(address.file, address.anchor);
     return true;
 }

@@ -6,6 +6,9 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "prefs/preference_keys.h"
+
+#include <wx/config.h>
 
 namespace {
 
@@ -53,6 +56,19 @@ void OrvikFrame::CheckNsisAndDefaultEditor()
         return;
     // The running program, whatever folder it was started from.
     const wxString command = "\"" + ExecutablePath() + "\" \"%1\"";
-    WriteClassesRootString(script.key, wxString(), command);
-    WriteClassesRootString(header.key, wxString(), command);
+    const bool script_done = WriteClassesRootString(script.key, wxString(), command);
+    const bool header_done = WriteClassesRootString(header.key, wxString(), command);
+    if (script_done && header_done)
+        return;
+    // Asking again at every start would not help: the check stays off until
+    // the user turns it on again.
+    const wxString reason = FindExecutableOnPath("xdg-mime").empty()
+                                ? "the desktop's \"xdg-mime\" tool (package xdg-utils) was not "
+                                  "found."
+                                : "the desktop did not take the change.";
+    OrvikMessageBox("Orvik Lum could not make itself your default NSIS editor: " + reason +
+                        "\n\nIt will not ask again; the check can be turned back on in the "
+                        "Preferences.",
+                    "Orvik Lum", wxOK | wxICON_EXCLAMATION, this);
+    wxConfigBase::Get()->Write(kPrefCheckIfDefaultEditor, 0L);
 }

@@ -30,6 +30,9 @@ namespace {
 // Long enough for a cold start of makensis or of a desktop's MIME tool, short
 // enough that a hung one does not stall the program.
 constexpr int kToolTimeoutMs = 5000;
+// xdg-mime is a shell script that starts a dozen programs; on a busy machine
+// it takes seconds, and cutting it short would read as "not the default".
+constexpr int kDesktopToolTimeoutMs = 30000;
 
 constexpr const char* kDefaultNsisFolder = "/usr/share/nsis";
 constexpr const char* kDefaultNsisDocFolder = "/usr/share/doc/nsis";
@@ -133,13 +136,13 @@ const char* NsisMimeTypeOf(const wxString& canonical_key)
     return nullptr;
 }
 
-// Where desktop entries live: the user's data folder first, then the system's.
-wxArrayString ApplicationFolders()
+// The desktop's data folders: the user's first, then the system's.
+wxArrayString DataFolders()
 {
     wxArrayString folders;
     const wxString data_home = AppDataFolder();
     if (!data_home.empty())
-        folders.push_back(JoinPath(data_home, "applications"));
+        folders.push_back(data_home);
     const char* env = std::getenv("XDG_DATA_DIRS");
     const wxString dirs = env != nullptr && env[0] != '\0'
                               ? FromNative(env)
@@ -148,8 +151,17 @@ wxArrayString ApplicationFolders()
     while (tokens.HasMoreTokens()) {
         const wxString dir = tokens.GetNextToken();
         if (dir.StartsWith("/"))
-            folders.push_back(JoinPath(dir, "applications"));
+            folders.push_back(dir);
     }
+    return folders;
+}
+
+// Where desktop entries live.
+wxArrayString ApplicationFolders()
+{
+    wxArrayString folders;
+    for (const wxString& folder : DataFolders())
+        folders.push_back(JoinPath(folder, "applications"));
     return folders;
 }
 
@@ -227,7 +239,7 @@ wxString DefaultApplicationCommand(const char* mime_type)
     if (xdg_mime.empty())
         return wxString();
     const auto run =
-        RunCapturingOutput(Argv({xdg_mime, "query", "default", mime_type}), kToolTimeoutMs);
+        RunCapturingOutput(Argv({xdg_mime, "query", "default", mime_type}), kDesktopToolTimeoutMs);
     if (!run || run->exit_code != 0)
         return wxString();
     // One id, though some tools hand back a list.
@@ -279,15 +291,71 @@ bool EnsureDesktopFile()
     return file.IsOpened() && file.Write(entry, wxConvUTF8) && file.Commit();
 }
 
+// Whether a MIME database of the desktop declares the type (its "types" file
+// lists every type the database knows).
+bool MimeTypeKnown(const char* mime_type)
+{
+    for (const wxString& folder : DataFolders()) {
+        const wxString types = JoinPath(JoinPath(folder, "mime"), "types");
+        wxFFile file;
+        wxString content;
+        if (!IsRegularFile(types) || !file.Open(types, "rb") || !file.ReadAll(&content, wxConvUTF8))
+            continue;
+        wxStringTokenizer lines(content, "\n", wxTOKEN_STRTOK);
+        while (lines.HasMoreTokens()) {
+            if (lines.GetNextToken().Strip(wxString::both) == mime_type)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The MIME types of NSIS scripts and headers, as the installation declares
+// them (packaging/orvik-lum-mime.xml). Debian's database has neither.
+constexpr char kMimePackage[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+    "  <mime-type type=\"text/x-nsis\">\n"
+    "    <comment>NSIS script</comment>\n"
+    "    <sub-class-of type=\"text/plain\"/>\n"
+    "    <glob pattern=\"*.nsi\"/>\n"
+    "  </mime-type>\n"
+    "  <mime-type type=\"text/x-nsis-header\">\n"
+    "    <comment>NSIS header</comment>\n"
+    "    <sub-class-of type=\"text/plain\"/>\n"
+    "    <glob pattern=\"*.nsh\"/>\n"
+    "  </mime-type>\n"
+    "</mime-info>\n";
+
+// Without the types a file manager takes scripts for plain text and never
+// asks for their default application: a program run from its build tree, or
+// installed without the package, declares them in the user's own database.
+bool EnsureMimeTypes()
+{
+    if (MimeTypeKnown(kNsisScriptMimeType) && MimeTypeKnown(kNsisHeaderMimeType))
+        return true;
+    const wxString data_home = AppDataFolder();
+    const wxString update = FindExecutableOnPath("update-mime-database");
+    if (data_home.empty() || update.empty())
+        return false;
+    const wxString database = JoinPath(data_home, "mime");
+    const wxString packages = JoinPath(database, "packages");
+    if (!EnsurePrivateFolder(packages))
+        return false;
+    wxTempFile file(JoinPath(packages, "orvik-lum.xml"));
+    if (!file.IsOpened() || !file.Write(kMimePackage, wxConvUTF8) || !file.Commit())
+        return false;
+    const auto run = RunCapturingOutput(Argv({update, database}), kDesktopToolTimeoutMs);
+    return run && run->exit_code == 0;
+}
+
 bool MakeDefaultApplication(const char* mime_type)
 {
-    if (!EnsureDesktopFile())
-        return false;
     const wxString xdg_mime = FindExecutableOnPath("xdg-mime");
-    if (xdg_mime.empty())
+    if (xdg_mime.empty() || !EnsureMimeTypes() || !EnsureDesktopFile())
         return false;
     const auto run = RunCapturingOutput(Argv({xdg_mime, "default", kDesktopFileName, mime_type}),
-                                        kToolTimeoutMs);
+                                        kDesktopToolTimeoutMs);
     return run && run->exit_code == 0;
 }
 

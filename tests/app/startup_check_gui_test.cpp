@@ -1,14 +1,20 @@
 // The start-up check of the NSIS compiler and of the default editor, with the
 // real program and the desktop's real MIME defaults in the test's own folders.
 #include "platform/config_store.h"
-#include "platform/launcher.h"
+#include "platform/folders.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "platform/spawn_linux.h"
+#include "prefs/preference_keys.h"
 
 #include "support/program_test.h"
+#include "support/recording_launcher.h"
 #include "support/test_env.h"
 
+#include <wx/config.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,24 +23,11 @@ using orvik_test::ProgramTest;
 
 namespace {
 
-class RecordingLauncher : public OrvikLauncher {
-public:
-    bool OpenUrl(const wxString& url) override
-    {
-        urls.push_back(url);
-        return true;
-    }
-    bool OpenFile(const wxString&) override { return true; }
-
-    std::vector<wxString> urls;
-};
-
 class StartupCheckTest : public ProgramTest {
 protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
-        m_previous_launcher = SetLauncher(&m_launcher);
         const char* path = std::getenv("PATH");
         m_path = path ? path : "";
     }
@@ -43,7 +36,6 @@ protected:
     {
         ProgramTest::TearDown();
         ::setenv("PATH", m_path.c_str(), 1);
-        SetLauncher(m_previous_launcher);
     }
 
     static void WriteSwitch(const char* value)
@@ -61,10 +53,41 @@ protected:
         ::setenv("PATH", bin.c_str(), 1);
     }
 
-    RecordingLauncher m_launcher;
-    OrvikLauncher* m_previous_launcher = nullptr;
+    // A PATH with makensis but without the desktop's MIME tools.
+    void HideDesktopTools()
+    {
+        const std::string bin = orvik_test::TestFolder() + "/bin";
+        std::filesystem::create_directories(bin);
+        std::filesystem::create_symlink(FindExecutableOnPath("makensis").utf8_string(),
+                                        bin + "/makensis");
+        ::setenv("PATH", bin.c_str(), 1);
+    }
+
+    orvik_test::RecordingLauncher m_launcher;
     std::string m_path;
 };
+
+// What a tool prints; "" when it failed.
+std::string ToolOutput(const std::vector<std::string>& argv)
+{
+    const auto run = RunCapturingOutput(argv, 20000);
+    return run && run->exit_code == 0 ? run->output : std::string();
+}
+
+std::string FirstLine(const std::string& text)
+{
+    return text.substr(0, text.find('\n'));
+}
+
+// The type the desktop gives a file, as a file manager asks for it.
+std::string ContentType(const wxString& gio, const std::string& path)
+{
+    const std::string output =
+        ToolOutput({gio.utf8_string(), "info", "-a", "standard::content-type", path});
+    const std::string key = "standard::content-type: ";
+    const size_t at = output.find(key);
+    return at == std::string::npos ? std::string() : FirstLine(output.substr(at + key.size()));
+}
 
 const char kNotDefault[] = "Orvik Lum Is not your default NSIS editor.  Would you like Orvik Lum "
                            "to be your default NSIS editor?";
@@ -114,4 +137,52 @@ TEST_F(StartupCheckTest, AnySwitchValueButOneChecksNothing)
         Restart(); // an unexpected message box fails the test
         EXPECT_NE(nullptr, GetMainFrame()) << value;
     }
+}
+
+// What a file manager asks: the type of a script, and its default application.
+TEST_F(StartupCheckTest, YesMakesTheDesktopOpenScriptsWithThisProgram)
+{
+    const wxString xdg_mime = FindExecutableOnPath("xdg-mime");
+    const wxString gio = FindExecutableOnPath("gio");
+    if (FindExecutableOnPath("makensis").empty() || xdg_mime.empty() || gio.empty())
+        GTEST_SKIP() << "needs makensis, xdg-mime and gio";
+    const std::string script = orvik_test::TestFolder() + "/work/setup.nsi";
+    ASSERT_TRUE(orvik_test::WriteFileBytes(script, "Name x\n"));
+    ASSERT_EQ("text/plain", ContentType(gio, script));
+
+    WriteSwitch("1");
+    wxTEST_DIALOG(Start(), ExpectMessage(wxID_YES));
+
+    for (const char* type : {"text/x-nsis", "text/x-nsis-header"})
+        EXPECT_EQ("orvik-lum.desktop",
+                  FirstLine(ToolOutput({xdg_mime.utf8_string(), "query", "default", type})))
+            << type;
+    EXPECT_EQ("text/x-nsis", ContentType(gio, script));
+    // The entry starts this very program, wherever it was built.
+    const std::string data = orvik_test::TestFolder() + "/data";
+    const std::string entry = orvik_test::ReadFileBytes(data + "/applications/orvik-lum.desktop");
+    EXPECT_NE(std::string::npos, entry.find("Exec=\"" + ExecutablePath().utf8_string() + "\" %F"))
+        << entry;
+    // The types are the ones an installation declares.
+    EXPECT_EQ(orvik_test::ReadFileBytes(std::string(ORVIK_TEST_SOURCE_DIR) +
+                                        "/packaging/orvik-lum-mime.xml"),
+              orvik_test::ReadFileBytes(data + "/mime/packages/orvik-lum.xml"));
+}
+
+TEST_F(StartupCheckTest, WithoutXdgMimeYesSaysOnceThatItCouldNotBeDone)
+{
+    if (FindExecutableOnPath("makensis").empty())
+        GTEST_SKIP() << "needs makensis";
+    HideDesktopTools();
+    WriteSwitch("1");
+    wxString message;
+    wxTEST_DIALOG(Start(), ExpectMessage(wxID_YES), ExpectMessage(wxID_OK, &message));
+    EXPECT_TRUE(message.StartsWith("Orvik Lum could not make itself your default NSIS editor"))
+        << message;
+    EXPECT_TRUE(message.Contains("xdg-mime")) << message;
+    EXPECT_EQ(0, wxConfigBase::Get()->ReadLong(kPrefCheckIfDefaultEditor, -1));
+
+    // Asked nothing more (an unexpected message box fails the test).
+    Restart();
+    EXPECT_NE(nullptr, GetMainFrame());
 }

@@ -1,7 +1,7 @@
 #include "common/hyperlink.h"
 
-#include "platform/launcher.h"
 #include "support/gui_test.h"
+#include "support/recording_launcher.h"
 
 #include <gtest/gtest.h>
 #include <wx/clipbrd.h>
@@ -20,24 +20,6 @@ using orvik_test::PumpEvents;
 using orvik_test::WaitFor;
 
 namespace {
-
-class FakeLauncher : public OrvikLauncher {
-public:
-    bool OpenUrl(const wxString& url) override
-    {
-        urls.push_back(url);
-        return succeed;
-    }
-    bool OpenFile(const wxString& path) override
-    {
-        files.push_back(path);
-        return succeed;
-    }
-
-    std::vector<wxString> urls;
-    std::vector<wxString> files;
-    bool succeed = true;
-};
 
 // Answers the message box with OK and keeps what it showed.
 struct ShownBox {
@@ -85,7 +67,6 @@ class HyperlinkTest : public orvik_test::GuiTest {
 protected:
     void SetUp() override
     {
-        m_previous = SetLauncher(&m_launcher);
         m_frame = new wxFrame(nullptr, wxID_ANY, "Links", wxPoint(40, 40), wxSize(420, 200));
         auto* panel = new wxPanel(m_frame);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -105,12 +86,6 @@ protected:
         ASSERT_TRUE(WaitFor([this] { return m_link->IsShownOnScreen(); }));
         PumpEvents(200);
         MoveAway();
-    }
-
-    void TearDown() override
-    {
-        SetLauncher(m_previous);
-        orvik_test::GuiTest::TearDown();
     }
 
     static wxPoint Centre(wxWindow* window)
@@ -147,8 +122,7 @@ protected:
         m_sim.MouseClick();
     }
 
-    FakeLauncher m_launcher;
-    OrvikLauncher* m_previous = nullptr;
+    orvik_test::RecordingLauncher m_launcher;
     wxUIActionSimulator m_sim;
     wxFrame* m_frame = nullptr;
     OrvikHyperlink* m_link = nullptr;

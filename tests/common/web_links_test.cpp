@@ -1,6 +1,6 @@
 #include "common/web_links.h"
 
-#include "platform/launcher.h"
+#include "support/recording_launcher.h"
 
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
@@ -9,31 +9,9 @@
 
 namespace {
 
-class FakeLauncher : public OrvikLauncher {
-public:
-    bool OpenUrl(const wxString& url) override
-    {
-        urls.push_back(url);
-        return succeed;
-    }
-    bool OpenFile(const wxString& path) override
-    {
-        files.push_back(path);
-        return succeed;
-    }
-
-    std::vector<wxString> urls;
-    std::vector<wxString> files;
-    bool succeed = true;
-};
-
 class WebLinksTest : public testing::Test {
 protected:
-    void SetUp() override { m_previous = SetLauncher(&m_fake); }
-    void TearDown() override { SetLauncher(m_previous); }
-
-    FakeLauncher m_fake;
-    OrvikLauncher* m_previous = nullptr;
+    orvik_test::RecordingLauncher m_fake;
 };
 
 } // namespace

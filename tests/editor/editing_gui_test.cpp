@@ -11,10 +11,10 @@
 #include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_document.h"
 #include "editor/text_edit_view.h"
-#include "platform/launcher.h"
 #include "prefs/preference_keys.h"
 
 #include "support/program_test.h"
+#include "support/recording_launcher.h"
 #include "support/test_env.h"
 
 #include <wx/config.h>
@@ -36,23 +36,6 @@ using orvik_test::PumpEvents;
 using orvik_test::TestFolder;
 using orvik_test::WaitFor;
 using orvik_test::WriteFileBytes;
-
-class FakeLauncher : public OrvikLauncher {
-public:
-    bool OpenUrl(const wxString& url) override
-    {
-        urls.push_back(url);
-        return true;
-    }
-    bool OpenFile(const wxString& path) override
-    {
-        files.push_back(path);
-        return true;
-    }
-
-    std::vector<wxString> urls;
-    std::vector<wxString> files;
-};
 
 using orvik_test::ExpectMessage;
 
@@ -141,7 +124,6 @@ protected:
     {
         ProgramTest::SetUp();
         m_guard.Register();
-        m_previous_launcher = SetLauncher(&m_launcher);
         ASSERT_NE(nullptr, Start());
         // Help opens this page at the command's anchor.
         m_help_page = TestFolder() + "/help/Reference.html";
@@ -152,7 +134,6 @@ protected:
     void TearDown() override
     {
         ProgramTest::TearDown();
-        SetLauncher(m_previous_launcher);
         m_guard.Unregister();
     }
 
@@ -184,8 +165,7 @@ protected:
     }
 
     orvik_test::CancelUnexpectedDialogs m_guard;
-    FakeLauncher m_launcher;
-    OrvikLauncher* m_previous_launcher = nullptr;
+    orvik_test::RecordingLauncher m_launcher;
     std::string m_help_page;
 };
 

@@ -1,0 +1,184 @@
+// F1 as a user presses it in the editor, the functions list and the function
+// wizard reaches the browser with the page and anchor of the NSIS
+// documentation that describes the command.
+#include "designplate/design_plate.h"
+#include "designplate/function_list.h"
+#include "designplate/function_wizard.h"
+#include "prefs/preference_keys.h"
+
+#include "support/program_test.h"
+#include "support/recording_launcher.h"
+#include "support/test_env.h"
+
+#include <wx/config.h>
+#include <wx/timer.h>
+
+#include <string>
+#include <vector>
+
+using orvik_test::ProgramTest;
+using orvik_test::PumpEvents;
+using orvik_test::WaitFor;
+
+namespace {
+
+const std::string kDocs = "/usr/share/doc/nsis/Docs";
+
+class HelpTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        ASSERT_FALSE(orvik_test::ReadFileBytes(kDocs + "/Chapter4.html").empty())
+            << "needs nsis-doc";
+        m_frame = Start();
+        ASSERT_NE(nullptr, m_frame);
+        wxConfigBase::Get()->Write(kPrefNsisHtmlPath, wxString::FromUTF8(kDocs + "/Chapter4.html"));
+    }
+
+    // The address the next F1 opens; "" when none is opened.
+    wxString PressF1()
+    {
+        const size_t before = m_launcher.urls.size();
+        wxUIActionSimulator sim;
+        sim.Char(WXK_F1);
+        if (!WaitFor([&] { return m_launcher.urls.size() > before; }))
+            return wxString();
+        return m_launcher.urls.back();
+    }
+
+    OrvikTextEditCtrl* OpenScript(const std::string& text)
+    {
+        const std::string path = orvik_test::TestFolder() + "/work/help.nsi";
+        orvik_test::WriteFileBytes(path, text);
+        GetDocManager()->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT);
+        PumpEvents(100);
+        OrvikTextEditCtrl* editor = m_frame->GetCurrentEditor();
+        if (editor) {
+            m_frame->FocusCurrentEditor();
+            WaitFor([editor] { return editor->HasFocus(); });
+        }
+        return editor;
+    }
+
+    OrvikFunctionList* FocusedList(const wxString& command)
+    {
+        OrvikDesignPlate* plate = m_frame->GetDesignPlate();
+        plate->SetSelection(kPlateFunctionsPage);
+        OrvikFunctionList* list = plate->GetFunctionList();
+        for (long item = 0; item < list->GetItemCount(); ++item)
+            list->SetItemState(item, 0, wxLIST_STATE_SELECTED);
+        const long item = list->FindItem(-1, command);
+        EXPECT_GE(item, 0) << command;
+        list->SetItemState(item, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                           wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        list->SetFocus();
+        WaitFor([list] { return list->HasFocus(); });
+        PumpEvents(50);
+        return list;
+    }
+
+    static wxString Address(const char* page, const char* anchor)
+    {
+        wxString address = wxString::FromUTF8("file://" + kDocs + "/" + page);
+        if (*anchor)
+            address << "#" << anchor;
+        return address;
+    }
+
+    orvik_test::RecordingLauncher m_launcher;
+    OrvikFrame* m_frame = nullptr;
+};
+
+struct HelpCase {
+    const char* command; // a line's text, or the command in the list
+    const char* page;
+    const char* anchor; // "" for the reference's index
+};
+
+} // namespace
+
+TEST_F(HelpTest, F1InTheEditorOpensTheCaretLinesCommand)
+{
+    const HelpCase cases[] = {
+        {"Section \"main\"", "Chapter4.html", "ssection"},
+        {"  CRCCheck on", "Chapter4.html", "acrccheck"},
+        {"\tFileOpen $0 \"$INSTDIR\\a.txt\" r", "Chapter4.html", "FileOpen"},
+        {"!include \"x.nsh\"", "Chapter5.html", "include"},
+        {"!ifdef A", "Chapter5.html", "ifdef"},
+        {"sectionend", "Chapter4.html", "ssectionend"},
+        // No section of its own: the reference's index.
+        {"${If} $0 == 1", "Chapter4.html", ""},
+        {"GetShellVarContext $0", "Chapter4.html", ""},
+    };
+    std::string text;
+    for (const HelpCase& c : cases)
+        text += std::string(c.command) + "\n";
+    OrvikTextEditCtrl* editor = OpenScript(text);
+    ASSERT_NE(nullptr, editor);
+    for (size_t line = 0; line < std::size(cases); ++line) {
+        editor->GotoPos(editor->GetLineEndPosition(static_cast<int>(line)));
+        EXPECT_EQ(Address(cases[line].page, cases[line].anchor), PressF1()) << cases[line].command;
+    }
+}
+
+TEST_F(HelpTest, F1InTheFunctionsListOpensTheSelectedCommand)
+{
+    const HelpCase cases[] = {
+        {"SectionIn", "Chapter4.html", "ssectionin"},
+        {"!define", "Chapter5.html", "define"},
+        {"InstallDirRegKey", "Chapter4.html", "ainstalldirregkey"},
+        {"ManifestDPIAware", "Chapter4.html", "amanifestdpiaware"},
+        {"Target", "Chapter4.html", ""},
+    };
+    for (const HelpCase& c : cases) {
+        FocusedList(c.command);
+        EXPECT_EQ(Address(c.page, c.anchor), PressF1()) << c.command;
+    }
+}
+
+// The wizard as inserting a command from the list runs it: modally.
+TEST_F(HelpTest, F1InTheFunctionWizardOpensItsCommand)
+{
+    OrvikTextEditCtrl* editor = OpenScript("Section\nSectionEnd\n");
+    ASSERT_NE(nullptr, editor);
+    editor->GotoLine(1);
+    const HelpCase cases[] = {
+        {"MessageBox", "Chapter4.html", "messagebox"},
+        {"!insertmacro", "Chapter5.html", "insertmacro"},
+    };
+    for (const HelpCase& c : cases) {
+        SCOPED_TRACE(c.command);
+        FocusedList(c.command);
+        const size_t before = m_launcher.urls.size();
+        enum { kWaiting, kAsked, kClosed } step = kWaiting;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            OrvikFunctionWizard* wizard = nullptr;
+            for (wxWindow* window : wxTopLevelWindows) {
+                if (auto* shown = dynamic_cast<OrvikFunctionWizard*>(window);
+                    shown && shown->IsModal())
+                    wizard = shown;
+            }
+            wxWindow* focus = wxWindow::FindFocus();
+            if (!wizard || !focus || wxGetTopLevelParent(focus) != wizard)
+                return;
+            if (step == kWaiting) {
+                wxUIActionSimulator().Char(WXK_F1);
+                step = kAsked;
+            } else if (step == kAsked && m_launcher.urls.size() > before) {
+                wizard->EndModal(wxID_CANCEL);
+                step = kClosed;
+            }
+        });
+        timer.Start(50);
+        wxUIActionSimulator().Char(WXK_RETURN);
+        EXPECT_TRUE(WaitFor([&] { return step == kClosed; }, 10000));
+        timer.Stop();
+        PumpEvents(50);
+        ASSERT_EQ(before + 1, m_launcher.urls.size());
+        EXPECT_EQ(Address(c.page, c.anchor), m_launcher.urls.back());
+    }
+    // Cancelled, the wizard inserted nothing.
+    EXPECT_EQ("Section\nSectionEnd\n", editor->GetText());
+}
