@@ -15,6 +15,7 @@
 #include "editor/api_file.h"
 #include "editor/child_frame.h"
 #include "editor/doc_manager.h"
+#include "editor/html_printing.h"
 #include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_view.h"
 #include "platform/compact_style.h"
@@ -140,7 +141,7 @@ wxEND_EVENT_TABLE()
     const OrvikFrameLayout layout = ReadFrameLayout(config);
     m_find_report = layout.find_report;
 
-    m_print = std::make_unique<wxHtmlEasyPrinting>(_("Orvik Print Preview"), this);
+    m_print = std::make_unique<OrvikHtmlPrinting>(_("Orvik Print Preview"), this);
     ReadPrinterSettings();
 
     ShowToolBar(layout.toolbar_shown);

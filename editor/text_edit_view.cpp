@@ -4,6 +4,7 @@
 #include "app/frame.h"
 #include "common/command_ids.h"
 #include "editor/child_frame.h"
+#include "editor/html_printing.h"
 #include "editor/html_writer.h"
 #include "editor/text_edit_ctrl.h"
 #include "platform/atomic_file.h"
@@ -324,27 +325,26 @@ void OrvikTextEditView::OnExportHtml(wxCommandEvent&)
     }
 }
 
-wxHtmlEasyPrinting* OrvikTextEditView::PreparePrinting() const
+OrvikHtmlPrinting* OrvikTextEditView::PreparePrinting() const
 {
     OrvikFrame* frame = GetMainFrame();
-    wxHtmlEasyPrinting* printing = frame ? frame->GetPrinting() : nullptr;
+    OrvikHtmlPrinting* printing = frame ? frame->GetPrinting() : nullptr;
     wxDocument* doc = GetDocument();
     if (!printing || !doc || !m_editor)
         return nullptr;
     // The page asks for Courier New, which is seldom installed here; the
     // printing object then falls back to its normal face, so make that the
-    // system's fixed-width one.
-    const wxString fixed = wxFont(wxFontInfo().Family(wxFONTFAMILY_TELETYPE)).GetFaceName();
-    printing->SetFonts(fixed, fixed);
-    // The header is HTML too, and paths may hold < & and ".
-    printing->SetHeader(EscapeHtml(doc->GetFilename()), wxPAGE_ALL);
-    printing->SetFooter("<div align=\"center\">@PAGENUM@ of @PAGESCNT@</div>", wxPAGE_ALL);
+    // system's fixed-width one. The header is HTML too, and paths may hold
+    // < & and ".
+    printing->SetPageParts(EscapeHtml(doc->GetFilename()),
+                           "<div align=\"center\">@PAGENUM@ of @PAGESCNT@</div>",
+                           wxFont(wxFontInfo().Family(wxFONTFAMILY_TELETYPE)).GetFaceName());
     return printing;
 }
 
 void OrvikTextEditView::OnPrint(wxCommandEvent&)
 {
-    if (wxHtmlEasyPrinting* printing = PreparePrinting()) {
+    if (OrvikHtmlPrinting* printing = PreparePrinting()) {
         const std::string html = GetDocumentHtml();
         printing->PrintText(wxString::FromUTF8(html.data(), html.size()), wxString());
     }
@@ -352,7 +352,7 @@ void OrvikTextEditView::OnPrint(wxCommandEvent&)
 
 void OrvikTextEditView::OnPrintPreview(wxCommandEvent&)
 {
-    if (wxHtmlEasyPrinting* printing = PreparePrinting()) {
+    if (OrvikHtmlPrinting* printing = PreparePrinting()) {
         const std::string html = GetDocumentHtml();
         printing->PreviewText(wxString::FromUTF8(html.data(), html.size()), wxString());
     }
