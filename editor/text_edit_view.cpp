@@ -305,9 +305,14 @@ void OrvikTextEditView::OnExportHtml(wxCommandEvent&)
     if (dialog.ShowModal() != wxID_OK)
         return;
     const wxString path = dialog.GetPath();
-    if (doc->GetDocumentSaved() && SamePath(path, script)) {
-        OrvikMessageBox("\"" + path +
-                            "\" is the script itself.\n\nChoose another name for the HTML file.",
+    // The page must never replace a script that is open, this one or
+    // another, under its own name or through a link.
+    for (wxDocument* open : doc->GetDocumentManager()->GetDocumentsVector()) {
+        if (!open->GetDocumentSaved() || !SamePath(path, open->GetFilename()))
+            continue;
+        const wxString what = open == doc ? "the script itself" : "an open script";
+        OrvikMessageBox("\"" + path + "\" is " + what +
+                            ".\n\nChoose another name for the HTML file.",
                         "Orvik Lum", wxOK | wxICON_EXCLAMATION, m_child_frame);
         return;
     }

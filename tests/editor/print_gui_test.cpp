@@ -31,6 +31,8 @@
 #include <string>
 #include <typeinfo>
 
+#include <unistd.h>
+
 namespace {
 
 using orvik_test::PumpEvents;
@@ -357,6 +359,41 @@ TEST_F(PrintTest, ExportNeverWritesOverTheScriptAndReportsAFailedWrite)
         EXPECT_EQ("Orvik Lum", caption);
     }
     EXPECT_FALSE(wxFileName::Exists(wxString::FromUTF8(target)));
+}
+
+TEST_F(PrintTest, ExportNeverWritesOverAnyOpenScriptEvenThroughALink)
+{
+    OrvikTextEditView* view = OpenScript("Name x\n");
+    ASSERT_NE(nullptr, view);
+    const std::string other = m_folder + "/other.nsi";
+    const std::string other_bytes = "Name other\r\nOutFile o.exe\r\n";
+    ASSERT_TRUE(WriteFileBytes(other, other_bytes));
+    ASSERT_NE(nullptr, GetDocManager()->CreateDocument(wxString::FromUTF8(other), wxDOC_SILENT));
+    PumpEvents(50);
+    const std::string link = m_folder + "/other.html";
+    ASSERT_EQ(0, ::symlink(other.c_str(), link.c_str()));
+    // An untitled document's name is no file, even where it would name one.
+    wxDocument* untitled = GetDocManager()->CreateDocument(wxString(), wxDOC_NEW);
+    ASSERT_NE(nullptr, untitled);
+    PumpEvents(50);
+
+    // Exported from the first script, brought forward again.
+    GetMainFrame()->ActivateDocument(view->GetDocument()->GetFilename());
+    ASSERT_TRUE(WaitFor([view] { return GetMainFrame()->GetCurrentView() == view; }));
+    for (const std::string& target : {other, link}) {
+        SCOPED_TRACE(target);
+        wxString message;
+        wxTEST_DIALOG(Command(view, ID_EXPORT_HTML), ChooseExportPath(target),
+                      ExpectMessage(wxID_OK, &message));
+        EXPECT_TRUE(message.Contains("an open script")) << message;
+        EXPECT_EQ(other_bytes, ReadFileBytes(other));
+    }
+    const wxString cwd = wxGetCwd();
+    ASSERT_TRUE(wxSetWorkingDirectory(wxString::FromUTF8(m_folder)));
+    const std::string beside = m_folder + "/" + untitled->GetFilename().utf8_string();
+    wxTEST_DIALOG(Command(view, ID_EXPORT_HTML), ChooseExportPath(beside));
+    wxSetWorkingDirectory(cwd);
+    EXPECT_EQ(view->GetDocumentHtml(), ReadFileBytes(beside));
 }
 
 // --- Preview and printing ----------------------------------------------------
