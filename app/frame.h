@@ -191,6 +191,9 @@ private:
     OrvikFindReplaceDialog* m_find_dialog = nullptr;
     std::unique_ptr<wxFindReplaceData> m_find_data;
     bool m_find_report = true;
+    // What the status bar's line and column field shows; -1 for nothing.
+    int m_status_line = -1;
+    int m_status_column = -1;
     std::unique_ptr<OrvikApiFile> m_api;
 
     wxDECLARE_EVENT_TABLE();

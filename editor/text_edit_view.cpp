@@ -8,6 +8,7 @@
 #include "editor/html_writer.h"
 #include "editor/text_edit_ctrl.h"
 #include "platform/atomic_file.h"
+#include "platform/clipboard.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/window.h"
@@ -17,7 +18,6 @@
 #include <wx/filename.h>
 #include <wx/font.h>
 #include <wx/html/htmprint.h>
-#include <wx/time.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(OrvikTextEditView, wxView);
 
@@ -169,16 +169,23 @@ void OrvikTextEditView::OnUpdateHasSelection(wxUpdateUIEvent& event)
 
 void OrvikTextEditView::OnUpdatePaste(wxUpdateUIEvent& event)
 {
-    // Asking the X server about the clipboard waits for its answer; on every
-    // idle pass that slows typing down, so the answer is kept a moment.
-    static wxLongLong asked_at = 0;
+    // Asking the clipboard waits for the X server's answer, and the toolbar
+    // asks on every idle pass, a caret blink's included: the answer is kept
+    // until the clipboard or the editor changes.
+    static unsigned long asked_generation = 0;
+    static const OrvikTextEditCtrl* asked_editor = nullptr;
     static bool can_paste = false;
-    const wxLongLong now = wxGetLocalTimeMillis();
-    if (m_editor && now - asked_at > 300) {
-        can_paste = m_editor->CanPaste();
-        asked_at = now;
+    if (!m_editor) {
+        event.Enable(false);
+        return;
     }
-    event.Enable(m_editor && can_paste);
+    const unsigned long generation = ClipboardGeneration();
+    if (asked_editor != m_editor || asked_generation != generation) {
+        can_paste = m_editor->CanPaste();
+        asked_editor = m_editor;
+        asked_generation = generation;
+    }
+    event.Enable(can_paste);
 }
 
 void OrvikTextEditView::OnUpdateSelectAll(wxUpdateUIEvent& event)

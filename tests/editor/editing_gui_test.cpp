@@ -20,6 +20,7 @@
 #include "support/test_env.h"
 
 #include <wx/button.h>
+#include <wx/clipbrd.h>
 #include <wx/config.h>
 #include <wx/fdrepdlg.h>
 #include <wx/frame.h>
@@ -28,6 +29,7 @@
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/toolbar.h>
 
 #include <gtk/gtk.h>
 
@@ -510,6 +512,39 @@ TEST_F(EditingTest, WordWrapTogglesAndShowsItsState)
     EXPECT_FALSE(CommandChecked(editor, ID_WORD_WRAP));
     Command(editor, ID_WORD_WRAP);
     EXPECT_EQ(wxSTC_WRAP_WORD, editor->GetWrapMode());
+}
+
+TEST_F(EditingTest, PasteFollowsTheClipboard)
+{
+    OrvikTextEditCtrl* editor = NewEditor();
+    ASSERT_NE(nullptr, editor);
+    wxToolBar* toolbar = GetMainFrame()->GetToolBar();
+    ASSERT_NE(nullptr, toolbar);
+    auto clear_clipboard = [] {
+        ASSERT_TRUE(wxTheClipboard->Open());
+        wxTheClipboard->Clear();
+        wxTheClipboard->Close();
+    };
+    clear_clipboard();
+    // The menu's answer and the toolbar's, which it takes on idle.
+    auto paste_enabled = [editor, toolbar](bool enabled) {
+        return WaitFor([=] {
+            return CommandEnabled(editor, wxID_PASTE) == enabled &&
+                   toolbar->GetToolEnabled(wxID_PASTE) == enabled;
+        });
+    };
+    EXPECT_TRUE(paste_enabled(false));
+
+    editor->SetText("Name x");
+    editor->SelectAll();
+    Command(editor, wxID_COPY);
+    EXPECT_TRUE(paste_enabled(true));
+    editor->GotoPos(editor->GetLength());
+    Command(editor, wxID_PASTE);
+    EXPECT_EQ("Name xName x", editor->GetText());
+
+    clear_clipboard();
+    EXPECT_TRUE(paste_enabled(false));
 }
 
 TEST_F(EditingTest, OpenContainingFolderWaitsForAFileAndHandsOverItsFolder)
