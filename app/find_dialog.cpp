@@ -72,31 +72,35 @@ void ReplaceAllInEditor(wxStyledTextCtrl* editor, const wxString& find, const wx
 {
     if (find.empty())
         return;
-    // Positions are bytes of the control's text.
-    const int find_length = static_cast<int>(find.utf8_str().length());
-    const int replace_length = static_cast<int>(replace.utf8_str().length());
+    // Positions are bytes of the control's text. A hit's end comes from the
+    // search: without match case it may differ in length from the find text.
+    const wxScopedCharBuffer replacement = replace.utf8_str();
+    const int replace_length = static_cast<int>(replacement.length());
     const int start = editor->PositionFromLine(editor->GetCurrentLine());
+    // One Undo takes back the whole Replace All.
+    OrvikUndoGuard undo(editor);
+    auto replace_hit = [&](int hit, int hit_end) {
+        editor->SetTargetRange(hit, hit_end);
+        editor->ReplaceTargetRaw(replacement.data(), replace_length);
+        return replace_length - (hit_end - hit);
+    };
 
-    int hit = editor->FindText(start, editor->GetLength(), find, flags);
+    int hit_end = 0;
+    int hit = editor->FindText(start, editor->GetLength(), find, flags, &hit_end);
     while (hit >= 0) {
-        editor->SetTargetStart(hit);
-        editor->SetTargetEnd(hit + find_length);
-        editor->ReplaceTarget(replace);
+        replace_hit(hit, hit_end);
         // A search whose start lies past its end runs backwards: stop.
         const int from = hit + replace_length;
         hit = from < editor->GetLength()
-                  ? editor->FindText(from, editor->GetLength(), find, flags)
+                  ? editor->FindText(from, editor->GetLength(), find, flags, &hit_end)
                   : -1;
     }
     int end = start;
-    hit = editor->FindText(0, end, find, flags);
+    hit = editor->FindText(0, end, find, flags, &hit_end);
     while (hit >= 0) {
-        editor->SetTargetStart(hit);
-        editor->SetTargetEnd(hit + find_length);
-        editor->ReplaceTarget(replace);
-        end += replace_length - find_length;
+        end += replace_hit(hit, hit_end);
         const int from = hit + replace_length;
-        hit = from < end ? editor->FindText(from, end, find, flags) : -1;
+        hit = from < end ? editor->FindText(from, end, find, flags, &hit_end) : -1;
     }
 }
 

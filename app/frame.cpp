@@ -16,6 +16,7 @@
 #include "editor/api_file.h"
 #include "editor/child_frame.h"
 #include "editor/doc_manager.h"
+#include "editor/html_printing.h"
 #include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_view.h"
 #include "platform/compact_style.h"
@@ -122,6 +123,9 @@ wxEND_EVENT_TABLE()
 {
     // GTK shows MDI children as notebook pages; only our own tab bar may show.
     HideNativeMdiTabs(this);
+    // The panes and the documents' area cover the frame, which paints nothing
+    // itself: see OrvikChildFrame.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
     // The document frame binds its own close handler, which asks about each
     // document in its own words and knows nothing of a running compile; it
     // is searched before any event table. Bound later, this one runs first
@@ -141,7 +145,7 @@ wxEND_EVENT_TABLE()
     const OrvikFrameLayout layout = ReadFrameLayout(config);
     m_find_report = layout.find_report;
 
-    m_print = std::make_unique<wxHtmlEasyPrinting>(_("Orvik Print Preview"), this);
+    m_print = std::make_unique<OrvikHtmlPrinting>(_("Orvik Print Preview"), this);
     ReadPrinterSettings();
 
     ShowToolBar(layout.toolbar_shown);
@@ -420,18 +424,23 @@ void OrvikFrame::UpdateLineColumnStatus()
     wxStatusBar* status = GetStatusBar();
     if (!status)
         return;
+    // Runs on every idle pass, a caret blink's included: the text is made
+    // and set, and the bar repainted, only when line or column changed.
+    int line = -1;
+    int column = -1;
     auto* child = wxDynamicCast(GetActiveChild(), OrvikChildFrame);
     if (child && child->GetEditor()) {
         OrvikTextEditCtrl* editor = child->GetEditor();
         const int pos = editor->GetCurrentPos();
-        const int line = editor->LineFromPosition(pos);
-        const wxString text = wxString::Format("Line: %d, Column: %d", line + 1,
-                                               pos - editor->PositionFromLine(line) + 1);
-        if (status->GetStatusText(1) != text)
-            status->SetStatusText(text, 1);
-    } else if (!status->GetStatusText(1).empty()) {
-        status->SetStatusText(wxString(), 1);
+        line = editor->LineFromPosition(pos);
+        column = pos - editor->PositionFromLine(line);
     }
+    if (line == m_status_line && column == m_status_column)
+        return;
+    m_status_line = line;
+    m_status_column = column;
+    status->SetStatusText(
+        line < 0 ? wxString() : wxString::Format("Line: %d, Column: %d", line + 1, column + 1), 1);
 }
 
 void OrvikFrame::OnUpdateNoDocument(wxUpdateUIEvent& event)

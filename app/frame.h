@@ -4,12 +4,13 @@
 // compiler/frame_compile.cpp; the other partial files (frame_*.cpp) are here.
 #pragma once
 
+#include "editor/html_printing.h"
+
 #include <wx/docmdi.h>
 
 #include <memory>
 
 class wxFindReplaceData;
-class wxHtmlEasyPrinting;
 class wxSashEvent;
 class wxSashLayoutWindow;
 class OrvikCompilePlate;
@@ -42,7 +43,7 @@ public:
     wxSashLayoutWindow* GetFileToolbarPane() const { return m_file_toolbar_pane; }
     wxSashLayoutWindow* GetCompilePlatePane() const { return m_compile_plate_pane; }
 
-    wxHtmlEasyPrinting* GetPrinting() const { return m_print.get(); }
+    OrvikHtmlPrinting* GetPrinting() const { return m_print.get(); }
     wxFindReplaceData* GetFindData() const { return m_find_data.get(); }
     bool GetFindReport() const { return m_find_report; }
     bool GetOpenMaximized() const { return m_open_maximized; }
@@ -169,7 +170,7 @@ private:
     // Shows the output that came since the last turn of the event loop.
     void FlushCompileOutput();
 
-    std::unique_ptr<wxHtmlEasyPrinting> m_print;
+    std::unique_ptr<OrvikHtmlPrinting> m_print;
     // A document a loaded session chose, brought forward once the new
     // frames' own activations are done.
     wxString m_session_selection;
@@ -197,6 +198,9 @@ private:
     OrvikFindReplaceDialog* m_find_dialog = nullptr;
     std::unique_ptr<wxFindReplaceData> m_find_data;
     bool m_find_report = true;
+    // What the status bar's line and column field shows; -1 for nothing.
+    int m_status_line = -1;
+    int m_status_column = -1;
     std::unique_ptr<OrvikApiFile> m_api;
 
     wxDECLARE_EVENT_TABLE();

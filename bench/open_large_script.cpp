@@ -1,5 +1,7 @@
-// Opening and typing in a 20 MB script, against a floor measured in the same
-// run: a bare wxStyledTextCtrl with the NSIS lexer loading the same bytes.
+// Opening, typing in and resting with a 20 MB script, against a floor
+// measured in the same run: a bare wxStyledTextCtrl with the NSIS lexer
+// loading the same bytes the fast way, as the program loads (no undo
+// history, no modification events).
 // Built by `make bench`; run with `cmake --build build/bench --target
 // run_bench` (it needs a display, so it runs under xvfb-run).
 //
@@ -17,9 +19,11 @@
 #include "platform/child_process.h"
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/stc/stc.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -30,6 +34,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -44,12 +49,16 @@ constexpr std::size_t kScriptBytes = 20 * 1024 * 1024;
 // Pairs of children, floor then program, taken in turns so that both see the
 // same load on the machine; each opens once, as a person starting the program
 // with the file would.
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 constexpr int kWarmUpKeystrokes = 3;
-constexpr int kKeystrokes = 20;
-constexpr int kBetweenKeystrokesMs = 30;
+constexpr int kKeystrokes = 40;
+constexpr int kBetweenKeystrokesMs = 50;
+// Long enough for several caret blinks.
+constexpr int kRestMs = 4000;
+constexpr int kSettleMs = 3000;
 constexpr int kChildTimeoutMs = 15 * 60 * 1000;
 constexpr double kOpenGoal = 1.2;
+constexpr double kKeystrokeCpuGoal = 1.3;
 
 using OrvikClock = std::chrono::steady_clock;
 
@@ -64,6 +73,14 @@ double ThreadCpuMilliseconds()
 {
     timespec now{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The CPU time of the whole process, every thread's.
+double ProcessCpuMilliseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
@@ -165,9 +182,9 @@ int Fail(const std::string& what)
     return 1;
 }
 
-// The key path of one typed character: key down, char, key up, then what
-// the event loop would do before the next key (pending events, one idle
-// pass, the repaint of the visible lines).
+// The key path of one typed character: key down, char, key up, as the
+// window's key handling sends them. Idle passes and repaints follow in the
+// event loop, as after a real key.
 void TypeCharacter(wxStyledTextCtrl* editor, char ch)
 {
     const wxEventType types[] = {wxEVT_KEY_DOWN, wxEVT_CHAR, wxEVT_KEY_UP};
@@ -179,32 +196,63 @@ void TypeCharacter(wxStyledTextCtrl* editor, char ch)
         key.SetEventObject(editor);
         editor->ProcessWindowEvent(key);
     }
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-    // A paint styles the lines it shows; nothing paints while no loop runs,
-    // so style them as the paint would.
-    const int first = editor->DocLineFromVisible(editor->GetFirstVisibleLine());
-    const int last =
-        editor->DocLineFromVisible(editor->GetFirstVisibleLine() + editor->LinesOnScreen());
-    const int from = editor->PositionFromLine(std::min(first, editor->GetCurrentLine()));
-    editor->Colourise(from, editor->GetLineEndPosition(last));
-    editor->Update();
 }
 
-// Types at the end of the middle line, letting the loop run between keys as
-// it would between a person's keystrokes.
+// Runs the real event loop (idle passes, timers, repaints) until `tick`,
+// called every `tick_ms`, returns false.
+void RunEventLoop(int tick_ms, const std::function<bool()>& tick)
+{
+    wxGUIEventLoop loop;
+    wxTimer ticks;
+    ticks.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!tick())
+            loop.Exit();
+    });
+    ticks.Start(tick_ms);
+    loop.Run();
+}
+
+// Runs the event loop for a while.
+void RunEventLoop(int milliseconds)
+{
+    RunEventLoop(milliseconds, [] { return false; });
+}
+
+// Types at the end of the middle line, a key every few milliseconds with the
+// event loop running in between, as a person types; every key's share of the
+// process's CPU time, until the time for the next key after the last, is what
+// typing costs. Then the document rests.
 void MeasureKeystrokes(wxStyledTextCtrl* editor)
 {
     editor->SetFocus();
     editor->GotoPos(editor->GetLineEndPosition(editor->GetLineCount() / 2));
-    PumpEvents(100);
-    for (int i = 0; i < kWarmUpKeystrokes + kKeystrokes; ++i) {
-        const auto start = OrvikClock::now();
+    RunEventLoop(500);
+    int typed = 0;
+    double cpu_start = 0;
+    auto start = OrvikClock::now();
+    RunEventLoop(kBetweenKeystrokesMs, [&] {
+        if (typed == kWarmUpKeystrokes) {
+            cpu_start = ProcessCpuMilliseconds();
+            start = OrvikClock::now();
+        }
+        if (typed == kWarmUpKeystrokes + kKeystrokes)
+            return false;
         TypeCharacter(editor, 'x');
-        if (i >= kWarmUpKeystrokes)
-            std::printf("keystroke_ms %.2f\n", MillisecondsSince(start));
-        PumpEvents(kBetweenKeystrokesMs);
-    }
+        ++typed;
+        return true;
+    });
+    const double cpu = ProcessCpuMilliseconds() - cpu_start;
+    std::printf("keystroke_cpu_ms %.3f\n", cpu / kKeystrokes);
+    std::printf("typing_wall_ms %.1f\n", MillisecondsSince(start));
+
+    // GTK's overlay scrollbars fade out in the second after the last key,
+    // repainting the editor under them at the screen's rate: the rest
+    // begins once they are gone.
+    RunEventLoop(kSettleMs);
+    const double rest_start = ProcessCpuMilliseconds();
+    RunEventLoop(kRestMs);
+    std::printf("rest_cpu_ms_per_s %.3f\n", (ProcessCpuMilliseconds() - rest_start) * 1000.0 / kRestMs);
+    std::fflush(stdout);
 }
 
 void PrintOpenTimes(OrvikClock::time_point start, double cpu_start)
@@ -234,10 +282,13 @@ int RunFloor(char* program_name, const std::string& script_path)
     editor->SetLexer(wxSTC_LEX_NSIS);
     editor->SetProperty("fold", "1");
     frame->Show();
-    // Loading is no edit to undo; a copy of the text in the undo history
-    // would only raise the floor.
+    // The fast way, as the program loads: no undo history, and no
+    // modification events, which wx would fill with a copy of the text.
     editor->SetUndoCollection(false);
+    const int event_mask = editor->GetModEventMask();
+    editor->SetModEventMask(0);
     editor->AddTextRaw(bytes->data(), static_cast<int>(bytes->size()));
+    editor->SetModEventMask(event_mask);
     editor->SetUndoCollection(true);
     bytes.reset();
     editor->Colourise(0, -1);
@@ -461,11 +512,16 @@ int RunParent()
                 "(before opening: floor %.0f MB, program %.0f MB)\n",
                 Megabytes(floor_kb), Megabytes(program_kb), program_kb / floor_kb,
                 Megabytes(Lowest(floor, "start_kb")), Megabytes(Lowest(program, "start_kb")));
-    const std::vector<double> strokes = ValuesOf(program, "keystroke_ms");
-    const std::vector<double> floor_strokes = ValuesOf(floor, "keystroke_ms");
-    std::printf("keystroke: median %.1f ms (slowest %.1f ms of %zu; floor median %.1f ms)\n",
-                Median(strokes), strokes.empty() ? 0.0 : strokes.back(), strokes.size(),
-                Median(floor_strokes));
+    const double floor_key = Median(ValuesOf(floor, "keystroke_cpu_ms"));
+    const double program_key = Median(ValuesOf(program, "keystroke_cpu_ms"));
+    std::printf("typing: CPU per keystroke floor %.2f ms, program %.2f ms, ratio %.2f (goal <= "
+                "%.1f; median of %d runs of %d keys)\n",
+                floor_key, program_key, program_key / floor_key, kKeystrokeCpuGoal, kRuns,
+                kKeystrokes);
+    std::printf("at rest with the script open: CPU floor %.2f ms/s, program %.2f ms/s (goal "
+                "about 0; median of %d runs of %.0f s)\n",
+                Median(ValuesOf(floor, "rest_cpu_ms_per_s")),
+                Median(ValuesOf(program, "rest_cpu_ms_per_s")), kRuns, kRestMs / 1000.0);
     return 0;
 }
 

@@ -20,6 +20,11 @@ wxEND_EVENT_TABLE()
                                      const wxSize& size, long style, const wxString& name)
     : wxDocMDIChildFrame(doc, view, parent, id, title, pos, size, style, name)
 {
+    // The editor covers the frame, which paints nothing itself. GTK has the
+    // frame draw under every repaint of the editor, a caret blink's too, and
+    // erasing its background first looks up the theme's colours and font,
+    // which costs more than the editor's own repaint.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
     m_editor = new OrvikTextEditCtrl(wxDynamicCast(view, OrvikTextEditView), this,
                                      wxDefaultPosition, GetClientSize(), wxVSCROLL | wxHSCROLL);
     SetTitle("TextEditView");

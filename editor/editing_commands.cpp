@@ -10,11 +10,6 @@ namespace {
 
 constexpr int kFoldHeaderFlag = 0x2000;
 
-bool IsBlankOrTab(wxUniChar c)
-{
-    return c == wxS(' ') || c == wxS('\t');
-}
-
 // Names kept in a list for exact membership: a name that merely occurs inside
 // an earlier one (".onInit" in "un.onInit") must still be listed.
 class NameList {
@@ -46,34 +41,31 @@ void RemoveQuotePair(wxString& text, wxUniChar quote)
 
 } // namespace
 
-wxString LeadingIndentation(const wxString& line)
+std::string_view LeadingIndentation(std::string_view line)
 {
-    std::size_t n = 0;
-    while (n < line.length() && IsBlankOrTab(line[n]))
-        ++n;
-    return line.Left(n);
+    return line.substr(0, std::min(line.find_first_not_of(" \t"), line.size()));
 }
 
-wxString ToggleCommentInLine(const wxString& line, const wxString& comment_chars, bool first_column)
+std::string ToggleCommentInLine(std::string_view line, std::string_view comment_chars,
+                                bool first_column)
 {
+    std::string result(line);
     if (comment_chars.empty())
-        return line;
-    const std::size_t column = first_column ? 0 : LeadingIndentation(line).length();
-    wxString result = line;
-    if (column < line.length() && line.compare(column, comment_chars.length(), comment_chars) == 0)
-        result.erase(column, comment_chars.length());
+        return result;
+    const std::size_t column = first_column ? 0 : LeadingIndentation(line).size();
+    if (column < line.size() && line.substr(column).starts_with(comment_chars))
+        result.erase(column, comment_chars.size());
     else
         result.insert(column, comment_chars);
     return result;
 }
 
-OrvikBlockWord ClassifyBlockWord(const wxString& line_text)
+OrvikBlockWord ClassifyBlockWord(std::string_view line_text)
 {
-    wxString word = line_text;
-    word.Trim(false);
-    const std::size_t cut = word.find_first_of(wxS(" \t\r\n"));
-    if (cut != wxString::npos)
-        word.Truncate(cut);
+    // Trimmed as wxString::Trim does: blanks, tabs and line ends.
+    std::string_view word = line_text;
+    word.remove_prefix(std::min(word.find_first_not_of(" \t\r\n\v\f"), word.size()));
+    word = word.substr(0, word.find_first_of(" \t\r\n"));
 
     static const char* const kOpeners[] = {"Function", "Section", "SubSection",
                                            "!macro",   "!ifdef",  "!ifndef"};

@@ -8,22 +8,27 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
+// The rules that rewrite text take the control's bytes (UTF-8, NULs and all),
+// never a wxString made from them: that stops at the first NUL.
+
 // The leading blanks and tabs of a line.
-wxString LeadingIndentation(const wxString& line);
+std::string_view LeadingIndentation(std::string_view line);
 
 // One line of Block Comment, without its line end: removes one occurrence of
 // the comment characters where the line's comment would start, else inserts
 // them there. With first_column on that place is column 0, so a comment after
 // leading blanks gains a second sign.
-wxString ToggleCommentInLine(const wxString& line, const wxString& comment_chars,
-                             bool first_column);
+std::string ToggleCommentInLine(std::string_view line, std::string_view comment_chars,
+                                bool first_column);
 
 // Auto-indent: the first word of a line opens a block (the next line indents)
 // or closes one (the line goes back to its opener's indentation).
 enum class OrvikBlockWord { None, Opener, Closer };
-OrvikBlockWord ClassifyBlockWord(const wxString& line_text);
+OrvikBlockWord ClassifyBlockWord(std::string_view line_text);
 
 // The line where the block ending at `line` starts, from fold level values
 // with their flags; fold headers of enclosing blocks compare high and are

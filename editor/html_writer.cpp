@@ -5,6 +5,8 @@
 
 #include <wx/config.h>
 
+#include <algorithm>
+
 OrvikHtmlWriter::OrvikHtmlWriter(std::string_view text, std::function<int(size_t)> style_at)
     : m_text(text), m_style_at(std::move(style_at))
 {
@@ -84,31 +86,82 @@ void OrvikHtmlWriter::WriteLineNumber(int number, int width)
         Write(text);
 }
 
+namespace {
+
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD"; // U+FFFD
+
+// Characters an HTML page may not hold: controls other than the white space
+// of a text, and the noncharacters.
+bool IsAllowedInHtml(char32_t code)
+{
+    if (code < 0x20)
+        return code == '\t' || code == '\n' || code == '\f' || code == '\r';
+    if (code >= 0x7F && code <= 0x9F)
+        return false;
+    if (code >= 0xFDD0 && code <= 0xFDEF)
+        return false;
+    return (code & 0xFFFE) != 0xFFFE;
+}
+
+// The length of the UTF-8 sequence at the start of `bytes` and its code
+// point; 0 when the bytes there are no valid sequence.
+std::size_t DecodeUtf8(std::string_view bytes, char32_t* code)
+{
+    const auto byte = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) {
+        *code = lead;
+        return 1;
+    }
+    std::size_t size = 0;
+    char32_t value = 0;
+    char32_t lowest = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        size = 2;
+        value = lead & 0x1F;
+        lowest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        size = 3;
+        value = lead & 0x0F;
+        lowest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        size = 4;
+        value = lead & 0x07;
+        lowest = 0x10000;
+    } else {
+        return 0;
+    }
+    if (bytes.size() < size)
+        return 0;
+    for (std::size_t i = 1; i < size; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return 0;
+        value = value << 6 | (byte(i) & 0x3F);
+    }
+    if (value < lowest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    *code = value;
+    return size;
+}
+
+} // namespace
+
 bool OrvikHtmlWriter::Build()
 {
     WriteHeader();
     int last_style = -1;
     bool font_open = false;
-    int last_line = -1;
-    int line = 0;
     bool line_started = false;
-    for (size_t pos = 0; pos < m_text.size(); ++pos) {
+    int line = 0;
+    size_t pos = 0;
+    while (pos < m_text.size()) {
         const char byte = m_text[pos];
-        if (!line_started || line != last_line) {
-            last_line = line;
+        if (!line_started) {
             line_started = true;
             WriteLineNumber(line + 1, 4);
         }
-        const int style = m_style_at(pos);
-        if (style != last_style && byte != '\r' && byte != '\n') {
-            if (font_open)
-                CloseStyle();
-            OpenStyle(style);
-            font_open = true;
-            last_style = style;
-        }
-        switch (byte) {
-        case '\n':
+        // CR, LF and CR LF each end a line, as they do in the editor.
+        if (byte == '\r' || byte == '\n') {
             if (font_open)
                 CloseStyle();
             font_open = false;
@@ -116,9 +169,28 @@ bool OrvikHtmlWriter::Build()
             m_out += "<br>\r\n";
             ++line;
             line_started = false;
-            break;
-        case '\r':
-            break;
+            pos += byte == '\r' && pos + 1 < m_text.size() && m_text[pos + 1] == '\n' ? 2 : 1;
+            continue;
+        }
+        const int style = m_style_at(pos);
+        if (style != last_style) {
+            if (font_open)
+                CloseStyle();
+            OpenStyle(style);
+            font_open = true;
+            last_style = style;
+        }
+        char32_t code = 0;
+        const size_t size = DecodeUtf8(m_text.substr(pos), &code);
+        if (size == 0 || !IsAllowedInHtml(code)) {
+            // NULs, controls and stray bytes would make the page invalid, and
+            // a printout would stop at a NUL: they show as the replacement
+            // character instead. A stray byte is replaced on its own.
+            m_out += kReplacementCharacter;
+            pos += std::max<size_t>(size, 1);
+            continue;
+        }
+        switch (code) {
         case ' ':
             m_out += "&nbsp;";
             break;
@@ -135,8 +207,9 @@ bool OrvikHtmlWriter::Build()
             m_out += "&gt;";
             break;
         default:
-            m_out += byte;
+            m_out.append(m_text.substr(pos, size));
         }
+        pos += size;
     }
     if (font_open)
         CloseStyle();

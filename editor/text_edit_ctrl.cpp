@@ -238,6 +238,27 @@ std::string OrvikTextEditCtrl::GetTextBytes() const
     return data ? std::string(data, static_cast<size_t>(length)) : std::string();
 }
 
+std::string OrvikTextEditCtrl::GetRangeBytes(int start, int end)
+{
+    start = std::clamp(start, 0, GetLength());
+    end = std::clamp(end, start, GetLength());
+    if (start == end)
+        return std::string();
+    const wxCharBuffer bytes = GetTextRangeRaw(start, end);
+    return std::string(bytes.data(), bytes.length());
+}
+
+std::string OrvikTextEditCtrl::GetLineBytes(int line)
+{
+    return GetRangeBytes(PositionFromLine(line), GetLineEndPosition(line));
+}
+
+void OrvikTextEditCtrl::ReplaceRangeBytes(int start, int end, std::string_view bytes)
+{
+    SetTargetRange(start, end);
+    ReplaceTargetRaw(bytes.data(), static_cast<int>(bytes.size()));
+}
+
 bool OrvikTextEditCtrl::LoadFile(const wxString& path, wxString* error)
 {
     std::string bytes;
@@ -397,15 +418,15 @@ void OrvikTextEditCtrl::ToggleBlockComment()
         return;
     const int first = LineFromPosition(GetSelectionStart());
     const int last = LineFromPosition(GetSelectionEnd());
+    const std::string comment = m_comment_chars.utf8_string();
     {
         OrvikUndoGuard undo(this);
         for (int line = first; line <= last; ++line) {
             const int start = PositionFromLine(line);
             const int end = GetLineEndPosition(line);
-            SetTargetStart(start);
-            SetTargetEnd(end);
-            ReplaceTarget(ToggleCommentInLine(GetTextRange(start, end), m_comment_chars,
-                                              m_comment_first_pos));
+            ReplaceRangeBytes(start, end,
+                              ToggleCommentInLine(GetRangeBytes(start, end), comment,
+                                                  m_comment_first_pos));
         }
     }
     Colourise(PositionFromLine(first), last + 1 < GetLineCount() ? PositionFromLine(last + 1) : -1);
@@ -455,11 +476,15 @@ bool OrvikTextEditCtrl::InsertFunction(const wxString& name, int line)
     }
 
     const int start = PositionFromLine(line);
-    const wxString indentation = LeadingIndentation(GetLine(line));
-    const wxString text = BuildInsertText(indentation, lines, ::LineEnd(GetEOLMode()));
-    InsertText(start, text);
+    const std::string line_bytes = GetLineBytes(line);
+    const std::string_view indentation = LeadingIndentation(line_bytes);
+    const std::string text =
+        BuildInsertText(wxString::FromUTF8(indentation.data(), indentation.size()), lines,
+                        ::LineEnd(GetEOLMode()))
+            .utf8_string();
+    ReplaceRangeBytes(start, start, text);
     // After the indentation of the line that moved down.
-    GotoPos(start + static_cast<int>(text.utf8_str().length() + indentation.length()));
+    GotoPos(start + static_cast<int>(text.size() + indentation.size()));
     if (GetParent())
         GetParent()->SetFocus();
     SetFocus();
@@ -570,7 +595,7 @@ void OrvikTextEditCtrl::IndentNewLine()
         return;
     int indent = GetLineIndentation(ended);
     OrvikUndoGuard undo(this);
-    switch (ClassifyBlockWord(GetLine(ended))) {
+    switch (ClassifyBlockWord(GetLineBytes(ended))) {
     case OrvikBlockWord::Opener:
         indent += GetTabWidth();
         break;

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 class wxMenu;
 class OrvikTextEditView;
@@ -50,6 +52,12 @@ public:
     bool CanSaveInItsEncoding() const;
     // The whole text as stored by the control (UTF-8 bytes, NULs included).
     std::string GetTextBytes() const;
+    // Every edit that rewrites text goes through bytes: the control's wxString
+    // calls stop at the first NUL, which a script may well hold.
+    std::string GetRangeBytes(int start, int end);
+    // The line without its line end.
+    std::string GetLineBytes(int line);
+    void ReplaceRangeBytes(int start, int end, std::string_view bytes);
 
     // Call tips
     void ShowCallTip(int line);

@@ -167,7 +167,11 @@ void OrvikTextEditDocument::Modify(bool modified)
 wxString OrvikTextEditDocument::GetText() const
 {
     OrvikTextEditCtrl* editor = GetEditor();
-    return editor ? editor->GetText() : wxString();
+    if (!editor)
+        return wxString();
+    // Not the control's GetText: that stops at the first NUL.
+    const std::string bytes = editor->GetTextBytes();
+    return wxString::FromUTF8(bytes.data(), bytes.size());
 }
 
 void OrvikTextEditDocument::AddNotebookTab(const wxString& path, bool modified)

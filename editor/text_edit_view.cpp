@@ -4,9 +4,11 @@
 #include "app/frame.h"
 #include "common/command_ids.h"
 #include "editor/child_frame.h"
+#include "editor/html_printing.h"
 #include "editor/html_writer.h"
 #include "editor/text_edit_ctrl.h"
 #include "platform/atomic_file.h"
+#include "platform/clipboard.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/window.h"
@@ -16,7 +18,6 @@
 #include <wx/filename.h>
 #include <wx/font.h>
 #include <wx/html/htmprint.h>
-#include <wx/time.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(OrvikTextEditView, wxView);
 
@@ -168,16 +169,23 @@ void OrvikTextEditView::OnUpdateHasSelection(wxUpdateUIEvent& event)
 
 void OrvikTextEditView::OnUpdatePaste(wxUpdateUIEvent& event)
 {
-    // Asking the X server about the clipboard waits for its answer; on every
-    // idle pass that slows typing down, so the answer is kept a moment.
-    static wxLongLong asked_at = 0;
+    // Asking the clipboard waits for the X server's answer, and the toolbar
+    // asks on every idle pass, a caret blink's included: the answer is kept
+    // until the clipboard or the editor changes.
+    static unsigned long asked_generation = 0;
+    static const OrvikTextEditCtrl* asked_editor = nullptr;
     static bool can_paste = false;
-    const wxLongLong now = wxGetLocalTimeMillis();
-    if (m_editor && now - asked_at > 300) {
-        can_paste = m_editor->CanPaste();
-        asked_at = now;
+    if (!m_editor) {
+        event.Enable(false);
+        return;
     }
-    event.Enable(m_editor && can_paste);
+    const unsigned long generation = ClipboardGeneration();
+    if (asked_editor != m_editor || asked_generation != generation) {
+        can_paste = m_editor->CanPaste();
+        asked_editor = m_editor;
+        asked_generation = generation;
+    }
+    event.Enable(can_paste);
 }
 
 void OrvikTextEditView::OnUpdateSelectAll(wxUpdateUIEvent& event)
@@ -304,9 +312,14 @@ void OrvikTextEditView::OnExportHtml(wxCommandEvent&)
     if (dialog.ShowModal() != wxID_OK)
         return;
     const wxString path = dialog.GetPath();
-    if (doc->GetDocumentSaved() && SamePath(path, script)) {
-        OrvikMessageBox("\"" + path +
-                            "\" is the script itself.\n\nChoose another name for the HTML file.",
+    // The page must never replace a script that is open, this one or
+    // another, under its own name or through a link.
+    for (wxDocument* open : doc->GetDocumentManager()->GetDocumentsVector()) {
+        if (!open->GetDocumentSaved() || !SamePath(path, open->GetFilename()))
+            continue;
+        const wxString what = open == doc ? "the script itself" : "an open script";
+        OrvikMessageBox("\"" + path + "\" is " + what +
+                            ".\n\nChoose another name for the HTML file.",
                         "Orvik Lum", wxOK | wxICON_EXCLAMATION, m_child_frame);
         return;
     }
@@ -324,27 +337,26 @@ void OrvikTextEditView::OnExportHtml(wxCommandEvent&)
     }
 }
 
-wxHtmlEasyPrinting* OrvikTextEditView::PreparePrinting() const
+OrvikHtmlPrinting* OrvikTextEditView::PreparePrinting() const
 {
     OrvikFrame* frame = GetMainFrame();
-    wxHtmlEasyPrinting* printing = frame ? frame->GetPrinting() : nullptr;
+    OrvikHtmlPrinting* printing = frame ? frame->GetPrinting() : nullptr;
     wxDocument* doc = GetDocument();
     if (!printing || !doc || !m_editor)
         return nullptr;
     // The page asks for Courier New, which is seldom installed here; the
     // printing object then falls back to its normal face, so make that the
-    // system's fixed-width one.
-    const wxString fixed = wxFont(wxFontInfo().Family(wxFONTFAMILY_TELETYPE)).GetFaceName();
-    printing->SetFonts(fixed, fixed);
-    // The header is HTML too, and paths may hold < & and ".
-    printing->SetHeader(EscapeHtml(doc->GetFilename()), wxPAGE_ALL);
-    printing->SetFooter("<div align=\"center\">@PAGENUM@ of @PAGESCNT@</div>", wxPAGE_ALL);
+    // system's fixed-width one. The header is HTML too, and paths may hold
+    // < & and ".
+    printing->SetPageParts(EscapeHtml(doc->GetFilename()),
+                           "<div align=\"center\">@PAGENUM@ of @PAGESCNT@</div>",
+                           wxFont(wxFontInfo().Family(wxFONTFAMILY_TELETYPE)).GetFaceName());
     return printing;
 }
 
 void OrvikTextEditView::OnPrint(wxCommandEvent&)
 {
-    if (wxHtmlEasyPrinting* printing = PreparePrinting()) {
+    if (OrvikHtmlPrinting* printing = PreparePrinting()) {
         const std::string html = GetDocumentHtml();
         printing->PrintText(wxString::FromUTF8(html.data(), html.size()), wxString());
     }
@@ -352,7 +364,7 @@ void OrvikTextEditView::OnPrint(wxCommandEvent&)
 
 void OrvikTextEditView::OnPrintPreview(wxCommandEvent&)
 {
-    if (wxHtmlEasyPrinting* printing = PreparePrinting()) {
+    if (OrvikHtmlPrinting* printing = PreparePrinting()) {
         const std::string html = GetDocumentHtml();
         printing->PreviewText(wxString::FromUTF8(html.data(), html.size()), wxString());
     }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-class wxHtmlEasyPrinting;
+class OrvikHtmlPrinting;
 class OrvikChildFrame;
 class OrvikTextEditCtrl;
 
@@ -62,7 +62,7 @@ private:
 
     // The main frame's printing object with this document's header and the
     // page footer set; null without one.
-    wxHtmlEasyPrinting* PreparePrinting() const;
+    OrvikHtmlPrinting* PreparePrinting() const;
 
     OrvikChildFrame* m_child_frame = nullptr;
     OrvikTextEditCtrl* m_editor = nullptr;

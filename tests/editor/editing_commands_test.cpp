@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -58,11 +59,12 @@ wxString FunctionNamesOf(const std::vector<ScriptLine>& script)
 
 TEST(BlockComment, TogglesOneLine)
 {
+    using namespace std::string_literals;
     struct Case {
-        const char* line;
-        const char* chars;
+        std::string line;
+        std::string chars;
         bool first_column;
-        const char* result;
+        std::string result;
     };
     const Case cases[] = {
         {"  Foo", ";", false, "  ;Foo"}, {";Bar", ";", false, "Bar"},
@@ -75,6 +77,11 @@ TEST(BlockComment, TogglesOneLine)
         {"  /x", "//", false, "  ///x"}, {"#x", "# ", false, "# #x"},
         {"# x", "# ", false, "x"},       {"  Foo", "", false, "  Foo"},
         {";Foo", "", true, ";Foo"},
+        // The line is bytes: NULs and what follows them stay, and so do the
+        // UTF-8 forms of Windows-1252's undefined bytes.
+        {"  N\0o\0p\0"s, ";", false, "  ;N\0o\0p\0"s},
+        {"\t;\0\xC2\x81x"s, ";", false, "\t\0\xC2\x81x"s},
+        {"\0 Foo"s, ";", false, ";\0 Foo"s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << '"' << c.line << "\" first column " << c.first_column);
@@ -87,7 +94,7 @@ TEST(BlockComment, TwiceRestoresTheLine)
     for (const char* line : {"Foo", "  Foo", "\t\tFoo bar", "", "  "}) {
         for (bool first_column : {false, true}) {
             SCOPED_TRACE(testing::Message() << '"' << line << "\" first column " << first_column);
-            const wxString once = ToggleCommentInLine(line, ";", first_column);
+            const std::string once = ToggleCommentInLine(line, ";", first_column);
             EXPECT_NE(once, line);
             EXPECT_EQ(ToggleCommentInLine(once, ";", first_column), line);
         }
@@ -97,7 +104,7 @@ TEST(BlockComment, TwiceRestoresTheLine)
 TEST(AutoIndent, OpenersAndClosers)
 {
     struct Case {
-        const char* line;
+        std::string_view line;
         OrvikBlockWord word;
     };
     const Case cases[] = {
@@ -124,6 +131,9 @@ TEST(AutoIndent, OpenersAndClosers)
         {"; Function x", OrvikBlockWord::None},
         {"", OrvikBlockWord::None},
         {" \t\r\n", OrvikBlockWord::None},
+        // A NUL is no blank: it belongs to the word.
+        {std::string_view("Section\0 a", 10), OrvikBlockWord::None},
+        {std::string_view("Section \0a", 10), OrvikBlockWord::Opener},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

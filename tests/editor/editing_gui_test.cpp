@@ -5,6 +5,8 @@
 #include "app/app.h"
 #include "app/frame.h"
 #include "common/command_ids.h"
+#include "designplate/design_plate.h"
+#include "designplate/function_list.h"
 #include "editor/child_frame.h"
 #include "editor/doc_manager.h"
 #include "editor/goto_dialog.h"
@@ -17,16 +19,21 @@
 #include "support/recording_launcher.h"
 #include "support/test_env.h"
 
+#include <wx/button.h>
+#include <wx/clipbrd.h>
 #include <wx/config.h>
+#include <wx/fdrepdlg.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/toolbar.h>
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -487,6 +494,39 @@ TEST_F(EditingTest, WordWrapTogglesAndShowsItsState)
     EXPECT_EQ(wxSTC_WRAP_WORD, editor->GetWrapMode());
 }
 
+TEST_F(EditingTest, PasteFollowsTheClipboard)
+{
+    OrvikTextEditCtrl* editor = NewEditor();
+    ASSERT_NE(nullptr, editor);
+    wxToolBar* toolbar = GetMainFrame()->GetToolBar();
+    ASSERT_NE(nullptr, toolbar);
+    auto clear_clipboard = [] {
+        ASSERT_TRUE(wxTheClipboard->Open());
+        wxTheClipboard->Clear();
+        wxTheClipboard->Close();
+    };
+    clear_clipboard();
+    // The menu's answer and the toolbar's, which it takes on idle.
+    auto paste_enabled = [editor, toolbar](bool enabled) {
+        return WaitFor([=] {
+            return CommandEnabled(editor, wxID_PASTE) == enabled &&
+                   toolbar->GetToolEnabled(wxID_PASTE) == enabled;
+        });
+    };
+    EXPECT_TRUE(paste_enabled(false));
+
+    editor->SetText("Name x");
+    editor->SelectAll();
+    Command(editor, wxID_COPY);
+    EXPECT_TRUE(paste_enabled(true));
+    editor->GotoPos(editor->GetLength());
+    Command(editor, wxID_PASTE);
+    EXPECT_EQ("Name xName x", editor->GetText());
+
+    clear_clipboard();
+    EXPECT_TRUE(paste_enabled(false));
+}
+
 TEST_F(EditingTest, OpenContainingFolderWaitsForAFileAndHandsOverItsFolder)
 {
     OrvikTextEditCtrl* untitled = NewEditor();
@@ -563,6 +603,140 @@ TEST_F(EditingTest, AnUnknownCommandOrACancelledWizardInsertsNothing)
     };
     wxTEST_DIALOG(EXPECT_TRUE(editor->InsertFunction("MessageBox", 1)), CancelWizard());
     EXPECT_EQ("Section a\n  Nop\nSectionEnd\n", editor->GetText());
+}
+
+// --- Raw bytes -----------------------------------------------------------------
+
+// Replace All through the real Replace dialog, as its button sends it.
+void ReplaceAllThroughTheDialog(const wxString& find, const wxString& replace)
+{
+    wxCommandEvent open(wxEVT_MENU, ID_REPLACE);
+    GetMainFrame()->ProcessWindowEvent(open);
+    wxFindReplaceDialog* dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&dialog] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* found = dynamic_cast<wxFindReplaceDialog*>(window); found && found->IsShown())
+                dialog = found;
+        return dialog != nullptr;
+    }));
+    // The generic dialog: the find field, then the replace field.
+    std::vector<wxTextCtrl*> fields;
+    for (wxWindow* child : dialog->GetChildren())
+        if (auto* field = dynamic_cast<wxTextCtrl*>(child))
+            fields.push_back(field);
+    ASSERT_EQ(2u, fields.size());
+    fields[0]->SetValue(find);
+    fields[1]->SetValue(replace);
+    auto* button = wxDynamicCast(dialog->FindWindow(wxID_REPLACE_ALL), wxButton);
+    ASSERT_NE(nullptr, button);
+    wxCommandEvent click(wxEVT_BUTTON, wxID_REPLACE_ALL);
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+    dialog->Close();
+    PumpEvents(30);
+}
+
+// Double click on a command of the Design Plate's functions list.
+void InsertFromTheFunctionsList(const wxString& name)
+{
+    OrvikDesignPlate* plate = GetMainFrame()->GetDesignPlate();
+    plate->SetSelection(kPlateFunctionsPage);
+    OrvikFunctionList* list = plate->GetFunctionList();
+    const long item = list->FindItem(-1, name);
+    ASSERT_NE(wxNOT_FOUND, item);
+    list->SetItemState(item, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, ID_PLATE_FUNCTION_LIST);
+    activated.SetEventObject(list);
+    list->ProcessWindowEvent(activated);
+    PumpEvents(30);
+}
+
+TEST_F(EditingTest, EditsKeepNulBytesAndWindows1252sUndefinedBytes)
+{
+    using namespace std::string_literals;
+    // Windows-1252 text with NULs and four of its five undefined bytes, and
+    // a line of UTF-16 read as Windows-1252: a NUL after every character.
+    const std::string script = "Section \"a\x81\"\r\n"
+                               "  Nop\0\x8D Nop ; \0x\r\n"
+                               "N\0a\0m\0e\0 \0x\0\r\n"
+                               "  ;\x90\0\x9D\r\n"
+                               "  SectionEnd ; \0\x8F\r\n"s;
+    // The script with one of its lines (without its line end) replaced.
+    const auto with_line = [&script](int line, const std::string& text,
+                                     std::string base = std::string()) {
+        if (base.empty())
+            base = script;
+        size_t start = 0;
+        for (int l = 0; l < line; ++l)
+            start = base.find("\r\n", start) + 2;
+        const size_t end = base.find("\r\n", start);
+        return base.substr(0, start) + text + base.substr(end);
+    };
+    wxConfigBase::Get()->Write(kPrefCommentFirstPos, 0L);
+    const struct {
+        const char* edit;
+        std::function<void(OrvikTextEditCtrl*)> run;
+        std::string saved;
+        // Undo steps that give the loaded text back; 0: not checked.
+        int undos;
+    } cases[] = {
+        {"block comment on",
+         [](OrvikTextEditCtrl* editor) {
+             editor->SetSelection(editor->PositionFromLine(1) + 3, editor->PositionFromLine(2) + 1);
+             Command(editor, ID_BLOCK_COMMENT);
+         },
+         with_line(2, ";N\0a\0m\0e\0 \0x\0"s, with_line(1, "  ;Nop\0\x8D Nop ; \0x"s)), 1},
+        {"block comment off",
+         [](OrvikTextEditCtrl* editor) {
+             editor->GotoLine(3);
+             Command(editor, ID_BLOCK_COMMENT);
+         },
+         with_line(3, "  \x90\0\x9D"s), 1},
+        {"indent after a closer",
+         [](OrvikTextEditCtrl* editor) {
+             editor->GotoPos(editor->GetLineEndPosition(4));
+             wxUIActionSimulator sim;
+             sim.Char(WXK_RETURN);
+             ASSERT_TRUE(WaitFor([editor] { return editor->GetLineCount() == 7; }));
+             PumpEvents(30);
+         },
+         with_line(4, "SectionEnd ; \0\x8F\r\n"s), 0},
+        {"replace all",
+         [](OrvikTextEditCtrl* editor) {
+             editor->GotoLine(2);
+             ReplaceAllThroughTheDialog("Nop", wxString::FromUTF8("DetailPrint \"\xC3\xA9\""));
+         },
+         with_line(1, "  DetailPrint \"\xE9\"\0\x8D DetailPrint \"\xE9\" ; \0x"s), 1},
+        {"insert command",
+         [](OrvikTextEditCtrl* editor) {
+             editor->GotoLine(3);
+             InsertFromTheFunctionsList("ClearErrors");
+         },
+         with_line(3, "  ClearErrors\r\n  ;\x90\0\x9D"s), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edit);
+        const std::string path = TestFolder() + "/bytes/" + c.edit + ".nsi";
+        ASSERT_TRUE(WriteFileBytes(path, script));
+        OrvikTextEditCtrl* editor = OpenEditor(path);
+        ASSERT_NE(nullptr, editor);
+        const std::string loaded = editor->GetTextBytes();
+        editor->SetFocus();
+        ASSERT_TRUE(WaitFor([editor] { return editor->HasFocus(); }));
+        c.run(editor);
+        Command(editor, wxID_SAVE);
+        EXPECT_EQ(testing::PrintToString(c.saved),
+                  testing::PrintToString(orvik_test::ReadFileBytes(path)));
+        if (c.undos > 0) {
+            for (int i = 0; i < c.undos; ++i)
+                Command(editor, wxID_UNDO);
+            EXPECT_EQ(testing::PrintToString(loaded),
+                      testing::PrintToString(editor->GetTextBytes()));
+        }
+        editor->GetView()->GetDocument()->Modify(false);
+        GetDocManager()->CloseDocument(editor->GetView()->GetDocument(), true);
+        PumpEvents(30);
+    }
 }
 
 // --- Scans for the function wizard -------------------------------------------

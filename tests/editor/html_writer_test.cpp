@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <wx/fileconf.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "support/test_env.h"
 
 namespace {
@@ -45,11 +49,56 @@ TEST(HtmlWriter, TwoLinesWithWindowsLineEnds)
               Render(text, styles));
 }
 
+TEST(HtmlWriter, EveryKindOfLineEndEndsALine)
+{
+    const std::string number1 = "<font c33><b>&nbsp;&nbsp;&nbsp;1&nbsp;</b></font>";
+    const std::string number2 = "<font c33><b>&nbsp;&nbsp;&nbsp;2&nbsp;</b></font>";
+    const std::string number3 = "<font c33><b>&nbsp;&nbsp;&nbsp;3&nbsp;</b></font>";
+    const std::string two_lines = kHeader + number1 + "<font c0>a</font><br>\r\n" + number2 +
+                                  "<font c0>b</font>" + kFooter;
+    for (const char* text : {"a\rb", "a\nb", "a\r\nb"}) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        EXPECT_EQ(two_lines, Render(text, std::vector<int>(strlen(text), 0)));
+    }
+    // LF CR is two line ends, CR CR LF too; an empty line still has its number.
+    const std::string three_lines = kHeader + number1 + "<font c0>a</font><br>\r\n" + number2 +
+                                    "<br>\r\n" + number3 + "<font c0>b</font>" + kFooter;
+    for (const char* text : {"a\n\rb", "a\r\r\nb", "a\n\nb"}) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        EXPECT_EQ(three_lines, Render(text, std::vector<int>(strlen(text), 0)));
+    }
+}
+
+TEST(HtmlWriter, CharactersHtmlForbidsShowAsTheReplacementCharacter)
+{
+    const std::string replacement = "\xEF\xBF\xBD";
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        // NUL, the other C0 controls and DEL.
+        {std::string("N\0a", 3), "N" + replacement + "a"},
+        {"\x01\x1B\x7F", replacement + replacement + replacement},
+        // The C1 controls that stand for Windows-1252's undefined bytes.
+        {"\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D", std::string() + replacement + replacement +
+                                                           replacement + replacement + replacement},
+        // Noncharacters.
+        {"\xEF\xB7\x90\xEF\xBF\xBE\xF4\x8F\xBF\xBF", replacement + replacement + replacement},
+        // Bytes that are no UTF-8: each one on its own.
+        {"a\xFF\xC3(b", "a" + replacement + replacement + "(b"},
+        // Tabs, form feeds and every other character stay.
+        {"\t\f\xC2\xA0\xE2\x82\xAC\xF0\x9F\x98\x80", "\t\f\xC2\xA0\xE2\x82\xAC\xF0\x9F\x98\x80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        EXPECT_EQ(std::string(kHeader) + "<font c0>" + c.shown + "</font>" + kFooter,
+                  Render(c.text, std::vector<int>(c.text.size(), 0), false));
+    }
+}
+
 TEST(HtmlWriter, EdgeCases)
 {
-    // Only carriage returns: one line, the returns vanish.
-    EXPECT_EQ(std::string(kHeader) + "<font c0>ab</font>" + kFooter,
-              Render("a\rb", {0, 0, 0}, false));
     // An empty last line after the final line feed gets no number.
     const std::string html = Render("a\n", {0, 0});
     EXPECT_EQ(std::string::npos, html.find("2&nbsp;"));

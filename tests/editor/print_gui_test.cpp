@@ -6,6 +6,7 @@
 #include "common/command_ids.h"
 #include "editor/child_frame.h"
 #include "editor/doc_manager.h"
+#include "editor/html_printing.h"
 #include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_document.h"
 #include "editor/text_edit_view.h"
@@ -19,14 +20,18 @@
 #include <wx/log.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/printdlg.h>
 #include <wx/prntbase.h>
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <map>
 #include <regex>
 #include <string>
 #include <typeinfo>
+
+#include <unistd.h>
 
 namespace {
 
@@ -156,6 +161,53 @@ int CountOf(const std::string& text, const std::string& part)
     return count;
 }
 
+// The footers of a PostScript printout, "page/pages " each.
+std::string PageFooters(const std::string& ps)
+{
+    const std::regex footer(
+        R"(\((\d+) \) \(\\n\) strsplit[^(]*\(of \) \(\\n\) strsplit[^(]*\((\d+)\) )");
+    std::string footers;
+    for (auto it = std::sregex_iterator(ps.begin(), ps.end(), footer); it != std::sregex_iterator();
+         ++it)
+        footers += (*it)[1].str() + "/" + (*it)[2].str() + " ";
+    return footers;
+}
+
+std::string EveryPageOf(int count)
+{
+    std::string pages;
+    for (int page = 1; page <= count; ++page)
+        pages += std::to_string(page) + "/" + std::to_string(count) + " ";
+    return pages;
+}
+
+// A print dialog as the printer starts it, shown (the generic one) or not
+// (GTK's, which prints from inside its own modal loop): the test looks at its
+// data, then the dialog ends as the user's button would end it, taking what
+// it shows.
+class LookAtPrintDialog : public wxExpectModalBase<wxPrintDialogBase, LookAtPrintDialog> {
+public:
+    LookAtPrintDialog(int answer, std::function<void(wxPrintDialogData&)> look)
+        : m_answer(answer), m_look(std::move(look))
+    {
+    }
+
+protected:
+    int OnInvoked(wxPrintDialogBase* dialog) const override
+    {
+        m_look(dialog->GetPrintDialogData());
+        if (m_answer == wxID_OK) {
+            dialog->TransferDataToWindow();
+            EXPECT_TRUE(dialog->Validate() && dialog->TransferDataFromWindow());
+        }
+        return m_answer;
+    }
+
+private:
+    int m_answer;
+    std::function<void(wxPrintDialogData&)> m_look;
+};
+
 class PrintTest : public orvik_test::ProgramTest {
 protected:
     void SetUp() override
@@ -188,6 +240,17 @@ protected:
             OrvikTextEditDocument);
         PumpEvents(50);
         return doc ? doc->GetTextView() : nullptr;
+    }
+
+    // Print as the user's command does, into a PostScript file.
+    static void PrintToFile(OrvikTextEditView* view, const std::string& output)
+    {
+        wxPrintData* data = GetMainFrame()->GetPrinting()->GetPrintData();
+        data->SetPrintMode(wxPRINT_MODE_FILE);
+        data->SetFilename(wxString::FromUTF8(output));
+        // Without the printer font metrics installed, every text measure logs.
+        wxLogNull quiet;
+        Command(view, wxID_PRINT);
     }
 
     static void Command(OrvikTextEditView* view, int id)
@@ -298,6 +361,41 @@ TEST_F(PrintTest, ExportNeverWritesOverTheScriptAndReportsAFailedWrite)
     EXPECT_FALSE(wxFileName::Exists(wxString::FromUTF8(target)));
 }
 
+TEST_F(PrintTest, ExportNeverWritesOverAnyOpenScriptEvenThroughALink)
+{
+    OrvikTextEditView* view = OpenScript("Name x\n");
+    ASSERT_NE(nullptr, view);
+    const std::string other = m_folder + "/other.nsi";
+    const std::string other_bytes = "Name other\r\nOutFile o.exe\r\n";
+    ASSERT_TRUE(WriteFileBytes(other, other_bytes));
+    ASSERT_NE(nullptr, GetDocManager()->CreateDocument(wxString::FromUTF8(other), wxDOC_SILENT));
+    PumpEvents(50);
+    const std::string link = m_folder + "/other.html";
+    ASSERT_EQ(0, ::symlink(other.c_str(), link.c_str()));
+    // An untitled document's name is no file, even where it would name one.
+    wxDocument* untitled = GetDocManager()->CreateDocument(wxString(), wxDOC_NEW);
+    ASSERT_NE(nullptr, untitled);
+    PumpEvents(50);
+
+    // Exported from the first script, brought forward again.
+    GetMainFrame()->ActivateDocument(view->GetDocument()->GetFilename());
+    ASSERT_TRUE(WaitFor([view] { return GetMainFrame()->GetCurrentView() == view; }));
+    for (const std::string& target : {other, link}) {
+        SCOPED_TRACE(target);
+        wxString message;
+        wxTEST_DIALOG(Command(view, ID_EXPORT_HTML), ChooseExportPath(target),
+                      ExpectMessage(wxID_OK, &message));
+        EXPECT_TRUE(message.Contains("an open script")) << message;
+        EXPECT_EQ(other_bytes, ReadFileBytes(other));
+    }
+    const wxString cwd = wxGetCwd();
+    ASSERT_TRUE(wxSetWorkingDirectory(wxString::FromUTF8(m_folder)));
+    const std::string beside = m_folder + "/" + untitled->GetFilename().utf8_string();
+    wxTEST_DIALOG(Command(view, ID_EXPORT_HTML), ChooseExportPath(beside));
+    wxSetWorkingDirectory(cwd);
+    EXPECT_EQ(view->GetDocumentHtml(), ReadFileBytes(beside));
+}
+
 // --- Preview and printing ----------------------------------------------------
 
 TEST_F(PrintTest, PreviewOpensItsFrameWithThePages)
@@ -348,14 +446,10 @@ TEST_F(PrintTest, PrintingWritesPostScriptPagesWithHeaderAndFooter)
     const std::string output = TestFolder() + "/printed.ps";
     {
         PostScriptPrinting postscript;
-        wxHtmlEasyPrinting* printing = GetMainFrame()->GetPrinting();
+        OrvikHtmlPrinting* printing = GetMainFrame()->GetPrinting();
         ASSERT_NE(nullptr, printing);
         printing->SetPromptMode(wxHtmlEasyPrinting::Prompt_Never);
-        printing->GetPrintData()->SetPrintMode(wxPRINT_MODE_FILE);
-        printing->GetPrintData()->SetFilename(wxString::FromUTF8(output));
-        // Without the printer font metrics installed, every text measure logs.
-        wxLogNull quiet;
-        Command(view, wxID_PRINT);
+        PrintToFile(view, output);
     }
     const std::string ps = ReadFileBytes(output);
     const int count = CountOf(ps, "%%Page: ");
@@ -363,16 +457,34 @@ TEST_F(PrintTest, PrintingWritesPostScriptPagesWithHeaderAndFooter)
     EXPECT_EQ(count, CountOf(ps, "showpage"));
     // The header is the path as written; the footer counts the pages.
     EXPECT_EQ(count, CountOf(ps, "(" + m_script + ")"));
-    const std::regex footer(
-        R"(\((\d+) \) \(\\n\) strsplit[^(]*\(of \) \(\\n\) strsplit[^(]*\((\d+)\) )");
-    std::string footers;
-    for (auto it = std::sregex_iterator(ps.begin(), ps.end(), footer); it != std::sregex_iterator();
-         ++it)
-        footers += (*it)[1].str() + "/" + (*it)[2].str() + " ";
-    std::string expected;
-    for (int page = 1; page <= count; ++page)
-        expected += std::to_string(page) + "/" + std::to_string(count) + " ";
-    EXPECT_EQ(expected, footers);
+    EXPECT_EQ(EveryPageOf(count), PageFooters(ps));
+}
+
+TEST_F(PrintTest, PrintingWithTheDialogsDefaultsPrintsEveryPage)
+{
+    OrvikTextEditView* view = OpenScript(LongScript());
+    ASSERT_NE(nullptr, view);
+
+    // The GTK print dialog starts with what the printer hands it; it is not
+    // shown here, as it would wait for a user.
+    bool all_pages = false;
+    wxTEST_DIALOG(Command(view, wxID_PRINT),
+                  LookAtPrintDialog(wxID_CANCEL, [&all_pages](wxPrintDialogData& data) {
+                      all_pages = data.GetAllPages();
+                  }));
+    EXPECT_TRUE(all_pages);
+
+    // The generic print dialog, confirmed with what it shows at first.
+    const std::string output = TestFolder() + "/defaults.ps";
+    {
+        PostScriptPrinting postscript;
+        wxTEST_DIALOG(PrintToFile(view, output),
+                      LookAtPrintDialog(wxID_OK, [](wxPrintDialogData&) {}));
+    }
+    const std::string ps = ReadFileBytes(output);
+    const int count = CountOf(ps, "%%Page: ");
+    EXPECT_GE(count, 3);
+    EXPECT_EQ(EveryPageOf(count), PageFooters(ps));
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <wx/filename.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <string>
@@ -377,6 +378,32 @@ TEST_F(ScriptDocumentTest, ClosingAsksAboutChangesAndRemovesTheTab)
     PumpEvents(50);
     EXPECT_EQ(0u, DocumentCount());
     EXPECT_EQ(0u, Tabs()->GetPageCount());
+}
+
+TEST_F(ScriptDocumentTest, TypingMarksTheTabOfSavedAndUntitledDocuments)
+{
+    OrvikTextEditDocument* saved = Open(Write("mark.nsi", "Name x\n"));
+    ASSERT_NE(nullptr, saved);
+    OrvikTextEditDocument* untitled = New();
+    ASSERT_NE(nullptr, untitled);
+    for (OrvikTextEditDocument* doc : {saved, untitled}) {
+        SCOPED_TRACE(doc->GetFilename());
+        const int tab = Tabs()->FindTab(doc->GetFilename());
+        ASSERT_GE(tab, 0);
+        GetMainFrame()->ActivateDocument(doc->GetFilename());
+        OrvikTextEditCtrl* editor = doc->GetEditor();
+        ASSERT_TRUE(WaitFor([editor] { return editor->HasFocus(); }));
+        // A document without changes shows no mark once the bar is updated.
+        ASSERT_TRUE(WaitFor([tab] { return !Tabs()->GetPageText(tab).EndsWith(" *"); }));
+        wxUIActionSimulator sim;
+        sim.Text("a");
+        EXPECT_TRUE(WaitFor([tab] { return Tabs()->GetPageText(tab).EndsWith(" *"); }))
+            << Tabs()->GetPageText(tab);
+        // Undone back to the state it had: the mark goes again.
+        editor->Undo();
+        EXPECT_TRUE(WaitFor([tab] { return !Tabs()->GetPageText(tab).EndsWith(" *"); }))
+            << Tabs()->GetPageText(tab);
+    }
 }
 
 // --- Changed on disk ---------------------------------------------------------
