@@ -4,7 +4,7 @@
 #include "platform/folders.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
-#include "platform/spawn_linux.h"
+#include "platform/child_process.h"
 #include "prefs/preference_keys.h"
 
 #include "support/program_test.h"
