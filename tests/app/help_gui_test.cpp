@@ -51,9 +51,7 @@ protected:
     {
         const std::string path = orvik_test::TestFolder() + "/work/help.nsi";
         orvik_test::WriteFileBytes(path, text);
-        GetDocManager()->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT);
-        PumpEvents(100);
-        OrvikTextEditCtrl* editor = m_frame->GetCurrentEditor();
+        OrvikTextEditCtrl* editor = OpenEditor(path);
         if (editor) {
             m_frame->FocusCurrentEditor();
             WaitFor([editor] { return editor->HasFocus(); });

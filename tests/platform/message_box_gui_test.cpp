@@ -1,8 +1,8 @@
-#include "platform/launcher.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 
 #include "support/gui_test.h"
+#include "support/recording_launcher.h"
 
 #include <wx/frame.h>
 #include <wx/icon.h>
@@ -13,21 +13,6 @@
 using orvik_test::GuiTest;
 
 namespace {
-
-class OrvikRecordingLauncher : public OrvikLauncher {
-public:
-    bool OpenUrl(const wxString& url) override
-    {
-        m_opened.push_back(url);
-        return true;
-    }
-    bool OpenFile(const wxString& path) override
-    {
-        m_opened.push_back(path);
-        return true;
-    }
-    wxArrayString m_opened;
-};
 
 wxIcon SquareIcon(int size)
 {
@@ -113,13 +98,12 @@ TEST_F(WindowHelpersTest, PlacementGivesTheWindowsRectangle)
 
 TEST_F(WindowHelpersTest, ShellOpenOpensThePathWithTheLauncher)
 {
-    OrvikRecordingLauncher fake;
-    OrvikLauncher* previous = SetLauncher(&fake);
+    orvik_test::RecordingLauncher fake;
     ShellOpen(nullptr, "/tmp/a folder");
     auto* frame = new wxFrame(nullptr, wxID_ANY, "Owner");
     ShellOpen(frame, "/tmp/file.nsi");
-    SetLauncher(previous);
-    ASSERT_EQ(fake.m_opened.size(), 2u);
-    EXPECT_EQ(fake.m_opened[0], "/tmp/a folder");
-    EXPECT_EQ(fake.m_opened[1], "/tmp/file.nsi");
+    ASSERT_EQ(fake.files.size(), 2u);
+    EXPECT_EQ(fake.files[0], "/tmp/a folder");
+    EXPECT_EQ(fake.files[1], "/tmp/file.nsi");
+    EXPECT_TRUE(fake.urls.empty());
 }
