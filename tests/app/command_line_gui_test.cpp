@@ -8,12 +8,15 @@
 #include "platform/config_store.h"
 #include "platform/folders.h"
 
+#include "platform/env_guard.h"
 #include "support/program_process.h"
 #include "support/program_test.h"
 #include "support/test_env.h"
 
 #include <wx/fileconf.h>
 #include <wx/snglinst.h>
+
+#include <sys/stat.h>
 
 using orvik_test::ProgramProcess;
 using orvik_test::ProgramTest;
@@ -176,4 +179,21 @@ TEST_F(ProgramTest, TheNamedFileStaysCurrentAfterTheSessionsChoiceComesForward)
     EXPECT_EQ(d, frame->GetFileNotebook()->GetTabPath(frame->GetFileNotebook()->GetSelection()));
     EXPECT_EQ(frame->GetCurrentEditor(),
               wxDynamicCast(GetDocManager()->GetCurrentView(), OrvikTextEditView)->GetEditor());
+}
+
+TEST_F(ProgramTest, WithoutAPrivateRuntimeFolderTheLockIsAHiddenFile)
+{
+    // A runtime folder that others may read is refused.
+    const std::string unsafe = TestFolder() + "/runtime/orvik-lum";
+    ASSERT_EQ(0, ::mkdir(unsafe.c_str(), 0755));
+    ASSERT_EQ(0, ::chmod(unsafe.c_str(), 0755));
+    const std::string home = TestFolder() + "/home";
+    ASSERT_EQ(0, ::mkdir(home.c_str(), 0700));
+    const orvik_test::OrvikEnvGuard home_guard("HOME", home);
+
+    // Without the folder no hand-over can reach this instance; it says so.
+    wxTEST_DIALOG(Start(), orvik_test::ExpectMessage(wxID_OK));
+    EXPECT_TRUE(wxFileExists(wxString::FromUTF8(home + "/.OrvikVersion2")));
+    EXPECT_FALSE(wxFileExists(wxString::FromUTF8(home + "/OrvikVersion2")));
+    Stop();
 }
