@@ -6,8 +6,9 @@ namespace {
 
 long long OverlapArea(const OrvikRect& a, const OrvikRect& b)
 {
-    const long long w = std::min<long long>(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
-    const long long h = std::min<long long>(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
+    // In long long: a hand-edited store may hold positions near int's limits.
+    const long long w = std::min(0LL + a.x + a.w, 0LL + b.x + b.w) - std::max(a.x, b.x);
+    const long long h = std::min(0LL + a.y + a.h, 0LL + b.y + b.h) - std::max(a.y, b.y);
     return w > 0 && h > 0 ? w * h : 0;
 }
 

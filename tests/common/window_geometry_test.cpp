@@ -33,6 +33,7 @@ TEST(WindowGeometry, StoredRectanglesComeBackUsableAndOnScreen)
         {"mostly on the second screen", {1800, 100, 800, 600}, two, {1920, 200, 800, 600}},
         {"too tall for the second screen", {2000, 300, 800, 900}, two, {2000, 200, 800, 768}},
         {"between screens, on none", {5000, 5000, 800, 600}, two, {1120, 480, 800, 600}},
+        {"at the ends of int's range", {2147483000, -2147483000, 760, 560}, one, {520, 0, 760, 560}},
         {"no screens known", {-202, -73, 184, 82}, {}, {-202, -73, 400, 300}},
     };
     for (const auto& c : cases) {
