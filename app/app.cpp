@@ -7,6 +7,8 @@
 #include "app/single_instance.h"
 #include "app/termination_signals.h"
 #include "common/command_ids.h"
+#include "common/session_file.h"
+#include "common/window_placement.h"
 #include "designplate/design_plate.h"
 #include "editor/child_frame.h"
 #include "editor/doc_manager.h"
@@ -17,6 +19,7 @@
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/window.h"
 #include "prefs/preference_keys.h"
 #include "resources/resources.h"
 
@@ -57,16 +60,25 @@ OrvikApp::OrvikApp() = default;
 
 OrvikApp::~OrvikApp() = default;
 
-wxString OrvikApp::GetCommandLineFile() const
+wxArrayString OrvikApp::GetCommandLineFiles() const
 {
-    if (argc < 2)
-        return wxString();
-    return NormalisePath(argv[1]);
+    wxArrayString files;
+    for (int i = 1; i < argc; ++i)
+        if (!argv[i].empty())
+            files.push_back(NormalisePath(argv[i]));
+    return files;
 }
 
 bool OrvikApp::OnInit()
 {
-    return StartUp();
+    // A second start that handed its files over has done its work: it ends
+    // without a loop, and successfully.
+    return StartUp(GetCommandLineFiles()) || m_handed_over;
+}
+
+int OrvikApp::OnRun()
+{
+    return m_frame ? wxApp::OnRun() : 0;
 }
 
 int OrvikApp::OnExit()
@@ -75,7 +87,7 @@ int OrvikApp::OnExit()
     return wxApp::OnExit();
 }
 
-bool OrvikApp::StartUp()
+bool OrvikApp::StartUp(const wxArrayString& files)
 {
     SetAppName("orvik-lum");
     SetAppDisplayName("Orvik Lum");
@@ -85,11 +97,14 @@ bool OrvikApp::StartUp()
     m_checker = std::make_unique<wxSingleInstanceChecker>();
     {
         wxLogNull quiet;
-        m_checker->Create("OrvikVersion2", RuntimeFolder());
+        // Without a private runtime folder the lock goes to the home folder,
+        // where it must not show among the user's files.
+        const wxString runtime = RuntimeFolder();
+        m_checker->Create(runtime.empty() ? ".OrvikVersion2" : "OrvikVersion2", runtime);
     }
+    m_handed_over = false;
     if (m_checker->IsAnotherRunning()) {
-        if (argc >= 2)
-            NotifyRunningInstance(GetCommandLineFile());
+        m_handed_over = files.empty() || NotifyRunningInstance(files);
         return false;
     }
 
@@ -118,9 +133,13 @@ bool OrvikApp::StartUp()
     long style = wxDEFAULT_FRAME_STYLE | wxNO_FULL_REPAINT_ON_RESIZE;
     if (ReadSwitch(&config, kPrefOpenMaximized, kStartupDefaultOpenMaximized))
         style |= wxMAXIMIZE;
-    m_frame =
-        new OrvikFrame(g_doc_manager, nullptr, _("Orvik Lum"), wxPoint(geometry.x, geometry.y),
-                       wxSize(geometry.w, geometry.h), style);
+    // A stored geometry from another screen set-up, or from a transient
+    // size, must not bring the window back tiny or out of sight.
+    const wxRect placed =
+        FitToVisibleScreen(wxRect(geometry.x, geometry.y, geometry.w, geometry.h), kMinFrameSize);
+    m_frame = new OrvikFrame(g_doc_manager, nullptr, _("Orvik Lum"), placed.GetPosition(),
+                             placed.GetSize(), style);
+    m_frame->SetSizeHints(kMinFrameSize);
     g_main_frame = m_frame;
 
     // Ended from outside, the program first stops its compile the way the
@@ -133,8 +152,6 @@ bool OrvikApp::StartUp()
         }
         OrvikTerminationSignals::EndBySignal(signal);
     });
-
-    m_frame->SetIcons(LoadProgramIcons());
     if (config.ReadLong("/MainFrame/Minimized", 0) != 0)
         m_frame->Iconize(true);
     else if (config.ReadLong("/MainFrame/Maximized", 0) != 0)
@@ -153,15 +170,29 @@ bool OrvikApp::StartUp()
         OrvikMessageBox(server_error, "Orvik Lum", wxOK | wxICON_EXCLAMATION);
     }
 
-    const wxString file = GetCommandLineFile();
-    const bool exists = !file.empty() && wxFileName::FileExists(file);
-    const bool is_session = exists && wxFileName(file).GetExt().Lower() == "ose";
-    m_frame->LoadSession(is_session ? file : wxString());
-    if (exists && !is_session)
-        g_doc_manager->CreateDocument(file, wxDOC_SILENT);
-    else
-        m_frame->FocusCurrentEditor();
+    // Sessions named on the command line are loaded in place of the last
+    // working files; every other file opens as a document, the last one
+    // ending current.
+    wxArrayString sessions;
+    wxArrayString documents;
+    for (const wxString& file : files) {
+        if (!IsRegularFile(file))
+            continue;
+        (IsSessionPath(file) ? sessions : documents).push_back(file);
+    }
+    if (sessions.empty())
+        m_frame->LoadSession(wxString());
+    for (const wxString& session : sessions)
+        m_frame->LoadSession(session);
+    wxDocument* last = nullptr;
+    for (const wxString& document : documents)
+        if (wxDocument* doc = g_doc_manager->CreateDocument(document, wxDOC_SILENT))
+            last = doc;
+    if (last)
+        m_frame->BringForwardWhenIdle(last->GetFilename());
+    m_frame->FocusCurrentEditor();
 
+    PrepareFirstShow(m_frame);
     m_frame->Show();
     m_frame->FocusCurrentEditor();
 
@@ -169,14 +200,47 @@ bool OrvikApp::StartUp()
     plate->SetUpdatesSuspended(false);
     plate->UpdateSectionView(m_frame->GetCurrentEditor(), true);
 
-    if (check_default_editor)
-        m_frame->CheckNsisAndDefaultEditor();
+    // What the first paint does without waits for the first idle time: the
+    // icons, decoded from their images in every size, the API file, and the
+    // check, which asks desktop tools that take their time (makensis,
+    // xdg-mime) and whose question belongs over a window already painted.
+    m_check_default_editor = check_default_editor;
+    m_first_idle_pending = true;
+    Bind(wxEVT_IDLE, &OrvikApp::OnFirstIdle, this);
     return true;
+}
+
+void OrvikApp::OnFirstIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    Unbind(wxEVT_IDLE, &OrvikApp::OnFirstIdle, this);
+    CallAfter([this, generation = m_generation] {
+        if (generation != m_generation || !m_first_idle_pending)
+            return;
+        m_first_idle_pending = false;
+        OrvikFrame* frame = GetMainFrame();
+        if (!frame)
+            return;
+        frame->SetIcons(ProgramIcons());
+        // The API file fills the functions list and gives the editors their
+        // command words; editors of documents opened at start take them now.
+        frame->LoadApiFile();
+        for (wxDocument* doc : g_doc_manager->GetDocumentsVector())
+            if (auto* view = wxDynamicCast(doc->GetFirstView(), OrvikTextEditView))
+                if (view->GetEditor())
+                    view->GetEditor()->ApplyPreferences();
+        if (m_check_default_editor)
+            frame->CheckNsisAndDefaultEditor();
+    });
 }
 
 void OrvikApp::ShutDown()
 {
     m_termination_signals.reset();
+    // A start-up check still waiting belongs to this run only.
+    ++m_generation;
+    m_first_idle_pending = false;
+    Unbind(wxEVT_IDLE, &OrvikApp::OnFirstIdle, this);
     m_server.reset();
     wxConfigBase* config = wxConfigBase::Get(false);
     if (g_doc_manager) {
@@ -189,8 +253,16 @@ void OrvikApp::ShutDown()
     }
     delete wxConfigBase::Set(nullptr);
     m_frame = nullptr;
+    m_icons = wxIconBundle();
     m_checker.reset();
     g_app = nullptr;
+}
+
+const wxIconBundle& OrvikApp::ProgramIcons()
+{
+    if (m_icons.IsEmpty())
+        m_icons = LoadProgramIcons();
+    return m_icons;
 }
 
 int OrvikApp::FilterEvent(wxEvent& event)
@@ -222,7 +294,7 @@ OrvikChildFrame* OrvikApp::CreateChildFrame(wxDocument* doc, wxView* view, long 
         title = doc->GetUserReadableName();
     auto* frame = new OrvikChildFrame(doc, view, GetMainFrame(), wxID_ANY, title, wxDefaultPosition,
                                       wxDefaultSize, extra_style | wxDEFAULT_FRAME_STYLE, "frame");
-    frame->SetIcons(LoadProgramIcons());
+    frame->SetIcons(ProgramIcons());
     frame->SetMenuBar(CreateChildMenuBar(frame));
     frame->GetEditor()->SetDropTarget(new OrvikEditorDropTarget(frame->GetEditor()));
     return frame;

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <wx/app.h>
+#include <wx/arrstr.h>
+#include <wx/iconbndl.h>
 
 #include <memory>
 
 class wxDocManager;
+class wxIdleEvent;
 class wxDocument;
 class wxMenu;
 class wxSingleInstanceChecker;
@@ -23,30 +26,49 @@ public:
     ~OrvikApp() override;
 
     bool OnInit() override;
+    int OnRun() override;
     int OnExit() override;
 
     // The work of OnInit and OnExit, callable on their own so tests can start
-    // and end the program inside one process.
-    bool StartUp();
+    // and end the program inside one process. The files are those of the
+    // command line, absolute.
+    bool StartUp(const wxArrayString& files = wxArrayString());
     void ShutDown();
     int FilterEvent(wxEvent& event) override;
 
     // The child frame of a newly created view.
     OrvikChildFrame* CreateChildFrame(wxDocument* doc, wxView* view, long extra_style);
 
-    // argv[1], or "" without arguments; made absolute, since it may be handed
-    // to another instance running in another folder.
-    wxString GetCommandLineFile() const;
+    // The command line's files, in order, made absolute, since they may be
+    // handed to another instance running in another folder.
+    wxArrayString GetCommandLineFiles() const;
+    // After a StartUp that found another instance: whether this start's
+    // files reached it (true also when there were none to hand over).
+    bool HandedOver() const { return m_handed_over; }
+    // False while start-up work that waits for the first idle time (the
+    // frame's icons, the check of the NSIS compiler and the default editor)
+    // has not run.
+    bool StartUpFinished() const { return !m_first_idle_pending; }
 
     wxMenu* GetRecentFilesMenu() const { return m_recent_files_menu; }
     void SetRecentFilesMenu(wxMenu* menu) { m_recent_files_menu = menu; }
 
 private:
+    void OnFirstIdle(wxIdleEvent& event);
+    // The program's icon in all its sizes, decoded once.
+    const wxIconBundle& ProgramIcons();
+
     wxMenu* m_recent_files_menu = nullptr; // owned by the main menu bar
     std::unique_ptr<wxSingleInstanceChecker> m_checker;
     std::unique_ptr<OrvikDDEServer> m_server;
     std::unique_ptr<OrvikTerminationSignals> m_termination_signals;
     OrvikFrame* m_frame = nullptr;
+    bool m_handed_over = false;
+    bool m_first_idle_pending = false;
+    bool m_check_default_editor = false;
+    wxIconBundle m_icons;
+    // Counts the runs, so that work queued by one never reaches the next.
+    unsigned m_generation = 0;
 };
 
 // The main frame; null until its constructor has returned and again once it

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/frame.h"
+#include "common/session_file.h"
 #include "editor/doc_manager.h"
 #include "editor/text_edit_ctrl.h"
 #include "platform/paths.h"
@@ -105,7 +106,7 @@ void OpenDroppedFiles(OrvikFrame* frame, const wxArrayString& paths)
 {
     if (!frame)
         return;
-    if (paths.size() == 1 && wxFileName(paths[0]).GetExt().Lower() == "ose") {
+    if (paths.size() == 1 && IsSessionPath(paths[0])) {
         frame->LoadSession(NormalisePath(paths[0]));
         return;
     }

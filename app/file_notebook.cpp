@@ -3,24 +3,16 @@
 #include "common/command_ids.h"
 
 #include <wx/app.h>
+#include <wx/cursor.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/tooltip.h>
 
-#include <unistd.h>
+#include <algorithm>
+#include <cstdlib>
 
 wxDEFINE_EVENT(EVT_FILENOTEBOOK_TAB_SELECTED, wxNotebookEvent);
-
-namespace {
-
-const wxDataFormat& TabFormat()
-{
-    static const wxDataFormat format("filenotebook/dragndrop");
-    return format;
-}
-
-} // namespace
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(OrvikFileNotebook, wxNotebook)
@@ -39,7 +31,6 @@ wxEND_EVENT_TABLE()
                                          const wxSize& size, long style, const wxString& name)
     : wxNotebook(parent, id, pos, size, style, name)
 {
-    SetDropTarget(new OrvikFileNotebookDropTarget(this));
 }
 
 OrvikFileNotebook::~OrvikFileNotebook() = default;
@@ -80,6 +71,7 @@ int OrvikFileNotebook::SetTab(int index, const wxString& path, bool modified)
     const wxString label = MakeTabLabel(path, modified);
     if (index < 0) {
         m_paths.push_back(path);
+        const wxRecursionGuard native(m_native_change);
         AddPage(new wxWindow(this, wxID_ANY, wxDefaultPosition, wxSize(0, 0), 0), label, false);
         return GetSelection();
     }
@@ -117,6 +109,7 @@ void OrvikFileNotebook::RemoveTabAt(int index)
     if (index < 0 || static_cast<size_t>(index) >= m_paths.size())
         return;
     m_paths.RemoveAt(index);
+    const wxRecursionGuard native(m_native_change);
     DeletePage(index);
     if (m_hovered >= static_cast<int>(m_paths.size()))
         m_hovered = -1;
@@ -145,9 +138,10 @@ int OrvikFileNotebook::SetSelection(size_t index, bool quiet)
         return old;
     // ChangeSelection sends no notebook events; our own page-changing veto
     // must not stop it either.
-    m_selecting = true;
-    ChangeSelection(index);
-    m_selecting = false;
+    {
+        const wxRecursionGuard native(m_native_change);
+        ChangeSelection(index);
+    }
     if (!quiet)
         SendTabSelected(static_cast<int>(index), old);
     return old;
@@ -168,10 +162,14 @@ void OrvikFileNotebook::MovePage(int from, int to)
     const wxString label = GetPageText(from);
     const wxString path = m_paths[from];
     m_paths.RemoveAt(from);
-    DeletePage(from);
     if (to >= count)
         to = count - 1;
-    InsertPage(to, new wxWindow(this, wxID_ANY, wxDefaultPosition, wxSize(0, 0), 0), label, false);
+    {
+        const wxRecursionGuard native(m_native_change);
+        DeletePage(from);
+        InsertPage(to, new wxWindow(this, wxID_ANY, wxDefaultPosition, wxSize(0, 0), 0), label,
+                   false);
+    }
     m_paths.Insert(path, to);
     SetSelection(to, false);
 }
@@ -195,6 +193,7 @@ void OrvikFileNotebook::OnLeftDown(wxMouseEvent& event)
 {
     m_press_point = event.GetPosition();
     m_pressed_tab = HitTestTab(m_press_point);
+    m_dragging = false;
     // The press never reaches the native control: only we select tabs.
     if (m_pressed_tab < 0)
         return;
@@ -208,8 +207,23 @@ void OrvikFileNotebook::OnLeftDown(wxMouseEvent& event)
 
 void OrvikFileNotebook::OnLeftUp(wxMouseEvent& event)
 {
-    m_pressed_tab = -1;
+    const int from = m_pressed_tab;
+    const bool dragged = m_dragging;
+    EndTabDrag();
+    if (dragged) {
+        const int to = HitTestTab(event.GetPosition());
+        if (to >= 0 && to != from && from < static_cast<int>(m_paths.size()))
+            MovePage(from, to);
+    }
     event.Skip();
+}
+
+void OrvikFileNotebook::EndTabDrag()
+{
+    m_pressed_tab = -1;
+    if (m_dragging)
+        SetCursor(wxNullCursor);
+    m_dragging = false;
 }
 
 void OrvikFileNotebook::OnRightDown(wxMouseEvent& event)
@@ -238,21 +252,24 @@ void OrvikFileNotebook::OnMiddleUp(wxMouseEvent&)
 
 void OrvikFileNotebook::OnMotion(wxMouseEvent& event)
 {
-    const int tab = HitTestTab(event.GetPosition());
     if (event.LeftIsDown() && m_pressed_tab >= 0) {
-        // A drag starts once the pointer has moved past the system threshold,
-        // and it carries the tab that was pressed.
-        const wxPoint moved = event.GetPosition() - m_press_point;
-        const int dx = wxSystemSettings::GetMetric(wxSYS_DRAG_X, this);
-        const int dy = wxSystemSettings::GetMetric(wxSYS_DRAG_Y, this);
-        if (std::abs(moved.x) > std::max(dx, 2) || std::abs(moved.y) > std::max(dy, 2)) {
-            OrvikFileNotebookDataObject data(m_pressed_tab);
-            m_pressed_tab = -1;
-            wxDropSource source(data, this);
-            source.DoDragDrop(wxDrag_AllowMove);
+        // Tabs move inside the bar without a system drag: GTK's notebook
+        // has drag handling of its own that a foreign drag crashes, and no
+        // other process has any business with our tabs. The drag starts
+        // once the pointer has moved past the system threshold and carries
+        // the tab that was pressed.
+        if (!m_dragging) {
+            const wxPoint moved = event.GetPosition() - m_press_point;
+            const int dx = wxSystemSettings::GetMetric(wxSYS_DRAG_X, this);
+            const int dy = wxSystemSettings::GetMetric(wxSYS_DRAG_Y, this);
+            if (std::abs(moved.x) > std::max(dx, 2) || std::abs(moved.y) > std::max(dy, 2)) {
+                m_dragging = true;
+                SetCursor(wxCursor(wxCURSOR_HAND));
+            }
         }
         return;
     }
+    const int tab = HitTestTab(event.GetPosition());
     if (tab >= 0 && tab != m_hovered) {
         m_hovered = tab;
         SetTipText(m_paths[tab]);
@@ -269,46 +286,10 @@ void OrvikFileNotebook::OnLeave(wxMouseEvent& event)
 void OrvikFileNotebook::OnPageChanging(wxBookCtrlEvent& event)
 {
     // The native control never switches tabs on its own (keyboard included);
-    // only SetSelection does.
-    if (event.GetEventObject() == this && !m_selecting)
+    // only SetSelection does. The switch GTK makes itself while a page comes
+    // or goes must not be stopped halfway, though.
+    if (event.GetEventObject() == this && !m_native_change)
         event.Veto();
-}
-
-// --- Dragging tabs -------------------------------------------------------------
-
-OrvikFileNotebookDataObject::OrvikFileNotebookDataObject(int index)
-    : wxTextDataObject(wxString::Format("%ld:%d", static_cast<long>(::getpid()), index))
-{
-    SetFormat(TabFormat());
-}
-
-int OrvikFileNotebookDataObject::GetTabIndex() const
-{
-    const wxString text = GetText();
-    long pid = 0;
-    long index = -1;
-    if (!text.BeforeFirst(':').ToLong(&pid) || pid != static_cast<long>(::getpid()) ||
-        !text.AfterFirst(':').ToLong(&index))
-        return -1;
-    return static_cast<int>(index);
-}
-
-OrvikFileNotebookDropTarget::OrvikFileNotebookDropTarget(OrvikFileNotebook* notebook)
-    : wxDropTarget(new OrvikFileNotebookDataObject), m_notebook(notebook)
-{
-}
-
-wxDragResult OrvikFileNotebookDropTarget::OnData(wxCoord x, wxCoord y, wxDragResult proposed)
-{
-    if (!GetData())
-        return wxDragNone;
-    auto* data = static_cast<OrvikFileNotebookDataObject*>(GetDataObject());
-    const int from = data ? data->GetTabIndex() : -1;
-    const int to = m_notebook->HitTestTab(wxPoint(x, y));
-    const int count = static_cast<int>(m_notebook->GetPageCount());
-    if (to >= 0 && from >= 0 && from < count && from != to)
-        m_notebook->MovePage(from, to);
-    return proposed;
 }
 
 wxMenu* CreateTabPopupMenu()

@@ -2,12 +2,12 @@
 // by the document's path. Its pages are empty; the editors live in the MDI
 // child frames. Tabs are selected only by the program: a click sends
 // EVT_FILENOTEBOOK_TAB_SELECTED, which the main frame turns into activating
-// that document, and the document's frame then selects its tab quietly.
+// that document, and the document's frame then selects its tab quietly. A
+// pressed tab dragged onto another takes its place.
 #pragma once
 
-#include <wx/dataobj.h>
-#include <wx/dnd.h>
 #include <wx/notebook.h>
+#include <wx/recguard.h>
 
 #include <memory>
 
@@ -54,6 +54,7 @@ private:
     void OnLeave(wxMouseEvent& event);
     void OnPageChanging(wxBookCtrlEvent& event);
 
+    void EndTabDrag();
     void SendTabSelected(int selection, int old_selection);
     void SetTipText(const wxString& text);
 
@@ -63,29 +64,12 @@ private:
     std::unique_ptr<wxMenu> m_popup;
     wxPoint m_press_point;
     int m_pressed_tab = -1;
-    bool m_selecting = false;
+    bool m_dragging = false;
+    // Set while the program itself changes pages, whose native switches the
+    // page-changing veto must let through.
+    wxRecursionGuardFlag m_native_change = 0;
 
     wxDECLARE_EVENT_TABLE();
-};
-
-// A dragged tab: its index, and the process it comes from, so that a drop
-// from another running instance is not read as one of our tabs.
-class OrvikFileNotebookDataObject : public wxTextDataObject {
-public:
-    explicit OrvikFileNotebookDataObject(int index = -1);
-
-    // The dragged tab, or -1 when the data is not a tab of this process.
-    int GetTabIndex() const;
-};
-
-class OrvikFileNotebookDropTarget : public wxDropTarget {
-public:
-    explicit OrvikFileNotebookDropTarget(OrvikFileNotebook* notebook);
-
-    wxDragResult OnData(wxCoord x, wxCoord y, wxDragResult proposed) override;
-
-private:
-    OrvikFileNotebook* m_notebook;
 };
 
 // The tab bar's popup menu of document commands.

@@ -7,6 +7,7 @@
 #include "app/help_table.h"
 #include "app/menus.h"
 #include "common/command_ids.h"
+#include "common/session_file.h"
 #include "common/web_links.h"
 #include "compiler/compile_command.h"
 #include "compiler/compile_plate.h"
@@ -160,7 +161,7 @@ wxEND_EVENT_TABLE()
     m_open_maximized = ReadSwitch(&config, kPrefOpenMaximized, kFrameDefaultOpenMaximized);
     m_compile_plate->SetFontSize(
         static_cast<int>(ReadInteger(&config, kPrefFontSize, kFrameDefaultFontSize)));
-    LoadApiFile();
+    // The API file is read once the frame has been shown (OrvikApp).
     ApplySettings();
     m_output_scanner = std::make_unique<OrvikOutputPathScanner>();
     m_redirect = std::make_unique<OrvikRedirect>(ID_COMPILE, this);
@@ -567,13 +568,14 @@ void OrvikFrame::OnOpenRequest(wxCommandEvent& event)
     const wxString path = event.GetString();
     if (path.empty())
         return;
-    wxFileName name(path);
-    if (name.GetExt().Lower() != "ose") {
-        GetDocumentManager()->CreateDocument(path, wxDOC_SILENT);
+    if (!IsSessionPath(path)) {
+        // A handed-over file ends current, also when it was open already.
+        if (wxDocument* doc = GetDocumentManager()->CreateDocument(path, wxDOC_SILENT))
+            BringForwardWhenIdle(doc->GetFilename());
         return;
     }
     if (QueryCloseAll())
-        LoadSession(name.GetFullPath());
+        LoadSession(wxFileName(path).GetFullPath());
 }
 
 void OrvikFrame::OnSuggestions(wxCommandEvent&)

@@ -81,6 +81,9 @@ public:
     bool SaveSession(const wxString& path);
     // Brings the open document of a path forward.
     void ActivateDocument(const wxString& path);
+    // Brings it forward in idle time, after GTK has raised the newest frame;
+    // a later call replaces an earlier one.
+    void BringForwardWhenIdle(const wxString& path) { m_bring_forward = path; }
 
     // Find and replace in the current editor.
     bool StartFind(const wxString& text, bool match_case, bool whole_word, bool down);
@@ -171,9 +174,9 @@ private:
     void FlushCompileOutput();
 
     std::unique_ptr<OrvikHtmlPrinting> m_print;
-    // A document a loaded session chose, brought forward once the new
-    // frames' own activations are done.
-    wxString m_session_selection;
+    // A document a loaded session, the command line or a hand-over chose,
+    // brought forward once the new frames' own activations are done.
+    wxString m_bring_forward;
     OrvikDesignPlate* m_design_plate = nullptr;
     wxSashLayoutWindow* m_design_plate_pane = nullptr;
     wxSashLayoutWindow* m_file_toolbar_pane = nullptr;

@@ -45,6 +45,19 @@ wxString WithSeparator(const wxString& folder)
     return folder + "/";
 }
 
+// GTK matches filter patterns with case, and a session is a session in any
+// case.
+const char kSessionWildcard[] = "Orvik Session files (*.ose)|*.[oO][sS][eE]";
+
+void ReportLastFilesNotSaved(const wxString& folder)
+{
+    OrvikMessageBox(wxString::Format("Error saving list of last working files.\n\n"
+                                     "Please verify Sessions Path '%s'\nexists and has "
+                                     "read/write permissions.",
+                                     folder),
+                    "Orvik Lum", wxOK | wxICON_ERROR);
+}
+
 wxString SessionsFolderForCommands()
 {
     const wxString folder =
@@ -60,14 +73,14 @@ bool OrvikFrame::SaveSession(const wxString& path)
 {
     wxConfigBase* config = wxConfigBase::Get();
     wxString target = path;
+    wxString folder;
     if (path.empty()) {
         // The last working files, written only when the preferences ask.
         if (!ReadSwitch(config, kPrefReloadOnStartup, kSaverDefaultReloadOnStartup)) {
             config->Write(kPrefLoadOnOpen, wxString());
             return false;
         }
-        const wxString folder = WithSeparator(
-            ReadText(config, kPrefSessionsPath, SaverDefaultSessionsPath()));
+        folder = WithSeparator(ReadText(config, kPrefSessionsPath, SaverDefaultSessionsPath()));
         const wxString previous = ReadText(config, kPrefLoadOnOpen, SaverDefaultLoadOnOpen());
         // Only a session file this program named itself is replaced; any
         // other file a setting points at is left alone.
@@ -82,11 +95,7 @@ bool OrvikFrame::SaveSession(const wxString& path)
                      (wxDirExists(folder) || wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL));
             }
             if (!ok) {
-                OrvikMessageBox(wxString::Format("Error saving list of last working files.\n\n"
-                                                 "Please verify Sessions Path '%s'\nexists and has "
-                                                 "read/write permissions.",
-                                                 folder),
-                                "Orvik Lum", wxOK | wxICON_ERROR);
+                ReportLastFilesNotSaved(folder);
                 return false;
             }
             std::minstd_rand generator(static_cast<unsigned>(wxGetLocalTimeMillis().GetLo()));
@@ -112,7 +121,10 @@ bool OrvikFrame::SaveSession(const wxString& path)
         }
         if (view && view->GetEditor())
             entry.pos = view->GetEditor()->GetCurrentPos();
-        entry.selected = doc == manager->GetCurrentDocument();
+        // A document chosen to come forward is the current one, also when
+        // the close came before the idle time that brings it.
+        entry.selected = m_bring_forward.empty() ? doc == manager->GetCurrentDocument()
+                                                 : doc->GetFilename() == m_bring_forward;
         documents.push_back(entry);
     }
     std::vector<std::string> tabs;
@@ -121,9 +133,14 @@ bool OrvikFrame::SaveSession(const wxString& path)
     OrvikIniFile session = BuildSession(documents, tabs, FileExists);
 
     const bool saved = !target.empty() && session.SaveAs(Bytes(target));
-    // The next start reopens this session only when it was written.
-    if (path.empty())
-        config->Write(kPrefLoadOnOpen, saved ? target : wxString());
+    // The next start reopens what the last successful save wrote: a failed
+    // one leaves the setting, and the file it names, as they were.
+    if (path.empty()) {
+        if (saved)
+            config->Write(kPrefLoadOnOpen, target);
+        else
+            ReportLastFilesNotSaved(folder);
+    }
     return saved;
 }
 
@@ -195,18 +212,18 @@ void OrvikFrame::LoadSession(const wxString& path)
     }
     FocusCurrentEditor();
     if (selected)
-        m_session_selection = selected->GetFilename();
+        BringForwardWhenIdle(selected->GetFilename());
 }
 
 void OrvikFrame::OnInternalIdle()
 {
     // On GTK the newest child frame is brought to the top in the frame's
-    // idle time, after anything queued now: the session's choice comes
-    // after that.
+    // idle time, after anything queued now: the chosen document comes after
+    // that.
     wxDocMDIParentFrame::OnInternalIdle();
-    if (m_session_selection.empty())
+    if (m_bring_forward.empty())
         return;
-    const wxString chosen = std::exchange(m_session_selection, wxString());
+    const wxString chosen = std::exchange(m_bring_forward, wxString());
     ActivateDocument(chosen);
     FocusCurrentEditor();
 }
@@ -216,7 +233,7 @@ void OrvikFrame::OnLoadSession(wxCommandEvent&)
     if (!QueryCloseAll())
         return;
     wxFileDialog dialog(this, "Select Session File", SessionsFolderForCommands(), wxString(),
-                        "Orvik Session files (*.ose)|*.ose", wxFD_OPEN | wxFD_CHANGE_DIR);
+                        kSessionWildcard, wxFD_OPEN | wxFD_CHANGE_DIR);
     if (dialog.ShowModal() == wxID_OK)
         LoadSession(dialog.GetPath());
 }
@@ -229,10 +246,10 @@ void OrvikFrame::OnSaveSession(wxCommandEvent&)
         EnsurePrivateFolder(JoinPath(JoinPath(app_folder, "Orvik Lum"), "sessions"));
     }
     wxFileDialog dialog(this, "Save Session File", SessionsFolderForCommands(), wxString(),
-                        "Orvik Session files (*.ose)|*.ose", wxFD_SAVE | wxFD_CHANGE_DIR);
+                        kSessionWildcard, wxFD_SAVE | wxFD_CHANGE_DIR);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    const wxString chosen = dialog.GetPath();
+    const wxString chosen = FromBytes(WithSessionExtension(Bytes(dialog.GetPath())));
     if (wxFileName::FileExists(chosen) &&
         OrvikMessageBox(wxString::Format("File '%s' already exists.\nDo you want to replace it?",
                                          chosen),

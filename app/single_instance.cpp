@@ -144,6 +144,11 @@ bool StartIpcServer(OrvikDDEServer& server, wxString* error)
 
 bool NotifyRunningInstance(const wxString& path, int retry_ms)
 {
+    return NotifyRunningInstance(wxArrayString(1, &path), retry_ms);
+}
+
+bool NotifyRunningInstance(const wxArrayString& paths, int retry_ms)
+{
     wxLogNull no_log;
     OrvikDDEClient client;
     std::unique_ptr<wxConnectionBase> connection;
@@ -158,14 +163,17 @@ bool NotifyRunningInstance(const wxString& path, int retry_ms)
             wxMilliSleep(100);
         }
     }
-    if (!connection) {
+    // All paths travel in one connection, in order; a poke that fails means
+    // the instance went away while they were on their way.
+    bool handed = connection != nullptr;
+    for (size_t i = 0; handed && i < paths.size(); ++i)
+        handed = connection->Poke(kItem, paths[i]);
+    if (connection)
+        connection->Disconnect();
+    if (!handed)
         OrvikMessageBox("Unable to notify Orvik of file to open.", wxMessageBoxCaptionStr,
                         wxOK | wxCENTRE);
-        return false;
-    }
-    connection->Poke(kItem, path);
-    connection->Disconnect();
-    return true;
+    return handed;
 }
 
 bool IsValidHandOverPath(const wxString& path)

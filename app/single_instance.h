@@ -5,6 +5,7 @@
 // ID_OPEN_REQUEST command.
 #pragma once
 
+#include <wx/arrstr.h>
 #include <wx/dialog.h>
 #include <wx/ipc.h>
 
@@ -79,6 +80,9 @@ bool StartIpcServer(OrvikDDEServer& server, wxString* error = nullptr);
 // to retry_ms while it is not yet listening. Shows "Unable to notify Orvik
 // of file to open." and returns false when no instance takes it.
 bool NotifyRunningInstance(const wxString& path, int retry_ms = kNotifyRetryMs);
+// The same for several paths, handed over in one connection in their order;
+// the message comes at most once, and true means every path was taken.
+bool NotifyRunningInstance(const wxArrayString& paths, int retry_ms = kNotifyRetryMs);
 
 // True for what the running instance accepts from outside: an absolute path
 // to an existing regular file.

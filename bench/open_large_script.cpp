@@ -11,6 +11,7 @@
 // It never fails on a slow result, it only reports.
 #include "app/app.h"
 #include "app/frame.h"
+#include "bench/bench_stats.h"
 #include "bench/quiet_store.h"
 #include "bench/script_generator.h"
 #include "editor/doc_manager.h"
@@ -401,7 +402,7 @@ private:
     std::string m_path;
 };
 
-using OrvikChildValues = std::multimap<std::string, double>;
+using OrvikChildValues = OrvikBenchValues;
 
 std::optional<OrvikChildValues> RunChild(const std::vector<std::string>& argv)
 {
@@ -427,31 +428,6 @@ std::optional<OrvikChildValues> RunChild(const std::vector<std::string>& argv)
         return std::nullopt;
     }
     return values;
-}
-
-// Sorted.
-std::vector<double> ValuesOf(const OrvikChildValues& values, const std::string& key)
-{
-    std::vector<double> found;
-    const auto [begin, end] = values.equal_range(key);
-    for (auto it = begin; it != end; ++it)
-        found.push_back(it->second);
-    std::sort(found.begin(), found.end());
-    return found;
-}
-
-double Lowest(const OrvikChildValues& values, const std::string& key)
-{
-    const std::vector<double> found = ValuesOf(values, key);
-    return found.empty() ? -1 : found.front();
-}
-
-double Median(const std::vector<double>& sorted)
-{
-    if (sorted.empty())
-        return -1;
-    const std::size_t middle = sorted.size() / 2;
-    return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
 double Megabytes(double kilobytes)

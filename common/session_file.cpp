@@ -1,6 +1,7 @@
 #include "common/session_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace {
@@ -21,8 +22,12 @@ OrvikIniFile BuildSession(const std::vector<OrvikSessionDocument>& documents,
     for (const OrvikSessionDocument& doc : documents) {
         if (doc.path.empty() || !exists(doc.path))
             continue;
-        OrvikIniSection section(Numbered("File", ++n), std::string());
-        section.SetValue("Path", doc.path);
+        // A path the INI form cannot hold (a line break in it) takes no
+        // number, or every later entry would be lost behind the gap.
+        OrvikIniSection section(Numbered("File", n + 1), std::string());
+        if (!section.SetValue("Path", doc.path))
+            continue;
+        ++n;
         section.SetValue("w", doc.w);
         section.SetValue("h", doc.h);
         section.SetValue("x", doc.x);
@@ -35,8 +40,8 @@ OrvikIniFile BuildSession(const std::vector<OrvikSessionDocument>& documents,
     OrvikIniSection tabs(std::string("FileToolbar"), std::string());
     int k = 0;
     for (const std::string& path : tab_paths) {
-        if (!path.empty() && exists(path))
-            tabs.SetValue(Numbered("File", ++k), path);
+        if (!path.empty() && exists(path) && tabs.SetValue(Numbered("File", k + 1), path))
+            ++k;
     }
     session.AddSection(tabs, false);
     return session;
@@ -113,4 +118,25 @@ bool IsGeneratedSessionName(const std::string& path, const std::string& folder,
     const std::string number = path.substr(start.size(), path.size() - start.size() - end.size());
     return number.size() <= 5 &&
            std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool IsSessionPath(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return false;
+    const std::string_view extension = name.substr(dot + 1);
+    return extension.size() == 3 && std::tolower(static_cast<unsigned char>(extension[0])) == 'o' &&
+           std::tolower(static_cast<unsigned char>(extension[1])) == 's' &&
+           std::tolower(static_cast<unsigned char>(extension[2])) == 'e';
+}
+
+std::string WithSessionExtension(const std::string& path)
+{
+    if (path.empty() || path.back() == '/' || IsSessionPath(std::string_view(path)))
+        return path;
+    // "name." gets the extension after its dot rather than a second one.
+    return path + (path.back() == '.' ? "ose" : ".ose");
 }

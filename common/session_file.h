@@ -5,8 +5,11 @@
 
 #include "common/ini_file.h"
 
+#include <wx/string.h>
+
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct OrvikSessionDocument {
@@ -51,3 +54,15 @@ std::string MakeUniqueFileName(const std::string& folder, const std::string& ext
 // that folder: the only files the exit save may replace.
 bool IsGeneratedSessionName(const std::string& path, const std::string& folder,
                             const std::string& prefix, const std::string& extension);
+
+// True when the file name's extension is "ose" in any letter case; a name
+// that is only ".ose" is a hidden file, not a session.
+bool IsSessionPath(std::string_view path);
+inline bool IsSessionPath(const wxString& path)
+{
+    return IsSessionPath(std::string_view(path.utf8_string()));
+}
+
+// The path with ".ose" added unless its extension already is a session's,
+// so that a saved session shows in the Load dialog and is treated as one.
+std::string WithSessionExtension(const std::string& path);

@@ -158,8 +158,7 @@ wxPanel* OrvikDesignPlate::CreateAboutPage()
     cross->SetToolTip("Close Design Plate");
 
     auto* logo =
-        new wxStaticBitmap(page, wxID_ANY, wxBitmap(LoadProgramIcons().GetIcon(wxSize(32, 32))),
-                           wxDefaultPosition, wxSize(32, 32));
+        new wxStaticBitmap(page, wxID_ANY, LoadProgramIcon(32), wxDefaultPosition, wxSize(32, 32));
 
     auto* title = new wxStaticText(page, wxID_ANY, "Orvik Lum 2.2.5", wxDefaultPosition,
                                    wxDefaultSize, wxST_NO_AUTORESIZE);

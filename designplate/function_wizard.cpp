@@ -113,7 +113,9 @@ wxEND_EVENT_TABLE()
         });
     }
     SetTitle("Function Wizard - " + m_params.GetName());
-    SetIcon(LoadProgramIcons().GetIcon(wxSize(32, 32)));
+    wxIcon icon;
+    icon.CopyFromBitmap(LoadProgramIcon(32));
+    SetIcon(icon);
 }
 
 OrvikFunctionWizard::~OrvikFunctionWizard()

@@ -8,6 +8,13 @@
 #include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_view.h"
 
+namespace {
+
+// Room for the editor's two scroll bars and a little text.
+const wxSize kMinEditorSize(100, 100);
+
+} // namespace
+
 // clang-format off
 wxBEGIN_EVENT_TABLE(OrvikChildFrame, wxDocMDIChildFrame)
     EVT_SET_FOCUS(OrvikChildFrame::OnSetFocus)
@@ -25,8 +32,13 @@ wxEND_EVENT_TABLE()
     // erasing its background first looks up the theme's colours and font,
     // which costs more than the editor's own repaint.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // The frame has no size of its own yet; the editor starts at the size it
+    // will have, or at least at one that holds its scroll bars.
+    wxSize initial = kMinEditorSize;
+    if (wxWindow* client = parent ? parent->GetClientWindow() : nullptr)
+        initial.IncTo(client->GetClientSize());
     m_editor = new OrvikTextEditCtrl(wxDynamicCast(view, OrvikTextEditView), this,
-                                     wxDefaultPosition, GetClientSize(), wxVSCROLL | wxHSCROLL);
+                                     wxDefaultPosition, initial, wxVSCROLL | wxHSCROLL);
     SetTitle("TextEditView");
 }
 
@@ -40,6 +52,14 @@ OrvikChildFrame::~OrvikChildFrame()
     if (m_recent_files_menu)
         if (OrvikDocManager* manager = GetDocManager())
             manager->FileHistoryRemoveMenu(m_recent_files_menu);
+}
+
+bool OrvikChildFrame::Layout()
+{
+    const wxSize client = GetClientSize();
+    if (client.x < kMinEditorSize.x || client.y < kMinEditorSize.y)
+        return false;
+    return wxDocMDIChildFrame::Layout();
 }
 
 wxPoint OrvikChildFrame::GetRestoredPosition() const

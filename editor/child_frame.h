@@ -27,6 +27,11 @@ public:
     wxPoint GetRestoredPosition() const;
     wxSize GetRestoredSize() const;
 
+    // Fits the editor to the frame, except at the 20 x 20 a new frame has
+    // until it fills the MDI area: an editor that small cannot hold its
+    // scroll bars, and GTK warns on stderr when it lays it out so.
+    bool Layout() override;
+
 private:
     void OnSetFocus(wxFocusEvent& event);
     void OnMove(wxMoveEvent& event);

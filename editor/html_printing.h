@@ -37,6 +37,9 @@ protected:
     // data chooses the pages 1 to 0 otherwise, which the generic print
     // dialog offers as they are.
     bool DoPrint(wxHtmlPrintout* printout) override;
+    // The framework's preview frame lays itself out around an empty canvas,
+    // a strip of buttons, and adds " Preview" to a name that says it already.
+    bool DoPreview(wxHtmlPrintout* printout1, wxHtmlPrintout* printout2) override;
 
 private:
     PromptMode m_prompt_mode = Prompt_Always;

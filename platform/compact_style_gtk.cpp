@@ -18,7 +18,11 @@ void InstallCompactRules()
                                         ".orvik-compact button { padding: 3px; min-width: 0;"
                                         " min-height: 0; }"
                                         ".orvik-compact-tabs tab { padding: 3px 6px;"
-                                        " min-width: 0; min-height: 0; }",
+                                        " min-width: 0; min-height: 0; }"
+                                        // Without the header's own padding
+                                        // the tabs fit the 26 pixels of the
+                                        // 30-pixel tab pane.
+                                        ".orvik-compact-tabs header { padding: 0; }",
                                         -1, nullptr);
         gtk_style_context_add_provider_for_screen(gdk_screen_get_default(),
                                                   GTK_STYLE_PROVIDER(css),

@@ -85,12 +85,14 @@ wxString ConfigStorePath()
 
 wxConfigBase* CreateConfigStore(const wxString& global_file)
 {
-    const wxString path = ConfigStorePath();
+    // A store kept as a link (dotfile managers do this) is written through
+    // it: saving replaces the file it points to, never the link.
+    const wxString path = FollowLinks(ConfigStorePath());
     long style = 0;
     // Without a home for the file the store lives in memory only, rather than
     // falling back to a file of the framework's choosing.
     if (!path.empty()) {
-        EnsurePrivateFolder(wxFileName(path).GetPath());
+        EnsurePrivateFolder(wxFileName(ConfigStorePath()).GetPath());
         style |= wxCONFIG_USE_LOCAL_FILE;
     }
     if (!global_file.empty())

@@ -1,5 +1,7 @@
 #include "platform/message_box.h"
 
+#include "platform/window.h"
+
 #include <wx/msgdlg.h>
 
 int OrvikMessageBox(const wxString& message, const wxString& caption, long style, wxWindow* parent)
@@ -8,7 +10,7 @@ int OrvikMessageBox(const wxString& message, const wxString& caption, long style
     if ((style & wxICON_MASK) == 0)
         style |= (style & wxYES) != 0 ? wxICON_QUESTION : wxICON_INFORMATION;
     wxMessageDialog dialog(parent, message, caption, style);
-    switch (dialog.ShowModal()) {
+    switch (ShowModalWithTitle(dialog, caption)) {
     case wxID_YES:
         return wxYES;
     case wxID_NO:

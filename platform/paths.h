@@ -24,3 +24,9 @@ bool IsRegularFile(const wxString& path);
 // The program a bare name runs, searched along PATH as execvp does (a name
 // with a '/' is taken as it is), made absolute; "" when there is none.
 wxString FindExecutableOnPath(const wxString& name);
+
+// The file a chain of symbolic links ends at (relative link targets taken
+// against the link's folder), also when that file does not exist yet; the
+// path itself when it is no link. A loop, or more than 40 links, gives the
+// path itself.
+wxString FollowLinks(const wxString& path);

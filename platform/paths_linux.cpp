@@ -102,3 +102,27 @@ wxString FindExecutableOnPath(const wxString& name)
         start = end + 1;
     }
 }
+
+wxString FollowLinks(const wxString& path)
+{
+    std::string current(path.fn_str());
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info;
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return wxString(current.c_str(), *wxConvFileName);
+        std::string target(static_cast<std::size_t>(info.st_size) + 1, '\0');
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= target.size())
+            return path;
+        target.resize(static_cast<std::size_t>(length));
+        if (target.empty())
+            return path;
+        if (target[0] != '/') {
+            const std::size_t slash = current.rfind('/');
+            target = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) +
+                     target;
+        }
+        current = target;
+    }
+    return path;
+}

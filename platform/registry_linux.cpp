@@ -398,8 +398,9 @@ wxString StorePath()
 
 std::unique_ptr<wxFileConfig> OpenStore(const wxString& path)
 {
-    auto store = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, path, wxEmptyString,
-                                                wxCONFIG_USE_LOCAL_FILE);
+    // Written through a link, as the settings file is.
+    auto store = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, FollowLinks(path),
+                                                wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
     store->SetExpandEnvVars(false);
     store->SetUmask(0077);
     return store;

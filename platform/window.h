@@ -6,6 +6,7 @@ class wxIcon;
 class wxPoint;
 class wxRect;
 class wxString;
+class wxMessageDialog;
 class wxWindow;
 
 // Opens the path with its default application; the window is not needed on
@@ -21,3 +22,14 @@ void SetWindowBigIcon(wxWindow* window, const wxIcon& icon);
 // Null outputs are skipped; false for a null window.
 bool GetWindowPlacementInfo(wxWindow* window, wxPoint* maximised, wxPoint* minimised,
                             wxRect* restored);
+
+// Call before a top-level window is shown for the first time. GTK lays out
+// the children of a window it never allocated at 1 x 1 while showing it,
+// which gives every notebook, toolbar and scrolled window a negative size
+// and a warning on stderr; the window's own size is given to it first.
+void PrepareFirstShow(wxWindow* window);
+
+// Shows the message box modally with its caption as the window title. The
+// framework leaves a GTK message box untitled when the caption is its own
+// default ("Message").
+int ShowModalWithTitle(wxMessageDialog& dialog, const wxString& caption);

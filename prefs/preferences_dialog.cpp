@@ -1,6 +1,7 @@
 #include "prefs/preferences_dialog.h"
 
 #include "common/colour.h"
+#include "common/window_placement.h"
 #include "platform/config_store.h"
 #include "platform/message_box.h"
 #include "prefs/preference_keys.h"
@@ -394,8 +395,11 @@ void OrvikPreferencesDlg::CreateToolsPage(wxPanel* page)
 void OrvikPreferencesDlg::LoadSettings()
 {
     wxConfigBase* config = wxConfigBase::Get();
-    Move(static_cast<int>(config->ReadLong(kPrefDlgX, kPrefDlgPositionDefault)),
-         static_cast<int>(config->ReadLong(kPrefDlgY, kPrefDlgPositionDefault)));
+    // Only the position is stored; the dialog keeps its fitted size and
+    // comes back wholly on a screen attached now.
+    const wxPoint stored(static_cast<int>(config->ReadLong(kPrefDlgX, kPrefDlgPositionDefault)),
+                         static_cast<int>(config->ReadLong(kPrefDlgY, kPrefDlgPositionDefault)));
+    Move(FitToVisibleScreen(wxRect(stored, GetSize()), GetSize()).GetPosition());
 
     m_nsis_path->SetValue(ReadText(config, kPrefNsisPath, DialogDefaultNsisPath()));
     m_nsis_args->SetValue(ReadText(config, kPrefNsisArgs, kDialogDefaultNsisArgs));

@@ -73,11 +73,12 @@ wxBitmap FitToSize(const wxBitmap& bitmap, const wxSize& size)
     return wxBitmap(image);
 }
 
-// The drawing of "<stem>_<n>" whose n is the requested size, else the
-// nearest larger one (scaling down keeps it sharper), else the largest.
-wxBitmap LoadDrawnBitmap(const char* stem, const wxSize& size)
+// The drawing of "<stem>_<n>" (the program icon's: "<stem>-<n>") whose n is
+// the requested size, else the nearest larger one (scaling down keeps it
+// sharper), else the largest.
+wxBitmap LoadDrawnBitmap(const char* stem, const wxSize& size, char separator = '_')
 {
-    const wxString prefix = wxString::FromAscii(stem) + "_";
+    const wxString prefix = wxString::FromAscii(stem) + separator;
     const long wanted = std::max(size.x, size.y);
     const OrvikEmbeddedImage* best = nullptr;
     long best_size = 0;
@@ -112,6 +113,11 @@ wxBitmap LoadResourceBitmap(const wxString& name, const wxSize& size)
             return FitToSize(themed, wanted);
     }
     return image->drawn ? LoadDrawnBitmap(image->drawn, wanted) : wxNullBitmap;
+}
+
+wxBitmap LoadProgramIcon(int size)
+{
+    return LoadDrawnBitmap(kProgramIconStem, wxSize(size, size), '-');
 }
 
 wxIconBundle LoadProgramIcons()

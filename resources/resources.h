@@ -13,3 +13,7 @@ wxBitmap LoadResourceBitmap(const wxString& name, const wxSize& size);
 
 // The icon resource "orvik" in every size it is drawn in.
 wxIconBundle LoadProgramIcons();
+
+// The icon resource "orvik" in one size, decoded alone: the drawing of that
+// size, else the nearest larger one scaled down.
+wxBitmap LoadProgramIcon(int size);

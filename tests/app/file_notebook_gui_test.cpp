@@ -1,7 +1,7 @@
 // The document tab bar on its own: tabs keyed by path, labels, selection
 // events from real clicks, moving tabs, and tab data from another process.
-#include "common/command_ids.h"
 #include "app/file_notebook.h"
+#include "common/command_ids.h"
 
 #include "support/gui_test.h"
 
@@ -30,25 +30,7 @@ protected:
         orvik_test::PumpEvents(100);
     }
 
-    // The middle of a tab, in screen coordinates, found through hit tests.
-    wxPoint TabCentre(int index)
-    {
-        const wxSize size = m_tabs->GetClientSize();
-        for (int y = 2; y < size.y; y += 2) {
-            int first = -1;
-            int last = -1;
-            for (int x = 0; x < size.x; ++x) {
-                if (m_tabs->HitTestTab(wxPoint(x, y)) == index) {
-                    if (first < 0)
-                        first = x;
-                    last = x;
-                }
-            }
-            if (first >= 0)
-                return m_tabs->ClientToScreen(wxPoint((first + last) / 2, y));
-        }
-        return wxDefaultPosition;
-    }
+    wxPoint TabCentre(int index) { return orvik_test::TabCentre(m_tabs, index); }
 
     void Click(int index, int button = wxMOUSE_BTN_LEFT)
     {
@@ -136,15 +118,53 @@ TEST_F(FileNotebookTest, MovingTheLastTabFirst)
     EXPECT_EQ("/w/3.nsi", m_tabs->GetTabPath(2));
 }
 
-TEST_F(FileNotebookTest, TabDataOfAnotherProcessIsNoTab)
+TEST_F(FileNotebookTest, DraggingATabWithThePointerMovesIt)
 {
-    OrvikFileNotebookDataObject ours(3);
-    EXPECT_EQ(3, ours.GetTabIndex());
-    OrvikFileNotebookDataObject foreign;
-    foreign.SetText("1:2");
-    EXPECT_EQ(-1, foreign.GetTabIndex());
-    foreign.SetText("garbage");
-    EXPECT_EQ(-1, foreign.GetTabIndex());
+    const struct {
+        const char* what;
+        int from;
+        int onto;       // tab whose centre the drag ends at, -1 for below the bar
+        wxPoint jitter; // added to the end point
+        const char* order;
+    } cases[] = {
+        {"first onto last", 0, 2, wxPoint(0, 0), "231"},
+        {"last onto first", 2, 0, wxPoint(0, 0), "312"},
+        {"a shaky click is no drag", 1, 1, wxPoint(1, 1), "123"},
+        {"dropped off the bar", 0, -1, wxPoint(0, 0), "123"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        while (m_tabs->GetPageCount() > 0)
+            m_tabs->RemoveTabAt(0);
+        for (const char* path : {"/w/1.nsi", "/w/2.nsi", "/w/3.nsi"})
+            m_tabs->AddTab(path, false);
+        orvik_test::PumpEvents(50);
+        const wxPoint start = TabCentre(c.from);
+        ASSERT_NE(wxDefaultPosition, start);
+        const wxPoint end =
+            (c.onto >= 0
+                 ? TabCentre(c.onto)
+                 : m_frame->ClientToScreen(wxPoint(start.x, m_frame->GetClientSize().y + 40))) +
+            c.jitter;
+
+        orvik_test::DragWithPointer(start, end);
+
+        wxString order;
+        for (const wxString& path : m_tabs->GetTabPaths())
+            order += path.substr(3, 1);
+        EXPECT_EQ(c.order, order);
+        EXPECT_EQ(c.order, [this] {
+            wxString labels;
+            for (size_t i = 0; i < m_tabs->GetPageCount(); ++i)
+                labels += m_tabs->GetPageText(i).substr(0, 1);
+            return labels;
+        }());
+        // The pressed tab is the selected one, wherever it ended.
+        EXPECT_EQ(wxString::Format("/w/%d.nsi", c.from + 1),
+                  m_tabs->GetTabPath(m_tabs->GetSelection()));
+        // The bar lets go of the pointer once the button is up.
+        EXPECT_FALSE(m_tabs->HasCapture());
+    }
 }
 
 TEST_F(FileNotebookTest, PopupMenuLists)

@@ -14,8 +14,8 @@ using orvik_test::ProgramTest;
 namespace {
 
 // Starts the program binary in a folder with the given arguments and waits
-// until it has ended; false when it did not end by itself in time.
-bool RunSecondStart(const wxString& folder, const std::vector<wxString>& args)
+// until it has ended; its exit status, -2 when it did not end in time.
+int RunSecondStart(const wxString& folder, const std::vector<wxString>& args)
 {
     std::vector<wxString> words{ORVIK_PROGRAM_PATH};
     words.insert(words.end(), args.begin(), args.end());
@@ -40,23 +40,21 @@ bool RunSecondStart(const wxString& folder, const std::vector<wxString>& args)
     const long pid = wxExecute(argv.data(), wxEXEC_ASYNC, process, &env);
     if (pid <= 0) {
         delete process;
-        return false;
+        return -2;
     }
     orvik_test::WaitFor([&ended] { return ended; }, 20000);
     if (!ended) {
         process->Detach();
         wxProcess::Kill(pid, wxSIGKILL);
-        return false;
+        return -2;
     }
     delete process;
-    // A start that found another instance ends without running (OnInit
-    // refused), which the framework reports as -1.
-    return exit_code == -1;
+    return exit_code;
 }
 
 } // namespace
 
-TEST_F(ProgramTest, SecondStartHandsItsFileOverAsAnAbsolutePath)
+TEST_F(ProgramTest, SecondStartHandsAllItsFilesOverAsAbsolutePathsAndSucceeds)
 {
     OrvikFrame* frame = Start();
     ASSERT_NE(nullptr, frame);
@@ -68,24 +66,35 @@ TEST_F(ProgramTest, SecondStartHandsItsFileOverAsAnAbsolutePath)
 
     const std::string folder = orvik_test::TestFolder() + "/work/other folder";
     ASSERT_TRUE(orvik_test::WriteFileBytes(folder + "/sub/my script.nsi", "Name \"x\"\n"));
-
-    // A relative path from another folder must reach us whole and absolute.
-    EXPECT_TRUE(RunSecondStart(folder, {"sub/my script.nsi"}));
-    orvik_test::WaitFor([&requests] { return !requests.empty(); });
-    ASSERT_EQ(1u, requests.size());
-    EXPECT_EQ(wxString::FromUTF8(folder + "/sub/my script.nsi"), requests[0]);
-
-    // The open request opened the script here.
-    orvik_test::WaitFor([] { return GetDocManager()->GetDocumentsVector().size() == 1; });
-    ASSERT_EQ(1u, GetDocManager()->GetDocumentsVector().size());
-    EXPECT_EQ(requests[0], GetDocManager()->GetDocumentsVector()[0]->GetFilename());
-
-    // Only the first of several arguments is handed over.
     ASSERT_TRUE(orvik_test::WriteFileBytes(folder + "/b.nsh", "!define B\n"));
-    EXPECT_TRUE(RunSecondStart(folder, {"b.nsh", "sub/my script.nsi"}));
-    orvik_test::WaitFor([&requests] { return requests.size() == 2; });
-    ASSERT_EQ(2u, requests.size());
-    EXPECT_EQ(wxString::FromUTF8(folder + "/b.nsh"), requests[1]);
+    ASSERT_TRUE(orvik_test::WriteFileBytes(folder + "/c.nsi", "Name c\n"));
+
+    // Relative paths from another folder reach us whole, absolute and in
+    // order, as a file manager's "open with" of three files passes them.
+    EXPECT_EQ(0, RunSecondStart(folder, {"sub/my script.nsi", "b.nsh", "c.nsi"}));
+    orvik_test::WaitFor([&requests] { return requests.size() == 3; });
+    const std::vector<wxString> expected = {wxString::FromUTF8(folder + "/sub/my script.nsi"),
+                                            wxString::FromUTF8(folder + "/b.nsh"),
+                                            wxString::FromUTF8(folder + "/c.nsi")};
+    EXPECT_EQ(expected, requests);
+
+    // All three opened here, the last one current.
+    orvik_test::WaitFor([] { return GetDocManager()->GetDocumentsVector().size() == 3; });
+    ASSERT_EQ(3u, GetDocManager()->GetDocumentsVector().size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(expected[i], GetDocManager()->GetDocumentsVector()[i]->GetFilename());
+    orvik_test::PumpEvents(200);
+    ASSERT_NE(nullptr, GetDocManager()->GetCurrentDocument());
+    EXPECT_EQ(expected[2], GetDocManager()->GetCurrentDocument()->GetFilename());
+
+    // A file handed over again while open comes forward.
+    EXPECT_EQ(0, RunSecondStart(folder, {"b.nsh"}));
+    orvik_test::WaitFor([] {
+        return GetDocManager()->GetCurrentDocument() &&
+               GetDocManager()->GetCurrentDocument()->GetFilename().EndsWith("b.nsh");
+    });
+    EXPECT_EQ(expected[1], GetDocManager()->GetCurrentDocument()->GetFilename());
+    EXPECT_EQ(3u, GetDocManager()->GetDocumentsVector().size());
 }
 
 TEST_F(ProgramTest, SecondStartWithoutArgumentsTellsNothing)
@@ -98,7 +107,8 @@ TEST_F(ProgramTest, SecondStartWithoutArgumentsTellsNothing)
         event.Skip();
     }, ID_OPEN_REQUEST);
 
-    EXPECT_TRUE(RunSecondStart(wxString::FromUTF8(orvik_test::TestFolder()), {}));
+    // Nothing to hand over is no failure.
+    EXPECT_EQ(0, RunSecondStart(wxString::FromUTF8(orvik_test::TestFolder()), {}));
     orvik_test::PumpEvents(300);
     EXPECT_EQ(0, requests);
     EXPECT_EQ(frame, GetMainFrame());

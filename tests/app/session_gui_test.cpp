@@ -3,10 +3,18 @@
 #include "app/file_notebook.h"
 #include "editor/text_edit_ctrl.h"
 
+#include "common/command_ids.h"
+#include "platform/config_store.h"
+
+#include "support/failing_writes.h"
 #include "support/program_test.h"
 #include "support/test_env.h"
 
+#include <gtk/gtk.h>
+#include <wx/config.h>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 using orvik_test::ProgramTest;
 using orvik_test::PumpEvents;
@@ -20,6 +28,14 @@ wxString MakeScript(const std::string& name, const std::string& text)
     return wxString::FromUTF8(path);
 }
 
+// Opens the scripts in order and gives the frame time to show their tabs.
+void OpenDocuments(std::initializer_list<wxString> paths)
+{
+    for (const wxString& path : paths)
+        GetDocManager()->CreateDocument(path, wxDOC_SILENT);
+    PumpEvents(200);
+}
+
 } // namespace
 
 TEST_F(ProgramTest, SessionBringsBackDocumentsAndTabOrder)
@@ -29,9 +45,7 @@ TEST_F(ProgramTest, SessionBringsBackDocumentsAndTabOrder)
     const wxString a = MakeScript("a.nsi", "Name a\nOutFile a.exe\n");
     const wxString b = MakeScript("b.nsi", "Name b\nOutFile b.exe\n");
     const wxString c = MakeScript("c.nsh", "!define C 1\n");
-    for (const wxString& path : {a, b, c})
-        GetDocManager()->CreateDocument(path, wxDOC_SILENT);
-    PumpEvents(100);
+    OpenDocuments({a, b, c});
     OrvikFileNotebook* tabs = frame->GetFileNotebook();
     ASSERT_EQ(3u, tabs->GetPageCount());
     tabs->MovePage(2, 0); // c, a, b
@@ -60,6 +74,49 @@ TEST_F(ProgramTest, SessionBringsBackDocumentsAndTabOrder)
     EXPECT_EQ(b, GetDocManager()->GetCurrentDocument()->GetFilename());
     EXPECT_EQ(3, frame->GetCurrentEditor()->GetCurrentPos());
     EXPECT_EQ(2, tabs->GetSelection());
+}
+
+TEST_F(ProgramTest, DraggingADocumentTabReordersTheTabsAndTheSession)
+{
+    OrvikFrame* frame = Start();
+    ASSERT_NE(nullptr, frame);
+    const wxString a = MakeScript("a.nsi", "Name a\n");
+    const wxString b = MakeScript("b.nsi", "Name b\n");
+    const wxString c = MakeScript("c.nsi", "Name c\n");
+    OpenDocuments({a, b, c});
+    OrvikFileNotebook* tabs = frame->GetFileNotebook();
+    ASSERT_EQ(3u, tabs->GetPageCount());
+
+    // a's tab, pressed and dragged onto c's with the pointer.
+    const wxPoint from = orvik_test::TabCentre(tabs, 0);
+    const wxPoint to = orvik_test::TabCentre(tabs, 2);
+    ASSERT_NE(wxDefaultPosition, from);
+    ASSERT_NE(wxDefaultPosition, to);
+    orvik_test::DragWithPointer(from, to);
+    orvik_test::WaitFor([&] { return tabs->GetTabPath(2) == a; });
+
+    // Still running, the order changed, and the dragged document current.
+    ASSERT_EQ(frame, GetMainFrame());
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_EQ(b, tabs->GetTabPath(0));
+    EXPECT_EQ(c, tabs->GetTabPath(1));
+    EXPECT_EQ(a, tabs->GetTabPath(2));
+    orvik_test::WaitFor([&] {
+        return GetDocManager()->GetCurrentDocument() &&
+               GetDocManager()->GetCurrentDocument()->GetFilename() == a;
+    });
+    ASSERT_NE(nullptr, GetDocManager()->GetCurrentDocument());
+    EXPECT_EQ(a, GetDocManager()->GetCurrentDocument()->GetFilename());
+    EXPECT_EQ(2, tabs->GetSelection());
+
+    // The session keeps the new order.
+    const std::string session = orvik_test::TestFolder() + "/work/dragged.ose";
+    ASSERT_TRUE(frame->SaveSession(wxString::FromUTF8(session)));
+    const std::string text = orvik_test::ReadFileBytes(session);
+    const std::string expected = "[FileToolbar]\nFile1=" + std::string(b.utf8_str()) +
+                                 "\nFile2=" + std::string(c.utf8_str()) +
+                                 "\nFile3=" + std::string(a.utf8_str()) + "\n";
+    EXPECT_NE(std::string::npos, text.find(expected)) << text;
 }
 
 TEST_F(ProgramTest, SessionLoadedBesideOpenDocumentsKeepsTheirTabs)
@@ -153,4 +210,134 @@ TEST_F(ProgramTest, ExitSessionIsWrittenOnlyWhenAsked)
     // The next exit rewrites the same file.
     EXPECT_TRUE(frame->SaveSession(wxString()));
     EXPECT_EQ(written, config->Read("/Preferences/LoadOnOpen", ""));
+}
+
+namespace {
+
+// Answers the session file dialog after checking that its filter shows
+// session files in any letter case and hides scripts, as GTK itself filters
+// the folder's files.
+class ChooseSessionFile : public wxExpectModalBase<wxFileDialog, ChooseSessionFile> {
+public:
+    explicit ChooseSessionFile(const wxString& path) : m_path(path) {}
+
+protected:
+    int OnInvoked(wxFileDialog* dialog) const override
+    {
+        auto* chooser = GTK_FILE_CHOOSER(dialog->GetHandle());
+        GtkFileFilter* filter = gtk_file_chooser_get_filter(chooser);
+        EXPECT_NE(nullptr, filter);
+        if (filter) {
+            for (const char* name : {"a.ose", "B.OSE", "c.Ose", "a.nsi", "ose", "a.ose.bak"}) {
+                GtkFileFilterInfo info{};
+                info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
+                info.display_name = name;
+                const wxString shown = wxString(name).Lower();
+                EXPECT_EQ(shown.EndsWith(".ose"), gtk_file_filter_filter(filter, &info) != 0)
+                    << name;
+            }
+        }
+        const orvik_test::ChooseFile choose(m_path);
+        return static_cast<const wxModalExpectation&>(choose).Invoke(dialog);
+    }
+
+private:
+    wxString m_path;
+};
+
+void SendCommand(OrvikFrame* frame, int id)
+{
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame);
+    frame->ProcessWindowEvent(event);
+}
+
+} // namespace
+
+TEST_F(ProgramTest, ASessionSavedWithoutExtensionGetsOneAndLoadsInAnyCase)
+{
+    OrvikFrame* frame = Start();
+    ASSERT_NE(nullptr, frame);
+    const wxString one = MakeScript("one.nsi", "Name one\n");
+    GetDocManager()->CreateDocument(one, wxDOC_SILENT);
+    PumpEvents(100);
+    const std::string folder = orvik_test::TestFolder() + "/work/sessions";
+    ASSERT_TRUE(orvik_test::WriteFileBytes(folder + "/.keep", ""));
+    wxConfigBase::Get()->Write("/Preferences/SessionsPath", wxString::FromUTF8(folder));
+
+    const wxString typed = wxString::FromUTF8(folder + "/mysess");
+    wxTEST_DIALOG(SendCommand(frame, ID_SAVE_SESSION), ChooseSessionFile(typed));
+    EXPECT_TRUE(wxFileExists(typed + ".ose"));
+    EXPECT_FALSE(wxFileExists(typed));
+
+    // The same name again replaces that file, after asking about it.
+    wxString question;
+    wxTEST_DIALOG(SendCommand(frame, ID_SAVE_SESSION), ChooseSessionFile(typed),
+                  orvik_test::ExpectMessage(wxID_NO, &question));
+    EXPECT_TRUE(question.Contains("mysess.ose")) << question;
+
+    // Renamed in capitals, it is still a session: loaded, not opened as text.
+    const wxString capitals = wxString::FromUTF8(folder + "/MYSESS.OSE");
+    ASSERT_TRUE(wxRenameFile(typed + ".ose", capitals));
+    frame->CloseAll();
+    PumpEvents(100);
+    wxTEST_DIALOG(SendCommand(frame, ID_LOAD_SESSION), ChooseSessionFile(capitals));
+    PumpEvents(200);
+    ASSERT_EQ(1u, GetDocManager()->GetDocumentsVector().size());
+    EXPECT_EQ(one, GetDocManager()->GetDocumentsVector()[0]->GetFilename());
+}
+
+TEST_F(ProgramTest, AFailedExitSaveKeepsTheLastWorkingFilesAndSaysSo)
+{
+    OrvikFrame* frame = Start();
+    ASSERT_NE(nullptr, frame);
+    const wxString one = MakeScript("one.nsi", "Name one\n");
+    const wxString two = MakeScript("two.nsi", "Name two\n");
+    wxConfigBase* config = wxConfigBase::Get();
+    config->Write("/Preferences/ReloadOnStartup", 1L);
+    config->Write("/Preferences/SessionsPath",
+                  wxString::FromUTF8(orvik_test::TestFolder() + "/work/sessions"));
+    GetDocManager()->CreateDocument(one, wxDOC_SILENT);
+    PumpEvents(100);
+    Restart(); // writes the last working files: one.nsi
+    const wxString last = wxConfigBase::Get()->Read("/Preferences/LoadOnOpen", "");
+    ASSERT_TRUE(wxFileExists(last));
+    const std::string saved = orvik_test::ReadFileBytes(std::string(last.fn_str()));
+    ASSERT_EQ(1u, GetDocManager()->GetDocumentsVector().size());
+
+    // This exit cannot write: the message says so, and nothing is lost.
+    GetDocManager()->CreateDocument(two, wxDOC_SILENT);
+    PumpEvents(100);
+    wxString message;
+    {
+        orvik_test::FailingWrites full_disk;
+        wxTEST_DIALOG(CloseFrame(), orvik_test::ExpectMessage(wxID_OK, &message));
+    }
+    EXPECT_TRUE(message.StartsWith("Error saving list of last working files.")) << message;
+    Stop();
+    Start();
+    EXPECT_EQ(last, wxConfigBase::Get()->Read("/Preferences/LoadOnOpen", ""));
+    EXPECT_EQ(saved, orvik_test::ReadFileBytes(std::string(last.fn_str())));
+    ASSERT_EQ(1u, GetDocManager()->GetDocumentsVector().size());
+    EXPECT_EQ(one, GetDocManager()->GetDocumentsVector()[0]->GetFilename());
+}
+
+TEST_F(ProgramTest, ASettingsFileKeptAsALinkStaysOne)
+{
+    const std::string link = std::string(ConfigStorePath().fn_str());
+    const std::string target = orvik_test::TestFolder() + "/dotfiles/orvik-lum.conf";
+    ASSERT_TRUE(orvik_test::WriteFileBytes(target, "[Preferences]\nCheckIfDefaultEditor=0\n"));
+    ASSERT_TRUE(orvik_test::WriteFileBytes(link, ""));
+    ASSERT_EQ(0, ::unlink(link.c_str()));
+    ASSERT_EQ(0, ::symlink(target.c_str(), link.c_str()));
+
+    ASSERT_NE(nullptr, Start());
+    Stop();
+    struct stat info;
+    ASSERT_EQ(0, ::lstat(link.c_str(), &info));
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    // The exit wrote the layout into the linked file.
+    const std::string written = orvik_test::ReadFileBytes(target);
+    EXPECT_NE(std::string::npos, written.find("[MainFrame]")) << written;
+    EXPECT_NE(std::string::npos, written.find("CheckIfDefaultEditor=0")) << written;
 }

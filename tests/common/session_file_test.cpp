@@ -146,3 +146,48 @@ TEST(SessionFile, OnlyGeneratedNamesCountAsTheProgramsOwn)
         EXPECT_EQ(c.generated, IsGeneratedSessionName(c.path, folder, "reopen", "ose"));
     }
 }
+
+TEST(SessionFile, PathsTheIniFormCannotHoldTakeNoNumber)
+{
+    // A line break in a path cannot be written; the entries after it must
+    // keep consecutive numbers or a reader stops at the gap.
+    const auto exists = ExistsIn({"/s/a.nsi", "/s/new\nline.nsi", "/s/b.nsi"});
+    const std::vector<OrvikSessionDocument> docs = {
+        {"/s/a.nsi", 1, 1, 1, 1, 0, false},
+        {"/s/new\nline.nsi", 1, 1, 1, 1, 0, false},
+        {"/s/b.nsi", 1, 1, 1, 1, 0, true},
+    };
+    const std::vector<std::string> tabs = {"/s/b.nsi", "/s/new\nline.nsi", "/s/a.nsi"};
+    const OrvikSessionPlan plan = ReadSession(BuildSession(docs, tabs, exists), exists);
+    ASSERT_EQ(2u, plan.documents.size());
+    EXPECT_EQ("/s/a.nsi", plan.documents[0].path);
+    EXPECT_EQ("/s/b.nsi", plan.documents[1].path);
+    EXPECT_TRUE(plan.documents[1].selected);
+    EXPECT_EQ((std::vector<std::string>{"/s/b.nsi", "/s/a.nsi"}), plan.tab_order);
+}
+
+TEST(SessionFile, SessionNamesMatchTheirExtensionInAnyCase)
+{
+    const struct {
+        const char* path;
+        bool session;
+        const char* saved_as;
+    } cases[] = {
+        {"/s/work.ose", true, "/s/work.ose"},
+        {"/s/WORK.OSE", true, "/s/WORK.OSE"},
+        {"/s/work.Ose", true, "/s/work.Ose"},
+        {"/s/mysess", false, "/s/mysess.ose"},
+        {"/s/mysess.", false, "/s/mysess.ose"},
+        {"/s/my.project", false, "/s/my.project.ose"},
+        {"/s/work.ose.bak", false, "/s/work.ose.bak.ose"},
+        {"/s/x.oses", false, "/s/x.oses.ose"},
+        {"/s.ose/work", false, "/s.ose/work.ose"},
+        {"/s/.ose", false, "/s/.ose.ose"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(c.session, IsSessionPath(std::string_view(c.path)));
+        EXPECT_EQ(c.session, IsSessionPath(wxString(c.path)));
+        EXPECT_EQ(c.saved_as, WithSessionExtension(c.path));
+    }
+}

@@ -16,6 +16,7 @@
 #include "support/test_env.h"
 
 #include <wx/config.h>
+#include <wx/display.h>
 #include <wx/html/htmprint.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
@@ -418,6 +419,12 @@ TEST_F(PrintTest, PreviewOpensItsFrameWithThePages)
     ASSERT_NE(nullptr, canvas);
     EXPECT_EQ(1, bar->GetPrintPreview()->GetCurrentPage());
     EXPECT_GE(bar->GetPrintPreview()->GetMaxPage(), 2);
+    // A window one can read a page in, on the screen, named once.
+    EXPECT_EQ("Orvik Print Preview", preview->GetTitle());
+    EXPECT_GE(preview->GetSize().x, 500);
+    EXPECT_GE(preview->GetSize().y, 400);
+    EXPECT_GE(canvas->GetSize().y, 300);
+    EXPECT_TRUE(wxDisplay(0u).GetGeometry().Contains(preview->GetScreenRect()));
 
     // The first page shows on white paper with dark text on it.
     const std::string shot = TestFolder() + "/preview.png";

@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <vector>
+#include <unistd.h>
 
 using orvik_test::OrvikEnvGuard;
 using orvik_test::ReadFileBytes;
@@ -158,4 +159,40 @@ TEST(ConfigStore, AnUnchangedStoreIsNotWrittenAgain)
     ASSERT_TRUE(store->Write("/Preferences/FontSize", 16L));
     delete wxConfigBase::Set(nullptr); // deleting the store saves it
     EXPECT_EQ("[Preferences]\nFontSize=16\n", ReadFileBytes(file));
+}
+
+TEST(ConfigStore, AStoreKeptAsALinkIsWrittenThroughIt)
+{
+    // A chain of two links, the second relative, as dotfile managers make.
+    const std::string folder = ConfigHome() + "/Orvik Lum";
+    const std::string link = folder + "/orvik-lum.conf";
+    const std::string dotfiles = TestFolder() + "/dotfiles";
+    ASSERT_TRUE(WriteFileBytes(dotfiles + "/orvik.conf", "[Preferences]\nTabSpacing=8\n"));
+    ASSERT_EQ(::chmod((dotfiles + "/orvik.conf").c_str(), 0640), 0);
+    ASSERT_EQ(::symlink("orvik.conf", (dotfiles + "/current.conf").c_str()), 0);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::symlink((dotfiles + "/current.conf").c_str(), link.c_str()), 0);
+
+    wxConfigBase* store = CreateConfigStore();
+    EXPECT_EQ(store->Read("/Preferences/TabSpacing", 0L), 8);
+    ASSERT_TRUE(store->Write("/Preferences/TabSpacing", 3L));
+    delete wxConfigBase::Set(nullptr);
+
+    struct stat info;
+    ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    ASSERT_EQ(::lstat((dotfiles + "/current.conf").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_NE(ReadFileBytes(dotfiles + "/orvik.conf").find("TabSpacing=3"), std::string::npos);
+    EXPECT_EQ(ModeOf(dotfiles + "/orvik.conf"), 0640u);
+
+    // A link to a file not made yet: the first save makes that file.
+    ASSERT_EQ(::unlink(link.c_str()), 0);
+    ASSERT_EQ(::symlink((dotfiles + "/new.conf").c_str(), link.c_str()), 0);
+    store = CreateConfigStore();
+    ASSERT_TRUE(store->Write("/Preferences/TabSpacing", 5L));
+    delete wxConfigBase::Set(nullptr);
+    ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_NE(ReadFileBytes(dotfiles + "/new.conf").find("TabSpacing=5"), std::string::npos);
 }

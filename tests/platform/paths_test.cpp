@@ -153,3 +153,30 @@ TEST(Paths, FindExecutableOnPathIgnoresTheCurrentFolder)
     }
     wxSetWorkingDirectory(old_cwd);
 }
+
+TEST(Paths, FollowLinks)
+{
+    const std::string dir = TestFolder() + "/links";
+    ASSERT_TRUE(WriteFileBytes(dir + "/real", "x"));
+    ASSERT_EQ(::symlink("real", (dir + "/relative").c_str()), 0);
+    ASSERT_EQ(::symlink((dir + "/relative").c_str(), (dir + "/chain").c_str()), 0);
+    ASSERT_EQ(::symlink("sub/missing", (dir + "/dangling").c_str()), 0);
+    ASSERT_EQ(::symlink("loop-b", (dir + "/loop-a").c_str()), 0);
+    ASSERT_EQ(::symlink("loop-a", (dir + "/loop-b").c_str()), 0);
+    const struct {
+        std::string path;
+        std::string followed;
+    } cases[] = {
+        {dir + "/real", dir + "/real"},
+        {dir + "/relative", dir + "/real"},
+        {dir + "/chain", dir + "/real"},
+        {dir + "/dangling", dir + "/sub/missing"},
+        {dir + "/loop-a", dir + "/loop-a"},
+        {dir + "/none", dir + "/none"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(c.followed, std::string(FollowLinks(wxString::FromUTF8(c.path)).utf8_str()));
+    }
+}

@@ -69,6 +69,13 @@ TEST_F(ResourcesTest, ProgramIconComesInEverySize)
         sizes.insert(icon.GetWidth());
     }
     EXPECT_EQ(sizes, (std::set<int>{16, 32, 48, 128, 256}));
+
+    // One size alone, drawn or scaled down from the next larger drawing.
+    for (const int size : {16, 32, 24, 64}) {
+        const wxBitmap one = LoadProgramIcon(size);
+        ASSERT_TRUE(one.IsOk()) << size;
+        EXPECT_EQ(wxSize(size, size), one.GetSize());
+    }
 }
 
 // The build embeds every image file byte for byte, under its file name.

@@ -68,6 +68,43 @@ void PumpEvents(int milliseconds)
     } while (watch.Time() < milliseconds);
 }
 
+wxPoint TabCentre(wxBookCtrlBase* book, int index)
+{
+    const wxSize size = book->GetClientSize();
+    for (int y = 2; y < size.y; y += 2) {
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < size.x; ++x) {
+            long flags = 0;
+            if (book->HitTest(wxPoint(x, y), &flags) == index &&
+                (flags & wxBK_HITTEST_ONPAGE) == 0) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        }
+        if (first >= 0)
+            return book->ClientToScreen(wxPoint((first + last) / 2, y));
+    }
+    return wxDefaultPosition;
+}
+
+void DragWithPointer(const wxPoint& from, const wxPoint& to)
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(from);
+    PumpEvents(50);
+    sim.MouseDown();
+    PumpEvents(50);
+    constexpr int kSteps = 8;
+    for (int step = 1; step <= kSteps; ++step) {
+        sim.MouseMove(from + (to - from) * step / kSteps);
+        PumpEvents(20);
+    }
+    sim.MouseUp();
+    PumpEvents(100);
+}
+
 bool WaitFor(const std::function<bool()>& condition, int timeout_ms)
 {
     wxStopWatch watch;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/bookctrl.h>
 #include <wx/filedlg.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -20,6 +21,14 @@ void PumpEvents(int milliseconds = 50);
 // Runs the event loop until the condition holds or the time is up; returns
 // whether it held.
 bool WaitFor(const std::function<bool()>& condition, int timeout_ms = 3000);
+
+// The middle of a notebook's tab, in screen coordinates, found through hit
+// tests; wxDefaultPosition when the tab shows nowhere.
+wxPoint TabCentre(wxBookCtrlBase* book, int index);
+
+// Presses the left button at one screen point, moves to another in steps as
+// a hand does, and releases it there.
+void DragWithPointer(const wxPoint& from, const wxPoint& to);
 
 // Base for GUI tests: closes every top-level window a test left open.
 class GuiTest : public testing::Test {

@@ -32,7 +32,8 @@ protected:
         GuiTest::TearDown();
     }
 
-    OrvikFrame* Start()
+    // Starts the program as a start with these files on its command line.
+    OrvikFrame* Start(const wxArrayString& files = wxArrayString())
     {
         // A store of the test's own; without it the start-up check would ask
         // about the default editor at every start. Tests of that check write
@@ -41,8 +42,10 @@ protected:
         if (!wxFileExists(ConfigStorePath()))
             WriteFileBytes(store, "[Preferences]\nCheckIfDefaultEditor=0\n");
         auto* app = static_cast<OrvikApp*>(wxTheApp);
-        EXPECT_TRUE(app->StartUp());
+        EXPECT_TRUE(app->StartUp(files));
         PumpEvents(100);
+        // The start is over once the work after its first idle time ran.
+        EXPECT_TRUE(WaitFor([app] { return app->StartUpFinished(); }, 10000));
         return GetMainFrame();
     }
 

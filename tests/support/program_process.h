@@ -1,0 +1,48 @@
+// The program binary started as a person starts it, in a process of its own
+// on the test's display and with the test's XDG folders, and its windows as
+// the window manager sees them.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvik_test {
+
+class ProgramProcess {
+public:
+    // Starts ORVIK_PROGRAM_PATH with the arguments in the folder; standard
+    // error goes to a file of the test's.
+    explicit ProgramProcess(const std::vector<std::string>& args,
+                            const std::string& folder = std::string());
+    // Kills and reaps the process when the test left it running.
+    ~ProgramProcess();
+    ProgramProcess(const ProgramProcess&) = delete;
+    ProgramProcess& operator=(const ProgramProcess&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+    // Runs the event loop (this process may be the instance it talks to)
+    // until the process ends; its exit status, or nothing when it did not
+    // end in time or was killed by a signal.
+    std::optional<int> WaitForExit(int timeout_ms = 60000);
+    // What it wrote on standard error so far.
+    std::string Stderr() const;
+
+    // Titles of its top-level windows that the window manager lists, in
+    // stacking order of creation.
+    std::vector<std::string> WindowTitles() const;
+    // Waits until it shows a window with this title.
+    bool WaitForWindow(const std::string& title, int timeout_ms = 60000) const;
+    // Asks the window manager to close its newest window of that title (a
+    // dialog before the frame it belongs to), as the window's close box
+    // does; false when there is none.
+    bool RequestClose(const std::string& title) const;
+
+private:
+    pid_t m_pid = -1;
+    std::string m_stderr_path;
+};
+
+} // namespace orvik_test
