@@ -268,10 +268,10 @@ const char kScript[] = "; outline\n"
                        "!endif\n";
 
 const std::vector<std::string> kScriptOutline = {
-    "Comments [7] @3",    "Install [0] @5",      kUnnamed + " [0] @8", "Optional part [0] @10",
-    "Group [8] @12",      "  Inner [0] @13",     ".onInit [1] @16",    "  DEBUG [5] @17",
-    "  (end if) [4] @19", "quoted name [1] @23", "Hello [2] @25",      "license [9] @28",
-    "X [6] @30",
+    "VERSION [3] @1",        "Comments [7] @3",    "Install [0] @5",      kUnnamed + " [0] @8",
+    "Optional part [0] @10", "Group [8] @12",      "  Inner [0] @13",     ".onInit [1] @16",
+    "  DEBUG [5] @17",       "  (end if) [4] @19", "quoted name [1] @23", "Hello [2] @25",
+    "license [9] @28",       "X [6] @30",
 };
 
 } // namespace
