@@ -19,6 +19,9 @@ bool IsFlatLevel(int level)
            (level & kFoldLevelNumberMask) == ((level >> 16) & kFoldLevelNumberMask);
 }
 
+// How long the tree waits for a block being typed to close before it shows
+// the script as it is: a script may never close it.
+constexpr std::chrono::seconds kOutlineWaitLimit{2};
 // How often a long pass shows its progress: each time the tree lays out all
 // its items.
 constexpr std::chrono::milliseconds kPassSyncInterval{300};
@@ -46,7 +49,13 @@ void OrvikOutlineUpdater::Restart()
 
 bool OrvikOutlineUpdater::HasPendingWork() const
 {
-    return !LexingDone() || m_model.NeedsWalk() || (m_model.NeedsTreeSync() && !m_waiting);
+    return !LexingDone() || m_model.NeedsWalk() ||
+           (m_model.NeedsTreeSync() && (!m_waiting || WaitedEnough()));
+}
+
+bool OrvikOutlineUpdater::WaitedEnough() const
+{
+    return OrvikClock::now() - m_last_change >= kOutlineWaitLimit;
 }
 
 int OrvikOutlineUpdater::LastValidLine() const
@@ -68,6 +77,7 @@ void OrvikOutlineUpdater::OnModified(wxStyledTextEvent& event)
         m_changed_to = std::max(MovedLine(m_changed_to, line, added), line + std::max(added, 0));
         m_pieces = 0;
         m_waiting = false;
+        m_last_change = OrvikClock::now();
     } else if (type & wxSTC_MOD_CHANGEFOLD) {
         // Lexed by someone else (a paint after a change, a new lex of the
         // whole text): this pass has to see the line again.
@@ -108,7 +118,7 @@ void OrvikOutlineUpdater::Step(bool force, std::chrono::milliseconds budget)
     if (!complete)
         return;
     const int end_depth = m_model.EndDepth(lines);
-    if (OutlineSyncWaits(end_depth, m_synced_end_depth)) {
+    if (OutlineSyncWaits(end_depth, m_synced_end_depth) && !WaitedEnough()) {
         m_waiting = true;
         return;
     }

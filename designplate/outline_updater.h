@@ -27,8 +27,9 @@ public:
     void Restart();
     // Works for about `budget` on what changed. Unforced, the tree waits while
     // the script's end lies inside a block opened since it last followed (a
-    // block being typed). Forced, the whole text is lexed and walked again and
-    // the tree shows the pass as it goes.
+    // block being typed), but not long after the last change. Forced, the
+    // whole text is lexed and walked again and the tree shows the pass as it
+    // goes.
     void Step(bool force, std::chrono::milliseconds budget = kOutlineStepBudget);
     bool HasPendingWork() const;
     // The editor's change notifications.
@@ -38,6 +39,7 @@ public:
 
 private:
     bool LexingDone() const { return m_lex_from == INT_MAX; }
+    bool WaitedEnough() const;
     // The last line whose fold levels and styles can be read now.
     int LastValidLine() const;
     void LexPiece(std::chrono::steady_clock::time_point deadline);
@@ -66,5 +68,6 @@ private:
     // The tree waits for the script's end to come out of a new block.
     bool m_waiting = false;
     int m_synced_end_depth = 0;
+    std::chrono::steady_clock::time_point m_last_change;
     std::chrono::steady_clock::time_point m_last_sync;
 };

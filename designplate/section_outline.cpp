@@ -456,30 +456,51 @@ void OrvikOutlineModel::SyncTree(OrvikOutlineTree& tree, Item root)
 {
     if (!NeedsTreeSync())
         return;
+    const std::size_t count = m_entries.size();
+    // Without changed entries, the items only learn their new lines.
+    std::size_t start = count;
+    std::size_t in_step_from = count;
+    if (!m_sync.IsEmpty())
+        SyncChangedItems(tree, root, &start, &in_step_from);
+    if (m_lines_moved) {
+        const auto moved = FirstAtOrAfter(m_entries, m_moved_from, &OrvikOutlineEntry::line);
+        for (auto i = static_cast<std::size_t>(moved - m_entries.begin()); i < count; ++i) {
+            if (i == start)
+                i = in_step_from;
+            if (i >= count)
+                break;
+            const OrvikOutlineEntry& entry = m_entries[i];
+            if (entry.item && tree.GetItemLine(entry.item) != entry.line)
+                tree.SetItemLine(entry.item, entry.line);
+        }
+    }
+    m_sync.Clear();
+    m_lines_moved = false;
+    m_moved_from = INT_MAX;
+}
+
+void OrvikOutlineModel::SyncChangedItems(OrvikOutlineTree& tree, Item root, std::size_t* start,
+                                         std::size_t* in_step_from)
+{
     const int sync_from = m_sync.first;
     const int sync_to = m_sync.last;
     const std::size_t count = m_entries.size();
 
-    // Only the lines changed since the last sync: the moved lines of the
-    // items are all there is to do.
-    std::size_t start = count;
+    // From the top-level block that holds the first change.
+    std::size_t first = 0;
     std::size_t top_index = 0;
-    if (!m_sync.IsEmpty()) {
-        // From the top-level block that holds the first change.
-        start = 0;
-        std::size_t tops = 0;
-        for (std::size_t i = 0; i < count && m_entries[i].line < sync_from; ++i) {
-            if (m_entries[i].depth == 0) {
-                start = i;
-                top_index = tops++;
-            }
+    std::size_t tops = 0;
+    for (std::size_t i = 0; i < count && m_entries[i].line < sync_from; ++i) {
+        if (m_entries[i].depth == 0) {
+            first = i;
+            top_index = tops++;
         }
     }
     // The first top-level entry below the changes still has its item where
     // it was: from there on the tree is in step.
     std::size_t aligned_at = count;
     if (sync_to != INT_MAX) {
-        for (std::size_t i = start; i < count; ++i) {
+        for (std::size_t i = first; i < count; ++i) {
             if (m_entries[i].line > sync_to && m_entries[i].depth == 0) {
                 if (m_entries[i].item)
                     aligned_at = i;
@@ -496,6 +517,7 @@ void OrvikOutlineModel::SyncTree(OrvikOutlineTree& tree, Item root)
         bool dropped;
     };
     std::vector<Frame> frames{{root, -1, std::min(top_index, tree.GetChildCount(root)), false}};
+    // The children a block no longer has go when the block ends.
     auto close = [&tree](const Frame& frame) {
         if (!frame.dropped) {
             const std::size_t children = tree.GetChildCount(frame.parent);
@@ -504,7 +526,7 @@ void OrvikOutlineModel::SyncTree(OrvikOutlineTree& tree, Item root)
         }
     };
 
-    std::size_t i = start;
+    std::size_t i = first;
     bool aligned = false;
     for (; i < count; ++i) {
         OrvikOutlineEntry& entry = m_entries[i];
@@ -558,29 +580,12 @@ void OrvikOutlineModel::SyncTree(OrvikOutlineTree& tree, Item root)
         entry.item = item;
         frames.push_back({item, entry.depth, 0, false});
     }
-    if (aligned) {
-        if (m_lines_moved) {
-            for (std::size_t j = i; j < count; ++j) {
-                const OrvikOutlineEntry& entry = m_entries[j];
-                if (entry.item && tree.GetItemLine(entry.item) != entry.line)
-                    tree.SetItemLine(entry.item, entry.line);
-            }
-        }
-    } else {
+    if (!aligned) {
         while (!frames.empty()) {
             close(frames.back());
             frames.pop_back();
         }
     }
-    if (m_lines_moved) {
-        const auto moved = FirstAtOrAfter(m_entries, m_moved_from, &OrvikOutlineEntry::line);
-        for (auto j = static_cast<std::size_t>(moved - m_entries.begin()); j < start; ++j) {
-            const OrvikOutlineEntry& entry = m_entries[j];
-            if (entry.item && tree.GetItemLine(entry.item) != entry.line)
-                tree.SetItemLine(entry.item, entry.line);
-        }
-    }
-    m_sync.Clear();
-    m_lines_moved = false;
-    m_moved_from = INT_MAX;
+    *start = first;
+    *in_step_from = i;
 }

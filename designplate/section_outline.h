@@ -204,6 +204,10 @@ public:
 
 private:
     int RepairThrough(int line) const;
+    // Brings the items of the changed entries in step; the entries from
+    // `start` up to `in_step_from` were visited.
+    void SyncChangedItems(OrvikOutlineTree& tree, OrvikOutlineTree::Item root, std::size_t* start,
+                          std::size_t* in_step_from);
 
     std::vector<OrvikOutlineEntry> m_entries;
     // (line, correction) where ElseCorrection is not 0.

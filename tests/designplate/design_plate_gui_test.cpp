@@ -26,6 +26,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -648,10 +649,13 @@ TEST_F(DesignPlateTest, OutlineFollowsEditsOnceTheLastBlockCloses)
     EXPECT_EQ(first, now_first);
     EXPECT_EQ(second, tree->GetNextChild(tree->GetRootItem(), cookie));
 
-    // A block still open at the end of the script holds the outline back...
+    // A block still open at the end of the script holds the outline back
+    // for a while...
+    const auto appended = std::chrono::steady_clock::now();
     editor->AppendText("Section four\n  !ifdef X\n  !endif");
     PumpEvents(200);
-    EXPECT_EQ((std::vector<std::string>{"one [1] @0", "three [0] @2"}), Outline(tree));
+    if (std::chrono::steady_clock::now() - appended < std::chrono::milliseconds(1500))
+        EXPECT_EQ((std::vector<std::string>{"one [1] @0", "three [0] @2"}), Outline(tree));
     // ...until its last line closes it.
     editor->AppendText("\nSectionEnd");
     ASSERT_TRUE(WaitFor([tree] { return Outline(tree).size() == 4; }));
@@ -671,6 +675,83 @@ TEST_F(DesignPlateTest, OutlineFollowsEditsOnceTheLastBlockCloses)
     m_frame->ProcessWindowEvent(refresh);
     EXPECT_EQ(5u, Outline(tree).size());
     EXPECT_EQ("five [1] @8", Outline(tree).back());
+}
+
+// Real scripts opened in the program, read by its NSIS lexer: their blocks
+// nest as their text says, also after an "!else" directly below an "!endif"
+// or an "!ifdef" (the lexer leaves everything below such a line a level too
+// deep), and a section typed at the end shows without a forced refresh.
+TEST_F(DesignPlateTest, RealScriptsNestAsTheirBlocks)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        // Lines the outline holds, as Outline() writes them.
+        std::vector<std::string> items;
+    } cases[] = {
+        {"else.nsi",
+         "!ifdef A\n  !ifdef B\n  !endif\n!else\n!endif\nSection x\nSectionEnd\n"
+         "Function f\n  !ifndef C\n  !else\n  !endif\nFunctionEnd\n",
+         {"A [5] @0", "  B [5] @1", "(end if) [4] @3", "x [0] @5", "f [1] @7", "  C [6] @8",
+          "  (end if) [4] @9"}},
+        {"makensis.nsi",
+         orvik_test::ReadFileBytes("/usr/share/doc/nsis/Examples/makensis.nsi"),
+         {"/FileExists [0] @162", "  /FileExists [0] @163", "(end if) [4] @166",
+          "  NO_NSISMENU_HTML [3] @167", "USE_NEW_ZLIB [5] @174", "(end if) [4] @176",
+          "User Interfaces [8] @367", "Tools [8] @508", "Plug-ins [8] @529", "-post [0] @778",
+          ".onInit [1] @886", "ShowReleaseNotes [1] @1017", "Uninstall [0] @1030",
+          "  AssocDeleteFileExtAndProgId [2] @1045"}},
+        {"WinVer.nsh",
+         orvik_test::ReadFileBytes("/usr/share/nsis/Include/WinVer.nsh"),
+         {"___WINVER__NSH___ [6] @106", "  ___WINVER__NSH___ [3] @107", "    NSIS_UNICODE [5] @342",
+          "    (end if) [4] @345", "  __WinVer_InitVars [2] @501", "    WinVer_v3_7 [6] @502",
+          "    (end if) [4] @504", "  _WinVerAtLeast [2] @511"}},
+    };
+    OrvikDesignPlate* plate = StartOnPage(kPlateViewPage);
+    ASSERT_NE(nullptr, plate);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.text.empty());
+        OrvikTextEditCtrl* editor = OpenScript(c.name, c.text);
+        ASSERT_NE(nullptr, editor);
+        ASSERT_TRUE(WaitFor([editor] {
+            auto* tree = dynamic_cast<OrvikSectionTree*>(editor->GetSectionTree());
+            return tree && !tree->HasPendingWork();
+        }));
+        const std::vector<std::string> outline = Outline(TreeOf(editor));
+        for (const std::string& item : c.items)
+            EXPECT_NE(outline.end(), std::find(outline.begin(), outline.end(), item)) << item;
+
+        // Typed at the end, through the keyboard.
+        editor->DocumentEnd();
+        wxUIActionSimulator sim;
+        sim.Char(WXK_RETURN);
+        sim.Text("Section typed");
+        sim.Char(WXK_RETURN);
+        sim.Text("SectionEnd");
+        sim.Char(WXK_RETURN);
+        EXPECT_TRUE(WaitFor([editor] {
+            const std::vector<std::string> now = Outline(TreeOf(editor));
+            return !now.empty() && now.back().rfind("typed [0] @", 0) == 0;
+        })) << Outline(TreeOf(editor)).back();
+        if (const char* folder = std::getenv("ORVIK_SCREENSHOTS")) {
+            EXPECT_TRUE(
+                SaveScreenshot(m_frame, std::string(folder) + "/outline-" + c.name + ".png"));
+        }
+    }
+}
+
+// A block that is never closed holds the outline back only for a while.
+TEST_F(DesignPlateTest, OutlineOfAScriptLeftOpenStillFollows)
+{
+    OrvikDesignPlate* plate = StartOnPage(kPlateViewPage);
+    ASSERT_NE(nullptr, plate);
+    OrvikTextEditCtrl* editor = OpenScript("open.nsi", "Section a\nSectionEnd\n");
+    ASSERT_NE(nullptr, editor);
+    ASSERT_TRUE(WaitFor([editor] { return Outline(TreeOf(editor)).size() == 1; }));
+    editor->AppendText("Function left_open\n  Nop\n");
+    EXPECT_TRUE(WaitFor([editor] { return Outline(TreeOf(editor)).size() == 2; }, 8000));
+    EXPECT_EQ((std::vector<std::string>{"a [0] @0", "left_open [1] @2"}), Outline(TreeOf(editor)));
 }
 
 TEST_F(DesignPlateTest, EachEditorShowsItsOwnTree)
