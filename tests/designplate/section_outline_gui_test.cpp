@@ -39,15 +39,6 @@ std::ostream& operator<<(std::ostream& out, const FlatItem& item)
     return out << item.line + 1 << ":" << item.depth << " " << item.text;
 }
 
-std::vector<std::string> SplitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 std::string Lower(std::string text)
 {
     for (char& ch : text)
@@ -71,9 +62,9 @@ std::vector<FlatItem> BlocksInText(const std::string& text, int* end_depth)
     std::vector<FlatItem> items;
     int depth = 0;
     bool in_comment = false;
-    const std::vector<std::string> lines = SplitLines(text);
-    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-        const std::string& line = lines[static_cast<size_t>(i)];
+    std::istringstream in(text);
+    std::string line;
+    for (int i = 0; std::getline(in, line); ++i) {
         if (in_comment) {
             if (line.find("*/") != std::string::npos) {
                 in_comment = false;
