@@ -6,7 +6,7 @@
 // display, so it runs under xvfb-run. It never fails on a slow result.
 #include "app/app.h"
 #include "app/frame.h"
-#include "bench/quiet_store.h"
+#include "bench/bench_support.h"
 #include "common/command_ids.h"
 #include "compiler/child_process.h"
 #include "compiler/compile_plate.h"
@@ -44,13 +44,6 @@ constexpr int kFloorRuns = 3;
 constexpr int kProgramRuns = 2;
 constexpr double kRatioGoal = 1.5;
 constexpr double kGapGoalMs = 50;
-
-using OrvikClock = std::chrono::steady_clock;
-
-double MillisecondsSince(OrvikClock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(OrvikClock::now() - start).count();
-}
 
 // What makensis prints while it builds a large installer: mostly file
 // lines, some sections, output paths, shortcuts and warnings, a few with
@@ -128,66 +121,6 @@ double MeasureFloor(const std::string& producer)
     return MillisecondsSince(start);
 }
 
-void PrintAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
-                 const wxString& msg)
-{
-    std::printf("wx assertion %s:%d in %s: %s %s\n", file.utf8_str().data(), line,
-                func.utf8_str().data(), cond.utf8_str().data(), msg.utf8_str().data());
-}
-
-class OrvikBenchApp : public OrvikApp {
-public:
-    bool OnInit() override { return true; }
-    int OnExit() override
-    {
-        ShutDown();
-        return 0;
-    }
-};
-
-void PumpEvents(int milliseconds)
-{
-    const auto start = OrvikClock::now();
-    do {
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-        wxMilliSleep(5);
-    } while (MillisecondsSince(start) < milliseconds);
-}
-
-// Ticks every few milliseconds; a tick that comes late shows how long the
-// loop was kept from turning. (A faster timer would starve the loop's idle
-// work, where wx hands out queued events.)
-class OrvikGapMeter : public wxTimer {
-public:
-    static constexpr int kPeriodMs = 5;
-
-    void Begin()
-    {
-        m_last = OrvikClock::now();
-        m_longest = 0;
-        Start(kPeriodMs);
-    }
-    // The longest gap, counting the one still open now.
-    double Finish()
-    {
-        Notify();
-        Stop();
-        return std::max(0.0, m_longest - kPeriodMs);
-    }
-    void Notify() override
-    {
-        const auto now = OrvikClock::now();
-        m_longest =
-            std::max(m_longest, std::chrono::duration<double, std::milli>(now - m_last).count());
-        m_last = now;
-    }
-
-private:
-    OrvikClock::time_point m_last;
-    double m_longest = 0;
-};
-
 struct OrvikProgramRun {
     double done_ms = -1;
     double longest_gap_ms = -1;
@@ -225,39 +158,17 @@ OrvikProgramRun MeasureProgram(OrvikFrame* frame)
     return run;
 }
 
-int Fail(const std::string& what)
-{
-    std::printf("error %s\n", what.c_str());
-    return 1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    char temp_template[] = "/tmp/orvik-bench-XXXXXX";
-    const char* temp = ::mkdtemp(temp_template);
+    const std::optional<std::string> temp = MakeTempFolder();
     if (!temp)
         return Fail("cannot make a temporary folder");
-    const std::string folder = temp;
-    struct Cleanup {
-        std::string path;
-        ~Cleanup()
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-    } cleanup{folder};
-    for (const char* sub : {"config", "data", "runtime"}) {
-        const std::string path = folder + "/" + sub;
-        ::mkdir(path.c_str(), 0700);
-        ::setenv(sub == std::string("config") ? "XDG_CONFIG_HOME"
-                 : sub == std::string("data") ? "XDG_DATA_HOME"
-                                              : "XDG_RUNTIME_DIR",
-                 path.c_str(), 1);
-    }
-    if (!WriteQuietStore(folder + "/config"))
+    const OrvikTempFolder cleanup(*temp);
+    const std::string& folder = cleanup.Path();
+    if (!UseFreshXdgFolders(folder))
         return Fail("cannot write the settings store");
 
     // An argument gives another size in megabytes, for a quick look.
@@ -281,13 +192,9 @@ int main(int argc, char** argv)
     std::printf("output_mb %.1f\n", static_cast<double>(output.size()) / (1024.0 * 1024.0));
     std::printf("floor_ms %.1f\n", floor);
 
-    wxApp::SetInstance(new OrvikBenchApp);
-    int wx_argc = 1;
-    char* wx_argv[] = {argv[0], nullptr};
-    if (!wxEntryStart(wx_argc, wx_argv) || !wxTheApp->CallOnInit())
+    OrvikWxSession session(new OrvikBenchApp, argv[0]);
+    if (!session.Started())
         return Fail("cannot start wx (no display?)");
-    wxSetAssertHandler(PrintAssert);
-    delete wxLog::SetActiveTarget(new wxLogStderr(stdout));
     auto* app = static_cast<OrvikBenchApp*>(wxTheApp);
     int result = 0;
     if (!app->StartUp()) {
@@ -329,7 +236,5 @@ int main(int argc, char** argv)
                 PumpEvents(10);
         }
     }
-    wxTheApp->OnExit();
-    wxEntryCleanup();
     return result;
 }

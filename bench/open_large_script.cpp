@@ -7,32 +7,21 @@
 // and as "program", so that each peak RSS is that of a process doing nothing
 // else. The children print "key value" lines; the parent prints the ratios.
 // It never fails on a slow result, it only reports.
-#include "app/app.h"
 #include "app/frame.h"
-#include "bench/quiet_store.h"
+#include "bench/bench_support.h"
 #include "bench/script_generator.h"
 #include "editor/doc_manager.h"
 #include "editor/text_edit_ctrl.h"
-#include "editor/text_edit_document.h"
-#include "platform/spawn_linux.h"
 
-#include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/log.h>
 #include <wx/stc/stc.h>
-#include <wx/utils.h>
 
 #include <algorithm>
-#include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,22 +39,6 @@ constexpr int kKeystrokes = 20;
 constexpr int kBetweenKeystrokesMs = 30;
 constexpr int kChildTimeoutMs = 15 * 60 * 1000;
 constexpr double kOpenGoal = 1.2;
-
-using OrvikClock = std::chrono::steady_clock;
-
-double MillisecondsSince(OrvikClock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(OrvikClock::now() - start).count();
-}
-
-// The CPU time of this thread: less disturbed than the wall clock by other
-// work on the machine.
-double ThreadCpuMilliseconds()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-}
 
 // A field of /proc/self/status in kB ("VmHWM", "VmRSS"); -1 when missing.
 long StatusKilobytes(const char* field)
@@ -90,121 +63,6 @@ std::optional<std::string> ReadWholeFile(const std::string& path)
     if (!in.read(bytes.data(), static_cast<std::streamsize>(size)))
         return std::nullopt;
     return bytes;
-}
-
-void PumpEvents(int milliseconds)
-{
-    const auto start = OrvikClock::now();
-    do {
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-        wxMilliSleep(5);
-    } while (MillisecondsSince(start) < milliseconds);
-}
-
-// A dialog would hang a child nobody looks at; the parent shows these lines.
-void PrintAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
-                 const wxString& msg)
-{
-    std::printf("wx assertion %s:%d in %s: %s %s\n", file.utf8_str().data(), line,
-                func.utf8_str().data(), cond.utf8_str().data(), msg.utf8_str().data());
-    std::fflush(stdout);
-}
-
-// The child's wx set-up and clean-up around one measurement.
-class OrvikWxSession {
-public:
-    OrvikWxSession(wxApp* app, char* program_name)
-    {
-        // The program's argv[1] is a file to open; the children's is not.
-        m_argv[0] = program_name;
-        wxApp::SetInstance(app);
-        m_started = wxEntryStart(m_argc, m_argv) && wxTheApp->CallOnInit();
-        if (m_started) {
-            wxSetAssertHandler(PrintAssert);
-            delete wxLog::SetActiveTarget(new wxLogStderr(stdout));
-        }
-    }
-    ~OrvikWxSession()
-    {
-        if (m_started)
-            wxTheApp->OnExit();
-        wxEntryCleanup();
-    }
-    OrvikWxSession(const OrvikWxSession&) = delete;
-    OrvikWxSession& operator=(const OrvikWxSession&) = delete;
-
-    bool Started() const { return m_started; }
-
-private:
-    int m_argc = 1;
-    char* m_argv[2] = {nullptr, nullptr};
-    bool m_started = false;
-};
-
-class OrvikBareApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
-// The program's own application, started and ended by hand as the window
-// tests do, without its main loop.
-class OrvikBenchApp : public OrvikApp {
-public:
-    bool OnInit() override { return true; }
-    int OnExit() override
-    {
-        ShutDown();
-        return 0;
-    }
-};
-
-int Fail(const std::string& what)
-{
-    std::printf("error %s\n", what.c_str());
-    return 1;
-}
-
-// The key path of one typed character: key down, char, key up, then what
-// the event loop would do before the next key (pending events, one idle
-// pass, the repaint of the visible lines).
-void TypeCharacter(wxStyledTextCtrl* editor, char ch)
-{
-    const wxEventType types[] = {wxEVT_KEY_DOWN, wxEVT_CHAR, wxEVT_KEY_UP};
-    for (wxEventType type : types) {
-        wxKeyEvent key(type);
-        key.m_keyCode = type == wxEVT_CHAR ? ch : std::toupper(static_cast<unsigned char>(ch));
-        key.m_uniChar = ch;
-        key.SetId(editor->GetId());
-        key.SetEventObject(editor);
-        editor->ProcessWindowEvent(key);
-    }
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-    // A paint styles the lines it shows; nothing paints while no loop runs,
-    // so style them as the paint would.
-    const int first = editor->DocLineFromVisible(editor->GetFirstVisibleLine());
-    const int last =
-        editor->DocLineFromVisible(editor->GetFirstVisibleLine() + editor->LinesOnScreen());
-    const int from = editor->PositionFromLine(std::min(first, editor->GetCurrentLine()));
-    editor->Colourise(from, editor->GetLineEndPosition(last));
-    editor->Update();
-}
-
-// Types at the end of the middle line, letting the loop run between keys as
-// it would between a person's keystrokes.
-void MeasureKeystrokes(wxStyledTextCtrl* editor)
-{
-    editor->SetFocus();
-    editor->GotoPos(editor->GetLineEndPosition(editor->GetLineCount() / 2));
-    PumpEvents(100);
-    for (int i = 0; i < kWarmUpKeystrokes + kKeystrokes; ++i) {
-        const auto start = OrvikClock::now();
-        TypeCharacter(editor, 'x');
-        if (i >= kWarmUpKeystrokes)
-            std::printf("keystroke_ms %.2f\n", MillisecondsSince(start));
-        PumpEvents(kBetweenKeystrokesMs);
-    }
 }
 
 void PrintOpenTimes(OrvikClock::time_point start, double cpu_start)
@@ -246,49 +104,14 @@ int RunFloor(char* program_name, const std::string& script_path)
         return Fail("floor: text not fully styled");
 
     PumpEvents(200);
-    MeasureKeystrokes(editor);
+    MeasureKeystrokes(editor, kWarmUpKeystrokes, kKeystrokes, kBetweenKeystrokesMs);
     std::printf("peak_kb %ld\n", StatusKilobytes("VmHWM"));
     frame->Destroy();
     PumpEvents(100);
     return 0;
 }
 
-// The first GTK client on a fresh X server loads the GL libraries to choose
-// the visuals and leaves the answer on the root window (GDK_VISUALS); every
-// later client reads it. On a desktop that has run a GTK program this has
-// happened long ago, so one throw-away start comes before the measured ones.
-int RunWarmUp(char* program_name)
-{
-    OrvikWxSession session(new OrvikBareApp, program_name);
-    return session.Started() ? 0 : Fail("cannot start wx (no display?)");
-}
-
 // --- The program ---------------------------------------------------------------
-
-bool UseFreshXdgFolders(const std::string& root)
-{
-    const struct {
-        const char* variable;
-        const char* folder;
-    } folders[] = {
-        {"XDG_CONFIG_HOME", "config"},
-        {"XDG_DATA_HOME", "data"},
-        {"XDG_RUNTIME_DIR", "runtime"},
-    };
-    for (const auto& f : folders) {
-        const std::string path = root + "/" + f.folder;
-        if (::mkdir(path.c_str(), 0700) != 0)
-            return false;
-        ::setenv(f.variable, path.c_str(), 1);
-    }
-    return WriteQuietStore(root + "/config");
-}
-
-OrvikTextEditCtrl* EditorOf(wxDocument* doc)
-{
-    auto* script = wxDynamicCast(doc, OrvikTextEditDocument);
-    return script ? script->GetEditor() : nullptr;
-}
 
 int RunProgram(char* program_name, const std::string& script_path, const std::string& xdg_root)
 {
@@ -315,7 +138,7 @@ int RunProgram(char* program_name, const std::string& script_path, const std::st
         return Fail("program: text not fully styled");
 
     PumpEvents(200);
-    MeasureKeystrokes(editor);
+    MeasureKeystrokes(editor, kWarmUpKeystrokes, kKeystrokes, kBetweenKeystrokesMs);
     std::printf("peak_kb %ld\n", StatusKilobytes("VmHWM"));
     std::fflush(stdout);
 
@@ -332,117 +155,38 @@ int RunProgram(char* program_name, const std::string& script_path, const std::st
 
 // --- The parent ------------------------------------------------------------------
 
-// Removes its folder, with everything in it, when it goes.
-class OrvikTempFolder {
-public:
-    explicit OrvikTempFolder(std::string path) : m_path(std::move(path)) {}
-    ~OrvikTempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    OrvikTempFolder(const OrvikTempFolder&) = delete;
-    OrvikTempFolder& operator=(const OrvikTempFolder&) = delete;
-
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
-using OrvikChildValues = std::multimap<std::string, double>;
-
-std::optional<OrvikChildValues> RunChild(const std::vector<std::string>& argv)
-{
-    const std::string& mode = argv[1];
-    const std::optional<OrvikCapturedRun> run = RunCapturingOutput(argv, kChildTimeoutMs);
-    if (!run) {
-        std::printf("%s: could not start the child\n", mode.c_str());
-        return std::nullopt;
-    }
-    OrvikChildValues values;
-    std::istringstream lines(run->output);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        std::string key;
-        double value = 0;
-        if (fields >> key >> value && key != "error" && fields.eof())
-            values.emplace(key, value);
-        else
-            std::printf("  %s: %s\n", mode.c_str(), line.c_str());
-    }
-    if (run->timed_out || run->exit_code != 0) {
-        std::printf("%s: the child %s\n", mode.c_str(), run->timed_out ? "timed out" : "failed");
-        return std::nullopt;
-    }
-    return values;
-}
-
-// Sorted.
-std::vector<double> ValuesOf(const OrvikChildValues& values, const std::string& key)
-{
-    std::vector<double> found;
-    const auto [begin, end] = values.equal_range(key);
-    for (auto it = begin; it != end; ++it)
-        found.push_back(it->second);
-    std::sort(found.begin(), found.end());
-    return found;
-}
-
-double Lowest(const OrvikChildValues& values, const std::string& key)
-{
-    const std::vector<double> found = ValuesOf(values, key);
-    return found.empty() ? -1 : found.front();
-}
-
-double Median(const std::vector<double>& sorted)
-{
-    if (sorted.empty())
-        return -1;
-    const std::size_t middle = sorted.size() / 2;
-    return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-}
-
-double Megabytes(double kilobytes)
-{
-    return kilobytes / 1024.0;
-}
-
 int RunParent()
 {
-    std::error_code error;
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
-    if (error)
-        return Fail("cannot find this program: " + error.message());
-    char folder_template[] = "/tmp/orvik-bench-XXXXXX";
-    if (!::mkdtemp(folder_template))
+    const std::optional<std::string> self_path = SelfPath();
+    if (!self_path)
+        return Fail("cannot find this program");
+    const std::string& self = *self_path;
+    const std::optional<std::string> temp_path = MakeTempFolder();
+    if (!temp_path)
         return Fail("cannot make a temporary folder");
-    const OrvikTempFolder temp(folder_template);
+    const OrvikTempFolder temp(*temp_path);
     const std::string& folder = temp.Path();
 
     const std::string script = MakeLargeNsisScript(kScriptBytes);
     const std::string script_path = folder + "/large.nsi";
-    {
-        std::ofstream out(script_path, std::ios::binary);
-        out.write(script.data(), static_cast<std::streamsize>(script.size()));
-        if (!out.flush())
-            return Fail("cannot write " + script_path);
-    }
+    if (!WriteWholeFile(script_path, script))
+        return Fail("cannot write " + script_path);
     std::printf("script: %.1f MB, %ld lines (best of %d opens each, in turns)\n",
                 Megabytes(static_cast<double>(script.size()) / 1024.0),
                 static_cast<long>(std::count(script.begin(), script.end(), '\n')), kRuns);
     std::fflush(stdout);
 
-    if (!RunChild({self, "warmup"}))
+    if (!RunChild({self, "warmup"}, kChildTimeoutMs))
         return 1;
     OrvikChildValues floor;
     OrvikChildValues program;
     for (int run = 0; run < kRuns; ++run) {
-        const std::optional<OrvikChildValues> floor_run = RunChild({self, "floor", script_path});
+        const std::optional<OrvikChildValues> floor_run =
+            RunChild({self, "floor", script_path}, kChildTimeoutMs);
         const std::string xdg_root = folder + "/program" + std::to_string(run);
         ::mkdir(xdg_root.c_str(), 0700);
         const std::optional<OrvikChildValues> program_run =
-            RunChild({self, "program", script_path, xdg_root});
+            RunChild({self, "program", script_path, xdg_root}, kChildTimeoutMs);
         if (!floor_run || !program_run)
             return 1;
         floor.insert(floor_run->begin(), floor_run->end());

@@ -24,7 +24,7 @@ bool IsFlatLevel(int level)
 constexpr std::chrono::seconds kOutlineWaitLimit{2};
 // How often a long pass shows its progress: each time the tree lays out all
 // its items.
-constexpr std::chrono::milliseconds kPassSyncInterval{300};
+constexpr std::chrono::milliseconds kPassSyncInterval{150};
 // Aim of one lexer run, so that a step keeps its budget.
 constexpr double kPieceMilliseconds = 6.0;
 
@@ -99,7 +99,7 @@ void OrvikOutlineUpdater::Step(bool force, std::chrono::milliseconds budget)
     for (;;) {
         if (!LexingDone())
             LexPiece(deadline);
-        m_model.Walk(lines, LastValidLine());
+        m_model.Walk(OrvikEditorOutlineLines(m_editor), LastValidLine());
         if (LexingDone() || OrvikClock::now() >= deadline)
             break;
     }

@@ -254,15 +254,27 @@ wxString OrvikEditorOutlineLines::GetLineText(int line) const
 
 std::string_view OrvikEditorOutlineLines::GetLineBytes(int line) const
 {
-    const int start = m_editor->PositionFromLine(line);
-    const int end = m_editor->PositionFromLine(line + 1);
-    const int length = (end > start ? end : m_editor->GetLength()) - start;
-    if (length <= 0)
+    // The walk reads its lines in order: the start of a line is the end of
+    // the line read before it.
+    const int start = line == m_bytes_line + 1 ? m_bytes_end : m_editor->PositionFromLine(line);
+    const int end = line == m_bytes_line ? m_bytes_end : m_editor->PositionFromLine(line + 1);
+    const int length = m_editor->GetLength();
+    const int line_end = end > start ? end : length;
+    m_bytes_line = line;
+    m_bytes_end = line_end;
+    if (line_end <= start)
         return {};
-    // A pointer into the control's own buffer; its text moves only when the
-    // range spans the spot being edited.
-    const char* bytes = m_editor->GetRangePointer(start, length);
-    return bytes ? std::string_view(bytes, static_cast<std::size_t>(length)) : std::string_view();
+    // A pointer into the control's own buffer, taken once for the rest of
+    // the text; its text moves only when the range spans the spot being
+    // edited.
+    if (!m_text || start < m_text_start) {
+        m_text = m_editor->GetRangePointer(start, length - start);
+        m_text_start = start;
+    }
+    if (!m_text)
+        return {};
+    return std::string_view(m_text + (start - m_text_start),
+                            static_cast<std::size_t>(line_end - start));
 }
 
 int OrvikEditorOutlineLines::GetStyle(int line, int column) const

@@ -92,7 +92,8 @@ private:
     Item m_visit_item = nullptr;
 };
 
-// The outline's view of an editor's lines.
+// The outline's view of an editor's lines, for one walk: the text must not
+// change while it is used.
 class OrvikEditorOutlineLines : public OrvikOutlineLines {
 public:
     explicit OrvikEditorOutlineLines(wxStyledTextCtrl* editor) : m_editor(editor) {}
@@ -106,4 +107,8 @@ public:
 
 private:
     wxStyledTextCtrl* m_editor;
+    mutable const char* m_text = nullptr;
+    mutable int m_text_start = 0;
+    mutable int m_bytes_line = -2;
+    mutable int m_bytes_end = 0;
 };

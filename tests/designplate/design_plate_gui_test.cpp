@@ -654,8 +654,9 @@ TEST_F(DesignPlateTest, OutlineFollowsEditsOnceTheLastBlockCloses)
     const auto appended = std::chrono::steady_clock::now();
     editor->AppendText("Section four\n  !ifdef X\n  !endif");
     PumpEvents(200);
-    if (std::chrono::steady_clock::now() - appended < std::chrono::milliseconds(1500))
+    if (std::chrono::steady_clock::now() - appended < std::chrono::milliseconds(1500)) {
         EXPECT_EQ((std::vector<std::string>{"one [1] @0", "three [0] @2"}), Outline(tree));
+    }
     // ...until its last line closes it.
     editor->AppendText("\nSectionEnd");
     ASSERT_TRUE(WaitFor([tree] { return Outline(tree).size() == 4; }));

@@ -333,8 +333,9 @@ TEST_F(OutlineLexerTest, EditsGiveTheOutlineOfAFreshRead)
                       FirstDifference(EntriesOf(fresh.GetModel()), EntriesOf(updater.GetModel())));
             // Unless it waits for a block being typed to close, the tree
             // shows the same.
-            if (!updater.GetModel().NeedsTreeSync())
+            if (!updater.GetModel().NeedsTreeSync()) {
                 EXPECT_EQ("", FirstDifference(Flatten(fresh_tree), Flatten(tree)));
+            }
             fresh_tree->Destroy();
         };
 
