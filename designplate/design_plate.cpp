@@ -461,9 +461,7 @@ void OrvikDesignPlate::OnIdle(wxIdleEvent& event)
     tree->NoteLoadCount(m_shown_editor->GetLoadCount());
     if (!tree->HasPendingWork())
         return;
-    // While the editor has the keyboard its own idle handler takes the step.
-    if (!m_shown_editor->HasFocus())
-        tree->UpdateOutline(false);
+    tree->UpdateOutline(false);
     if (tree->HasPendingWork())
         event.RequestMore();
 }

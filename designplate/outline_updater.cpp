@@ -26,7 +26,7 @@ constexpr std::chrono::seconds kOutlineWaitLimit{2};
 // its items.
 constexpr std::chrono::milliseconds kPassSyncInterval{150};
 // Aim of one lexer run, so that a step keeps its budget.
-constexpr double kPieceMilliseconds = 6.0;
+constexpr double kPieceMilliseconds = 4.0;
 
 } // namespace
 

@@ -15,8 +15,9 @@ class wxStyledTextEvent;
 class wxTreeCtrl;
 
 // What one step may take, so that typing and painting stay smooth while a
-// large script is lexed.
-inline constexpr std::chrono::milliseconds kOutlineStepBudget{15};
+// large script is lexed. The plate's and the focused editor's idle handlers
+// may both take a step in one pass of the event loop.
+inline constexpr std::chrono::milliseconds kOutlineStepBudget{8};
 
 class OrvikOutlineUpdater {
 public:

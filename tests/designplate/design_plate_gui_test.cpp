@@ -25,6 +25,8 @@
 #include <wx/uiaction.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -753,6 +755,32 @@ TEST_F(DesignPlateTest, OutlineOfAScriptLeftOpenStillFollows)
     editor->AppendText("Function left_open\n  Nop\n");
     EXPECT_TRUE(WaitFor([editor] { return Outline(TreeOf(editor)).size() == 2; }, 8000));
     EXPECT_EQ((std::vector<std::string>{"a [0] @0", "left_open [1] @2"}), Outline(TreeOf(editor)));
+}
+
+// A reload replaces the text without the control's change notifications; the
+// outline is read again.
+TEST_F(DesignPlateTest, OutlineFollowsAReloadedFile)
+{
+    OrvikDesignPlate* plate = StartOnPage(kPlateViewPage);
+    ASSERT_NE(nullptr, plate);
+    OrvikTextEditCtrl* editor = OpenScript("reload.nsi", "Section a\nSectionEnd\n");
+    ASSERT_NE(nullptr, editor);
+    ASSERT_TRUE(WaitFor([editor] { return Outline(TreeOf(editor)).size() == 1; }));
+
+    const std::string path = PathOf("reload.nsi").utf8_string();
+    ASSERT_TRUE(
+        orvik_test::WriteFileBytes(path, "Function b\nFunctionEnd\nSection c\nSectionEnd\n"));
+    struct stat info {};
+    ASSERT_EQ(0, ::stat(path.c_str(), &info));
+    const timespec times[2] = {info.st_atim, {info.st_mtim.tv_sec + 10, 0}};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), times, 0));
+    // The user comes back to the editor and says yes to the reload.
+    wxFocusEvent focus(wxEVT_SET_FOCUS, editor->GetId());
+    focus.SetEventObject(editor);
+    wxTEST_DIALOG(editor->ProcessWindowEvent(focus), ExpectMessage(wxID_YES));
+    ASSERT_EQ("Function b\nFunctionEnd\nSection c\nSectionEnd\n", editor->GetText());
+    EXPECT_TRUE(WaitFor([editor] { return Outline(TreeOf(editor)).size() == 2; }));
+    EXPECT_EQ((std::vector<std::string>{"b [1] @0", "c [0] @2"}), Outline(TreeOf(editor)));
 }
 
 TEST_F(DesignPlateTest, EachEditorShowsItsOwnTree)
