@@ -213,10 +213,9 @@ void OrvikOutlineUpdater::Colourise(int first_line, int end_position)
 
 void OrvikOutlineUpdater::SyncTree()
 {
-    OrvikSectionTreeItems items(m_tree);
-    // Frozen, the tree lays out its items once, not after every change.
-    m_tree->Freeze();
-    m_model.SyncTree(items, m_tree->GetRootItem().GetID());
-    m_tree->Thaw();
+    {
+        OrvikSectionTreeItems items(m_tree);
+        m_model.SyncTree(items, m_tree->GetRootItem().GetID());
+    }
     m_last_sync = OrvikClock::now();
 }

@@ -142,6 +142,20 @@ void OrvikSectionTree::OnSetFocus(wxFocusEvent& event)
 
 // --- The outline's view of a tree control ---------------------------------------
 
+OrvikSectionTreeItems::~OrvikSectionTreeItems()
+{
+    if (m_frozen)
+        m_tree->Thaw();
+}
+
+void OrvikSectionTreeItems::BeforeChange()
+{
+    if (!m_frozen) {
+        m_tree->Freeze();
+        m_frozen = true;
+    }
+}
+
 std::size_t OrvikSectionTreeItems::GetChildCount(Item parent)
 {
     return m_tree->GetChildrenCount(ToId(parent), false);
@@ -164,6 +178,7 @@ OrvikOutlineTree::Item OrvikSectionTreeItems::GetChild(Item parent, std::size_t 
 OrvikOutlineTree::Item OrvikSectionTreeItems::InsertItem(Item parent, std::size_t index,
                                                          const wxString& text, int image, int line)
 {
+    BeforeChange();
     m_visit_item = nullptr;
     return m_tree
         ->InsertItem(ToId(parent), index, text, image, image, new OrvikSectionItemData(line))
@@ -177,6 +192,7 @@ wxString OrvikSectionTreeItems::GetItemText(Item item)
 
 void OrvikSectionTreeItems::SetItemText(Item item, const wxString& text)
 {
+    BeforeChange();
     m_tree->SetItemText(ToId(item), text);
 }
 
@@ -187,6 +203,7 @@ int OrvikSectionTreeItems::GetItemImage(Item item)
 
 void OrvikSectionTreeItems::SetItemImage(Item item, int image)
 {
+    BeforeChange();
     m_tree->SetItemImage(ToId(item), image, wxTreeItemIcon_Normal);
     m_tree->SetItemImage(ToId(item), image, wxTreeItemIcon_Selected);
 }
@@ -212,11 +229,13 @@ bool OrvikSectionTreeItems::IsExpanded(Item item)
 
 void OrvikSectionTreeItems::Expand(Item item)
 {
+    BeforeChange();
     m_tree->Expand(ToId(item));
 }
 
 void OrvikSectionTreeItems::DeleteChildren(Item parent, std::size_t from, std::size_t to)
 {
+    BeforeChange();
     m_visit_item = nullptr;
     if (from == 0 && to >= GetChildCount(parent)) {
         m_tree->DeleteChildren(ToId(parent));

@@ -69,6 +69,10 @@ private:
 class OrvikSectionTreeItems : public OrvikOutlineTree {
 public:
     explicit OrvikSectionTreeItems(wxTreeCtrl* tree) : m_tree(tree) {}
+    // Thaws the tree if a change froze it.
+    ~OrvikSectionTreeItems() override;
+    OrvikSectionTreeItems(const OrvikSectionTreeItems&) = delete;
+    OrvikSectionTreeItems& operator=(const OrvikSectionTreeItems&) = delete;
 
     std::size_t GetChildCount(Item parent) override;
     Item GetChild(Item parent, std::size_t index) override;
@@ -85,7 +89,12 @@ public:
     void DeleteChildren(Item parent, std::size_t from, std::size_t to) override;
 
 private:
+    // The first change freezes the tree: it lays out its items once, after
+    // the last change, and is not repainted when nothing changed.
+    void BeforeChange();
+
     wxTreeCtrl* m_tree;
+    bool m_frozen = false;
     Item m_visit_parent = nullptr;
     std::size_t m_visit_index = 0;
     wxTreeItemIdValue m_visit_cookie = nullptr;
