@@ -19,6 +19,9 @@
 #include "editor/doc_manager.h"
 #include "editor/text_edit_ctrl.h"
 
+#include <wx/evtloop.h>
+#include <wx/timer.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -124,14 +127,19 @@ bool CompleteOutline(OrvikTextEditCtrl* editor)
 }
 
 // The CPU the program takes while nobody does anything, the editor focused
-// and its caret blinking, in ms per second.
+// and its caret blinking, in ms per second: the event loop runs as in the
+// program, waiting for events between them.
 void MeasureIdle(OrvikTextEditCtrl* editor)
 {
     editor->SetFocus();
     PumpEvents(300);
+    wxGUIEventLoop loop;
+    wxTimer end;
+    end.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
+    end.StartOnce(kIdleMs);
     const auto start = OrvikClock::now();
     const double cpu_start = ThreadCpuMilliseconds();
-    PumpEvents(kIdleMs);
+    loop.Run();
     std::printf("idle_cpu_ms_per_s %.2f\n",
                 (ThreadCpuMilliseconds() - cpu_start) * 1000.0 / MillisecondsSince(start));
     std::fflush(stdout);
