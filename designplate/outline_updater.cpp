@@ -103,11 +103,10 @@ void OrvikOutlineUpdater::Step(bool force, std::chrono::milliseconds budget)
         if (LexingDone() || OrvikClock::now() >= deadline)
             break;
     }
-    if (!m_model.NeedsTreeSync())
-        return;
     const bool complete = LexingDone() && !m_model.NeedsWalk();
     if (m_full_pass) {
-        if (complete || OrvikClock::now() - m_last_sync >= kPassSyncInterval)
+        if (m_model.NeedsTreeSync() &&
+            (complete || OrvikClock::now() - m_last_sync >= kPassSyncInterval))
             SyncTree();
         if (complete) {
             m_full_pass = false;
@@ -115,7 +114,7 @@ void OrvikOutlineUpdater::Step(bool force, std::chrono::milliseconds budget)
         }
         return;
     }
-    if (!complete)
+    if (!complete || !m_model.NeedsTreeSync())
         return;
     const int end_depth = m_model.EndDepth(lines);
     if (OutlineSyncWaits(end_depth, m_synced_end_depth) && !WaitedEnough()) {

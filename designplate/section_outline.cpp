@@ -3,7 +3,6 @@
 #include "common/script_tokenizer.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 

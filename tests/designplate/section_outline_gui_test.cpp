@@ -324,11 +324,30 @@ TEST_F(OutlineLexerTest, EditsGiveTheOutlineOfAFreshRead)
 
         auto check = [&] {
             complete();
+            // What the control shows (styles and fold levels) must be what
+            // a lexer run over the whole text gives: the outline claimed
+            // the lines below a change as styled.
+            const int length = m_editor->GetLength();
+            const wxMemoryBuffer styled = m_editor->GetStyledText(0, length);
+            std::vector<int> levels;
+            for (int line = 0; line < m_editor->GetLineCount(); ++line)
+                levels.push_back(m_editor->GetFoldLevel(line));
             wxTreeCtrl* fresh_tree = new wxTreeCtrl(m_frame, wxID_ANY);
             fresh_tree->AddRoot("root");
             OrvikOutlineUpdater fresh(m_editor, fresh_tree);
             while (fresh.HasPendingWork())
                 fresh.Step(false);
+            const wxMemoryBuffer restyled = m_editor->GetStyledText(0, length);
+            EXPECT_TRUE(styled.GetDataLen() == restyled.GetDataLen() &&
+                        std::equal(static_cast<const char*>(styled.GetData()),
+                                   static_cast<const char*>(styled.GetData()) + styled.GetDataLen(),
+                                   static_cast<const char*>(restyled.GetData())));
+            for (int line = 0; line < m_editor->GetLineCount(); ++line) {
+                if (m_editor->GetFoldLevel(line) != levels[static_cast<size_t>(line)]) {
+                    ADD_FAILURE() << "fold level of line " << line + 1;
+                    break;
+                }
+            }
             EXPECT_EQ("",
                       FirstDifference(EntriesOf(fresh.GetModel()), EntriesOf(updater.GetModel())));
             // Unless it waits for a block being typed to close, the tree
