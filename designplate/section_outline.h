@@ -185,9 +185,9 @@ public:
     void LevelsChanged(int first, int last);
 
     bool NeedsWalk() const { return !m_walk.IsEmpty(); }
-    // Walks the lines that wait for it, as far as `last_valid_line`: the
-    // lines above it have their fold levels and styles as the lexer leaves
-    // them for the whole text.
+    // Walks the lines that wait for it, through `last_valid_line`: the lines
+    // up to it have the fold levels and styles the lexer gives the whole
+    // text.
     void Walk(const OrvikOutlineLines& lines, int last_valid_line);
     // The corrected depth after the last line; meaningful once every line
     // has been walked.
@@ -196,8 +196,9 @@ public:
     bool NeedsTreeSync() const { return !m_sync.IsEmpty() || m_lines_moved; }
     // Brings the tree's items under `root` in step with the entries, reusing
     // items in order and changing only what differs, so the tree keeps its
-    // scroll position and selection. Only the part from the first changed
-    // entry on is visited; below it items only learn their new lines.
+    // scroll position and selection. Only the top-level blocks from the first
+    // changed entry to the first one after the changes are visited; below
+    // them items only learn their new lines.
     void SyncTree(OrvikOutlineTree& tree, OrvikOutlineTree::Item root);
 
     const std::vector<OrvikOutlineEntry>& GetEntries() const { return m_entries; }
