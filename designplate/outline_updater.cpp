@@ -11,8 +11,10 @@ namespace {
 using OrvikClock = std::chrono::steady_clock;
 
 // A run of the lexer that ends at the start of a line sets that line's level
-// to the level after the line above, without its header flag: harmless when
-// the line neither opens nor closes anything.
+// to the level after the line above, without its header flag. For a line that
+// neither opens nor closes anything that is its own level: the run leaves the
+// control's levels as a run over the whole text would, and the line's level
+// before and after the run tells whether the lines below fold as before.
 bool IsFlatLevel(int level)
 {
     return (level & kFoldLevelHeaderFlag) == 0 &&

@@ -8,6 +8,7 @@
 #include "designplate/tree_panel.h"
 #include "editor/api_file.h"
 #include "editor/text_edit_ctrl.h"
+#include "platform/config_store.h"
 #include "platform/folders.h"
 #include "platform/launcher.h"
 #include "prefs/preference_keys.h"
@@ -781,6 +782,41 @@ TEST_F(DesignPlateTest, OutlineFollowsAReloadedFile)
     ASSERT_EQ("Function b\nFunctionEnd\nSection c\nSectionEnd\n", editor->GetText());
     EXPECT_TRUE(WaitFor([editor] { return Outline(TreeOf(editor)).size() == 2; }));
     EXPECT_EQ((std::vector<std::string>{"b [1] @0", "c [0] @2"}), Outline(TreeOf(editor)));
+}
+
+// The outline lexes a large script a piece at a time, and the control's fold
+// levels change where a piece ends until the next piece: blocks folded on
+// opening stay folded.
+TEST_F(DesignPlateTest, OutlineLeavesFoldedBlocksFolded)
+{
+    ASSERT_TRUE(orvik_test::WriteFileBytes(
+        ConfigStorePath().utf8_string(),
+        "[Preferences]\nCheckIfDefaultEditor=0\nFolding=1\nFoldOnOpen=1\n"));
+    OrvikDesignPlate* plate = StartOnPage(kPlateAboutPage);
+    ASSERT_NE(nullptr, plate);
+    // Every other line a folded block.
+    std::string script;
+    for (int i = 0; i < 6000; ++i)
+        script += "!ifdef X" + std::to_string(i) + "\n!endif\n";
+    OrvikTextEditCtrl* editor = OpenScript("folded.nsi", script);
+    ASSERT_NE(nullptr, editor);
+    ASSERT_FALSE(editor->GetLineVisible(1));
+    std::vector<bool> visible;
+    for (int line = 0; line < editor->GetLineCount(); ++line)
+        visible.push_back(editor->GetLineVisible(line));
+
+    SelectViewPage();
+    ASSERT_TRUE(WaitFor(
+        [editor] {
+            auto* tree = dynamic_cast<OrvikSectionTree*>(editor->GetSectionTree());
+            return tree && !tree->HasPendingWork();
+        },
+        30000));
+    EXPECT_EQ(6000u, Outline(TreeOf(editor)).size());
+    int changed = 0;
+    for (int line = 0; line < editor->GetLineCount(); ++line)
+        changed += editor->GetLineVisible(line) != visible[static_cast<size_t>(line)] ? 1 : 0;
+    EXPECT_EQ(0, changed);
 }
 
 TEST_F(DesignPlateTest, EachEditorShowsItsOwnTree)
