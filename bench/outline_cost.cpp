@@ -39,7 +39,7 @@ constexpr std::size_t kGrowthBytes[] = {5 * 1024 * 1024, 10 * 1024 * 1024};
 constexpr int kKeystrokeLines = 100000;
 // Pairs of children, About then View, taken in turns so both see the same
 // load on the machine.
-constexpr int kRuns = 2;
+constexpr int kRuns = 3;
 constexpr int kWarmUpKeystrokes = 3;
 constexpr int kKeystrokes = 30;
 constexpr int kBetweenKeystrokesMs = 30;
