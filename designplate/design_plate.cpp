@@ -47,9 +47,9 @@ OrvikTextEditCtrl* CurrentEditor()
     return view ? view->GetEditor() : nullptr;
 }
 
-wxTreeCtrl* SectionTreeOf(OrvikTextEditCtrl* editor)
+OrvikSectionTree* SectionTreeOf(OrvikTextEditCtrl* editor)
 {
-    return editor ? wxDynamicCast(editor->GetSectionTree(), wxTreeCtrl) : nullptr;
+    return editor ? dynamic_cast<OrvikSectionTree*>(editor->GetSectionTree()) : nullptr;
 }
 
 bool IsHiddenFunction(const wxString& name)
@@ -148,6 +148,7 @@ wxEND_EVENT_TABLE()
     AddPage(CreateAboutPage(), "About", false);
     AddPage(CreateFunctionsPage(), "Functions", false);
     AddPage(CreateViewPage(), "View", false);
+    Bind(wxEVT_IDLE, &OrvikDesignPlate::OnIdle, this);
 }
 
 wxPanel* OrvikDesignPlate::CreateAboutPage()
@@ -435,44 +436,33 @@ void OrvikDesignPlate::UpdateSectionView(OrvikTextEditCtrl* editor, bool force)
         ShowSectionTree(editor);
         return;
     }
-    wxTreeCtrl* tree = SectionTreeOf(editor);
+    OrvikSectionTree* tree = SectionTreeOf(editor);
     if (!tree) {
         tree = new OrvikSectionTree(m_tree_panel, ID_PLATE_SECTION_TREE, wxPoint(0, 0),
                                     m_tree_panel->GetSize(), wxTR_HIDE_ROOT | wxTR_LINES_AT_ROOT,
-                                    "treeCtrl");
+                                    "treeCtrl", editor);
         editor->SetSectionTree(tree);
     }
-    if (!tree->GetRootItem().IsOk())
-        tree->AddRoot("root");
-
-    editor->Colourise(0, -1);
-    if (!force) {
-        const int last = editor->GetLineCount() - 1;
-        const int depth = OutlineDepth(editor->GetFoldLevel(last));
-        bool block_style = false;
-        if (depth == 1) {
-            const int end = editor->GetLineEndPosition(last);
-            for (int pos = editor->PositionFromLine(last); pos < end && !block_style; ++pos)
-                block_style = IsBlockKeywordStyle(editor->GetStyleAt(pos));
-        }
-        const bool ignore_case = editor->GetPropertyInt("nsis.ignorecase", 0) == 1;
-        if (!OutlineUpdateDue(depth, block_style, GetNsisLineToken(editor->GetLine(last), 0),
-                              ignore_case))
-            return;
-    }
-    int line = 0;
-    SyncSectionItems(tree->GetRootItem(), line, 0, editor);
+    tree->NoteLoadCount(editor->GetLoadCount());
+    tree->UpdateOutline(force);
 }
 
-void OrvikDesignPlate::SyncSectionItems(const wxTreeItemId& parent, int& line, int target,
-                                        OrvikTextEditCtrl* editor)
+void OrvikDesignPlate::OnIdle(wxIdleEvent& event)
 {
-    wxTreeCtrl* tree = SectionTreeOf(editor);
+    event.Skip();
+    if (GetSelection() != kPlateViewPage || m_updates_suspended || !m_shown_editor)
+        return;
+    OrvikSectionTree* tree = SectionTreeOf(m_shown_editor);
     if (!tree)
         return;
-    OrvikSectionTreeItems items(tree);
-    OrvikEditorOutlineLines lines(editor);
-    SyncOutlineItems(items, parent.GetID(), line, target, lines);
+    // A large script is lexed and walked a piece at a time between the
+    // other events.
+    tree->NoteLoadCount(m_shown_editor->GetLoadCount());
+    if (!tree->HasPendingWork())
+        return;
+    tree->UpdateOutline(false);
+    if (tree->HasPendingWork())
+        event.RequestMore();
 }
 
 void OrvikDesignPlate::ShowSectionTree(OrvikTextEditCtrl* editor)

@@ -6,6 +6,7 @@
 #include <wx/weakref.h>
 
 class wxHelpEvent;
+class wxIdleEvent;
 class wxListEvent;
 class wxPanel;
 class wxTipWindow;
@@ -53,14 +54,14 @@ public:
     void SetUpdatesSuspended(bool suspended) { m_updates_suspended = suspended; }
     bool AreUpdatesSuspended() const { return m_updates_suspended; }
 
-    // Brings the outline of the editor (none: the current view's) up to
-    // date. Runs only while the View page is selected; unforced, it waits
-    // while the script ends inside an open block.
+    // Brings the outline of the editor (none: the current view's) nearer to
+    // its text: what is left of a large script follows in idle time. Runs
+    // only while the View page is selected; unforced, the tree waits while
+    // the script ends inside a block being typed; forced, the whole script is
+    // read again.
     void UpdateSectionView(OrvikTextEditCtrl* editor, bool force);
     // Makes the editor's tree the visible one.
     void ShowSectionTree(OrvikTextEditCtrl* editor);
-    void SyncSectionItems(const wxTreeItemId& parent, int& line, int target,
-                          OrvikTextEditCtrl* editor);
     OrvikTextEditCtrl* GetShownEditor() const { return m_shown_editor; }
     // The child frame calls this as its editor goes away.
     void ClearShownEditor() { m_shown_editor = nullptr; }
@@ -83,6 +84,7 @@ private:
     void OnListItemActivated(wxListEvent& event);
     void OnTreeItemActivated(wxTreeEvent& event);
     void OnTreeItemCollapsing(wxTreeEvent& event);
+    void OnIdle(wxIdleEvent& event);
 
     // The text of the list's first selected item, "" when none is.
     wxString GetSelectedFunction() const;

@@ -2,24 +2,155 @@
 
 #include "common/script_tokenizer.h"
 
+#include <algorithm>
+
 namespace {
 
 using Item = OrvikOutlineTree::Item;
 
-// The line just past the end is walked too; it stands at the top level.
-int LevelAt(const OrvikOutlineLines& lines, int line)
+// The words of a line as GetNsisLineToken splits it, parsed once; none when
+// the line does not parse.
+std::vector<wxString> LineWords(const wxString& line_text)
 {
-    return line < lines.GetLineCount() ? lines.GetFoldLevel(line) : kFoldLevelBase;
+    wxString text = line_text;
+    text.Trim(true);
+    const bool keep_escapes = text.Left(7).IsSameAs(wxS("!define"), false);
+    OrvikScriptTokenizer tokenizer;
+    if (tokenizer.Parse(text, keep_escapes) != 0)
+        return {};
+    return tokenizer.GetWords();
 }
 
-void DeleteSiblingsAfter(OrvikOutlineTree& tree, Item item)
+wxString WordAt(const std::vector<wxString>& words, std::size_t index)
 {
-    Item surplus = tree.GetNextSibling(item);
-    while (surplus) {
-        Item following = tree.GetNextSibling(surplus);
-        tree.Delete(surplus);
-        surplus = following;
+    return index < words.size() ? words[index] : wxString();
+}
+
+bool IsAsciiLetter(char ch)
+{
+    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+}
+
+bool IsLineEnd(char ch)
+{
+    return ch == '\n' || ch == '\r';
+}
+
+char AsciiLower(char ch)
+{
+    return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
+
+bool SameWord(std::string_view a, std::string_view b, bool ignore_case)
+{
+    if (a.size() != b.size())
+        return false;
+    if (!ignore_case)
+        return a == b;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+            return false;
     }
+    return true;
+}
+
+// The first word the lexer's folding reads: it starts at the first letter or
+// "!" outside a block comment and runs over letters. The lexer folds by it
+// once a character follows it; at the very end of the text it never does.
+struct OrvikFoldWord {
+    bool found = false;
+    bool finished = false;
+    std::string_view text;
+    int last_column = -1;
+};
+
+OrvikFoldWord FirstFoldWord(const OrvikOutlineLines& lines, int line)
+{
+    const std::string_view bytes = lines.GetLineBytes(line);
+    int start = -1;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const int column = static_cast<int>(i);
+        const char ch = bytes[i];
+        if (lines.GetStyle(line, column) == kNsisStyleCommentBox)
+            continue;
+        if (start < 0) {
+            if (IsLineEnd(ch))
+                break;
+            if (IsAsciiLetter(ch) || ch == '!')
+                start = column;
+        } else if (!IsAsciiLetter(ch)) {
+            return {true, true, bytes.substr(static_cast<std::size_t>(start), i - start),
+                    column - 1};
+        }
+    }
+    if (start < 0)
+        return {};
+    return {true, false, bytes.substr(static_cast<std::size_t>(start)),
+            static_cast<int>(bytes.size()) - 1};
+}
+
+// The words on which the lexer raises or lowers the fold level.
+const char* const kOpeningWords[] = {
+    "!ifndef", "!ifdef",       "!ifmacrodef", "!ifmacrondef", "!if",    "!macro",
+    "Section", "SectionGroup", "Function",    "SubSection",   "PageEx",
+};
+const char* const kClosingWords[] = {
+    "!endif",      "!macroend",  "SectionGroupEnd", "SubSectionEnd",
+    "FunctionEnd", "SectionEnd", "PageExEnd",
+};
+
+bool IsFoldKeyword(const OrvikOutlineLines& lines, int line, const OrvikFoldWord& word,
+                   std::string_view keyword, bool ignore_case)
+{
+    return SameWord(word.text, keyword, ignore_case) &&
+           IsBlockKeywordStyle(lines.GetStyle(line, word.last_column));
+}
+
+// Cheap test for lines that can matter to ElseCorrection: the first letter or
+// "!" is a "!", or a block comment may hide the first word.
+bool MayStartWithBang(std::string_view bytes)
+{
+    for (char ch : bytes) {
+        if (ch == '!' || ch == '/')
+            return true;
+        if (IsAsciiLetter(ch) || IsLineEnd(ch))
+            return false;
+    }
+    return false;
+}
+
+std::string_view SkipBlanks(std::string_view bytes)
+{
+    std::size_t i = 0;
+    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t'))
+        ++i;
+    return bytes.substr(i);
+}
+
+bool IsDefineLine(const OrvikOutlineLines& lines, int line)
+{
+    const std::string_view bytes = lines.GetLineBytes(line);
+    if (!StartsWithDefine(bytes))
+        return false;
+    // Not when a block comment, a continued comment or a continued string
+    // holds the line.
+    const int column = static_cast<int>(bytes.size() - SkipBlanks(bytes).size());
+    const int style = lines.GetStyle(line, column);
+    return style != kNsisStyleComment && style != kNsisStyleCommentBox &&
+           (style < kNsisStyleStringDq || style > kNsisStyleStringRq);
+}
+
+template <typename T> auto FirstAtOrAfter(std::vector<T>& items, int line, int T::*field)
+{
+    return std::lower_bound(items.begin(), items.end(), line,
+                            [field](const T& item, int value) { return item.*field < value; });
+}
+
+auto FirstCorrectionFrom(std::vector<std::pair<int, int>>& corrections, int line)
+{
+    return std::lower_bound(
+        corrections.begin(), corrections.end(), line,
+        [](const std::pair<int, int>& c, int value) { return c.first < value; });
 }
 
 } // namespace
@@ -29,6 +160,11 @@ int OutlineDepth(int fold_level)
     return (fold_level & kFoldLevelNumberMask) - kFoldLevelBase;
 }
 
+int OutlineDepthAfter(int fold_level)
+{
+    return ((fold_level >> 16) & kFoldLevelNumberMask) - kFoldLevelBase;
+}
+
 bool IsOutlineHeader(int fold_level)
 {
     return (fold_level & kFoldLevelHeaderFlag) != 0;
@@ -36,15 +172,22 @@ bool IsOutlineHeader(int fold_level)
 
 OrvikOutlineLabel OutlineLabel(const wxString& line_text)
 {
-    wxString name = GetNsisLineToken(line_text, 1);
-    wxString keyword = GetNsisLineToken(line_text, 0).Lower();
+    const std::vector<wxString> words = LineWords(line_text);
+    wxString keyword = WordAt(words, 0).Lower();
     keyword.Trim(true).Trim(false);
+    std::size_t name_index = 1;
+    // "!define /date NAME ...": the name follows the options.
+    if (keyword == "!define") {
+        while (WordAt(words, name_index).StartsWith("/"))
+            ++name_index;
+    }
+    wxString name = WordAt(words, name_index);
     if (name.empty() && keyword != "!else")
         name = "-" + wxString(' ', 24);
     if (name == "/e")
-        name = GetNsisLineToken(line_text, 2);
+        name = WordAt(words, 2);
     if (name == "/o")
-        name = GetNsisLineToken(line_text, 2);
+        name = WordAt(words, 2);
 
     // Later tests override earlier ones.
     int image = kOutlineImageSection;
@@ -79,81 +222,369 @@ bool IsBlockKeywordStyle(int style)
     return (style >= 9 && style <= 12) || (style >= 15 && style <= 17);
 }
 
-bool OutlineUpdateDue(int last_line_depth, bool has_block_keyword_style, const wxString& first_word,
-                      bool ignore_case)
+bool StartsWithDefine(std::string_view bytes)
 {
-    if (last_line_depth >= 2)
+    const std::string_view text = SkipBlanks(bytes);
+    constexpr std::string_view kDefine = "!define";
+    if (text.size() < kDefine.size() || !SameWord(text.substr(0, kDefine.size()), kDefine, true))
         return false;
-    if (last_line_depth <= 0)
-        return true;
-    if (!has_block_keyword_style)
-        return false;
-    static const char* const kClosingWords[] = {"FunctionEnd",     "SectionEnd", "SubSectionEnd",
-                                                "SectionGroupEnd", "PageExEnd",  "!macroend",
-                                                "!endif"};
-    for (const char* word : kClosingWords) {
-        if (first_word.IsSameAs(word, !ignore_case))
-            return true;
-    }
-    return false;
+    return text.size() == kDefine.size() || text[kDefine.size()] == ' ' ||
+           text[kDefine.size()] == '\t' || IsLineEnd(text[kDefine.size()]);
 }
 
-void SyncOutlineItems(OrvikOutlineTree& tree, Item parent, int& line, int target,
-                      const OrvikOutlineLines& lines)
+bool StartsWithElse(std::string_view bytes)
 {
-    Item next = tree.GetFirstChild(parent);
-    Item previous = nullptr;
-    bool found = false;
-    bool descended = false;
-    const int line_count = lines.GetLineCount();
-    while (line <= line_count) {
-        const int level = LevelAt(lines, line);
-        const int depth = OutlineDepth(level);
-        const int next_depth = OutlineDepth(LevelAt(lines, line + 1));
-        if (depth < 0 || depth < target)
-            break;
-        if (IsOutlineHeader(level)) {
-            if (depth > target) {
-                // A nested header before any header of this depth has no
-                // item to hang from and is left out.
-                if (previous) {
-                    descended = true;
-                    SyncOutlineItems(tree, previous, line, depth, lines);
-                    if (!tree.IsExpanded(previous))
-                        tree.Expand(previous);
-                }
-            } else {
-                found = true;
-                const OrvikOutlineLabel label = OutlineLabel(lines.GetLineText(line));
-                Item item = next;
-                if (item) {
-                    if (tree.GetItemImage(item) != label.image)
-                        tree.SetItemImage(item, label.image);
-                    if (tree.GetItemText(item) != label.text)
-                        tree.SetItemText(item, label.text);
-                    if (tree.GetItemLine(item) != line)
-                        tree.SetItemLine(item, line);
-                } else {
-                    item = tree.AppendItem(parent, label.text, label.image, line);
-                }
-                // A block that no longer holds nested blocks loses its old
-                // children.
-                if (!descended && previous && tree.HasChildren(previous))
-                    tree.DeleteChildren(previous);
-                descended = false;
-                previous = item;
-                next = tree.GetNextSibling(item);
-            }
-        }
-        if (next_depth < target)
-            break;
-        ++line;
+    return SkipBlanks(bytes).substr(0, 5) == "!else";
+}
+
+namespace {
+
+// How the lexer changes the level for this word: +1, -1 or 0.
+int FoldWordChange(const OrvikOutlineLines& lines, int line, const OrvikFoldWord& word)
+{
+    // The lexer does not look at words longer than this.
+    if (!word.found || word.text.size() > 21)
+        return 0;
+    const OrvikFoldSettings settings = lines.GetFoldSettings();
+    for (const char* keyword : kOpeningWords) {
+        if (IsFoldKeyword(lines, line, word, keyword, settings.ignore_case))
+            return 1;
     }
-    if (!descended && previous && tree.HasChildren(previous))
-        tree.DeleteChildren(previous);
-    if (!found) {
-        tree.DeleteChildren(parent);
+    for (const char* keyword : kClosingWords) {
+        if (IsFoldKeyword(lines, line, word, keyword, settings.ignore_case))
+            return -1;
+    }
+    return settings.fold_at_else && IsFoldKeyword(lines, line, word, "!else", settings.ignore_case)
+               ? 1
+               : 0;
+}
+
+} // namespace
+
+bool FirstWordChangesLevel(const OrvikOutlineLines& lines, int line)
+{
+    const OrvikFoldWord word = FirstFoldWord(lines, line);
+    return word.finished && FoldWordChange(lines, line, word) != 0;
+}
+
+int ElseCorrection(const OrvikOutlineLines& lines, int line)
+{
+    if (line <= 0 || !MayStartWithBang(lines.GetLineBytes(line)))
+        return 0;
+    const OrvikFoldSettings settings = lines.GetFoldSettings();
+    if (!settings.fold_at_else)
+        return 0;
+    // A real "!else" closes the part above it: the line above has to be one
+    // level lower...
+    const OrvikFoldWord word = FirstFoldWord(lines, line);
+    const bool is_else =
+        word.found && IsFoldKeyword(lines, line, word, "!else", settings.ignore_case);
+    // ...and the lexer lowered it for a line starting with "!else", unless a
+    // block word on that line had already changed the level, or a line
+    // without a word ended inside a block comment.
+    bool lowered = false;
+    if (StartsWithElse(lines.GetLineBytes(line))) {
+        const int above = line - 1;
+        if (FirstFoldWord(lines, above).found) {
+            lowered = !FirstWordChangesLevel(lines, above);
+        } else {
+            const std::string_view bytes = lines.GetLineBytes(above);
+            const int last = static_cast<int>(bytes.size()) - 1;
+            lowered = last < 0 || lines.GetStyle(above, last) != kNsisStyleCommentBox;
+        }
+    }
+    return (is_else ? 1 : 0) - (lowered ? 1 : 0);
+}
+
+int UnfinishedWordChange(const OrvikOutlineLines& lines, int line)
+{
+    const OrvikFoldWord word = FirstFoldWord(lines, line);
+    return word.found && !word.finished ? FoldWordChange(lines, line, word) : 0;
+}
+
+bool OutlineSyncWaits(int end_depth, int synced_end_depth)
+{
+    return end_depth > 0 && end_depth > synced_end_depth;
+}
+
+// --- Line ranges -------------------------------------------------------------------
+
+int MovedLine(int moved, int line, int lines_added)
+{
+    if (moved == INT_MAX || moved <= line)
+        return moved;
+    return std::max(line, moved + lines_added);
+}
+
+void OrvikLineRange::Add(int from, int to)
+{
+    first = std::min(first, from);
+    last = std::max(last, to);
+}
+
+void OrvikLineRange::Follow(int line, int lines_added)
+{
+    if (IsEmpty())
+        return;
+    first = MovedLine(first, line, lines_added);
+    last = MovedLine(last, line, lines_added);
+}
+
+// --- The model -----------------------------------------------------------------------
+
+void OrvikOutlineModel::MarkAll()
+{
+    m_walk.Add(0, INT_MAX);
+    m_negative_line = INT_MAX;
+}
+
+void OrvikOutlineModel::TextChanged(int line, int lines_added)
+{
+    if (lines_added != 0) {
+        for (auto it = FirstAtOrAfter(m_entries, line + 1, &OrvikOutlineEntry::line);
+             it != m_entries.end(); ++it)
+            it->line = MovedLine(it->line, line, lines_added);
+        for (auto it = FirstCorrectionFrom(m_corrections, line + 1); it != m_corrections.end();
+             ++it)
+            it->first = MovedLine(it->first, line, lines_added);
+        m_negative_line = MovedLine(m_negative_line, line, lines_added);
+        m_sync.Follow(line, lines_added);
+        m_walk.Follow(line, lines_added);
+        m_lines_moved = true;
+        m_moved_from = std::min(MovedLine(m_moved_from, line, lines_added), line);
+    }
+    // The line above folds by the first words of this one.
+    m_walk.Add(std::max(0, line - 1), line + std::max(lines_added, 0) + 1);
+}
+
+void OrvikOutlineModel::LevelsChanged(int first, int last)
+{
+    m_walk.Add(std::max(0, first), last);
+}
+
+int OrvikOutlineModel::RepairThrough(int line) const
+{
+    int repair = 0;
+    for (const auto& [at, correction] : m_corrections) {
+        if (at > line)
+            break;
+        repair += correction;
+    }
+    return repair;
+}
+
+void OrvikOutlineModel::Walk(const OrvikOutlineLines& lines, int last_valid_line)
+{
+    if (m_walk.IsEmpty())
+        return;
+    const int count = lines.GetLineCount();
+    const int from = std::max(0, m_walk.first);
+    // Nothing is shown below a line that stands outside every block.
+    if (from >= count || from > m_negative_line) {
+        m_walk.Clear();
         return;
     }
-    DeleteSiblingsAfter(tree, previous);
+    const int to = std::min({m_walk.last, count - 1, last_valid_line});
+    if (to < from)
+        return;
+
+    const int old_repair = RepairThrough(to);
+    m_corrections.erase(FirstCorrectionFrom(m_corrections, from),
+                        FirstCorrectionFrom(m_corrections, to + 1));
+    int repair = RepairThrough(from - 1);
+    std::vector<OrvikOutlineEntry> fresh;
+    std::vector<std::pair<int, int>> fresh_corrections;
+    int negative = INT_MAX;
+    for (int line = from; line <= to; ++line) {
+        const int level = lines.GetFoldLevel(line);
+        if (const int correction = ElseCorrection(lines, line)) {
+            repair += correction;
+            fresh_corrections.emplace_back(line, correction);
+        }
+        const int depth = OutlineDepth(level) - repair;
+        if (depth < 0) {
+            negative = line;
+            break;
+        }
+        if (IsOutlineHeader(level) || IsDefineLine(lines, line))
+            fresh.push_back({line, depth, OutlineLabel(lines.GetLineText(line)), nullptr});
+    }
+
+    const auto entries_end = negative == INT_MAX
+                                 ? FirstAtOrAfter(m_entries, to + 1, &OrvikOutlineEntry::line)
+                                 : m_entries.end();
+    const auto place =
+        m_entries.erase(FirstAtOrAfter(m_entries, from, &OrvikOutlineEntry::line), entries_end);
+    m_entries.insert(place, fresh.begin(), fresh.end());
+    auto corrections_place = FirstCorrectionFrom(m_corrections, from);
+    if (negative != INT_MAX)
+        corrections_place = m_corrections.erase(corrections_place, m_corrections.end());
+    m_corrections.insert(corrections_place, fresh_corrections.begin(), fresh_corrections.end());
+
+    if (negative != INT_MAX) {
+        m_negative_line = negative;
+        m_sync.Add(from, INT_MAX);
+        m_walk.Clear();
+        return;
+    }
+    m_sync.Add(from, to);
+    const bool was_negative_here = m_negative_line <= to;
+    if (was_negative_here)
+        m_negative_line = INT_MAX;
+    if (to >= std::min(m_walk.last, count - 1))
+        m_walk.Clear();
+    else
+        m_walk.first = to + 1;
+    // Every line below stands at another depth now, or is shown again.
+    if (was_negative_here || repair != old_repair)
+        m_walk.Add(to + 1, INT_MAX);
+}
+
+int OrvikOutlineModel::EndDepth(const OrvikOutlineLines& lines) const
+{
+    if (m_negative_line != INT_MAX)
+        return -1;
+    const int count = lines.GetLineCount();
+    if (count <= 0)
+        return 0;
+    return OutlineDepthAfter(lines.GetFoldLevel(count - 1)) - RepairThrough(INT_MAX) +
+           UnfinishedWordChange(lines, count - 1);
+}
+
+void OrvikOutlineModel::SyncTree(OrvikOutlineTree& tree, Item root)
+{
+    if (!NeedsTreeSync())
+        return;
+    const std::size_t count = m_entries.size();
+    // Without changed entries, the items only learn their new lines.
+    std::size_t start = count;
+    std::size_t in_step_from = count;
+    if (!m_sync.IsEmpty())
+        SyncChangedItems(tree, root, &start, &in_step_from);
+    if (m_lines_moved) {
+        const auto moved = FirstAtOrAfter(m_entries, m_moved_from, &OrvikOutlineEntry::line);
+        for (auto i = static_cast<std::size_t>(moved - m_entries.begin()); i < count; ++i) {
+            if (i == start)
+                i = in_step_from;
+            if (i >= count)
+                break;
+            const OrvikOutlineEntry& entry = m_entries[i];
+            if (entry.item && tree.GetItemLine(entry.item) != entry.line)
+                tree.SetItemLine(entry.item, entry.line);
+        }
+    }
+    m_sync.Clear();
+    m_lines_moved = false;
+    m_moved_from = INT_MAX;
+}
+
+void OrvikOutlineModel::SyncChangedItems(OrvikOutlineTree& tree, Item root, std::size_t* start,
+                                         std::size_t* in_step_from)
+{
+    const int sync_from = m_sync.first;
+    const int sync_to = m_sync.last;
+    const std::size_t count = m_entries.size();
+
+    // From the top-level block that holds the first change.
+    std::size_t first = 0;
+    std::size_t top_index = 0;
+    std::size_t tops = 0;
+    for (std::size_t i = 0; i < count && m_entries[i].line < sync_from; ++i) {
+        if (m_entries[i].depth == 0) {
+            first = i;
+            top_index = tops++;
+        }
+    }
+    // The first top-level entry below the changes still has its item where
+    // it was: from there on the tree is in step.
+    std::size_t aligned_at = count;
+    if (sync_to != INT_MAX) {
+        for (std::size_t i = first; i < count; ++i) {
+            if (m_entries[i].line > sync_to && m_entries[i].depth == 0) {
+                if (m_entries[i].item)
+                    aligned_at = i;
+                break;
+            }
+        }
+    }
+    const Item align_item = aligned_at < count ? m_entries[aligned_at].item : nullptr;
+
+    struct Frame {
+        Item parent;
+        int depth;
+        std::size_t next;
+        bool dropped;
+    };
+    std::vector<Frame> frames{{root, -1, std::min(top_index, tree.GetChildCount(root)), false}};
+    // The children a block no longer has go when the block ends.
+    auto close = [&tree](const Frame& frame) {
+        if (!frame.dropped) {
+            const std::size_t children = tree.GetChildCount(frame.parent);
+            if (frame.next < children)
+                tree.DeleteChildren(frame.parent, frame.next, children);
+        }
+    };
+
+    std::size_t i = first;
+    bool aligned = false;
+    for (; i < count; ++i) {
+        OrvikOutlineEntry& entry = m_entries[i];
+        while (frames.back().depth >= entry.depth) {
+            close(frames.back());
+            frames.pop_back();
+        }
+        Frame& frame = frames.back();
+        // A nested header with no header of its own depth above it has
+        // nothing to hang from and is left out, with what it holds.
+        if (frame.dropped || (frame.depth < 0 && entry.depth > 0)) {
+            entry.item = nullptr;
+            frames.push_back({nullptr, entry.depth, 0, true});
+            continue;
+        }
+        const bool top = frame.depth < 0;
+        if (top && i == aligned_at) {
+            std::size_t end = frame.next;
+            const std::size_t children = tree.GetChildCount(root);
+            while (end < children && tree.GetChild(root, end) != align_item)
+                ++end;
+            if (end < children) {
+                if (end > frame.next)
+                    tree.DeleteChildren(root, frame.next, end);
+                aligned = true;
+                break;
+            }
+        }
+        Item existing = frame.next < tree.GetChildCount(frame.parent)
+                            ? tree.GetChild(frame.parent, frame.next)
+                            : nullptr;
+        // Before the unchanged rest a new top-level block gets an item of its
+        // own rather than taking the rest's items one by one.
+        if (top && existing && existing == align_item && i != aligned_at)
+            existing = nullptr;
+        Item item = existing;
+        if (!item) {
+            item = tree.InsertItem(frame.parent, frame.next, entry.label.text, entry.label.image,
+                                   entry.line);
+        } else if (item != entry.item) {
+            if (tree.GetItemImage(item) != entry.label.image)
+                tree.SetItemImage(item, entry.label.image);
+            if (tree.GetItemText(item) != entry.label.text)
+                tree.SetItemText(item, entry.label.text);
+        }
+        if (tree.GetItemLine(item) != entry.line)
+            tree.SetItemLine(item, entry.line);
+        if (!top && !tree.IsExpanded(frame.parent))
+            tree.Expand(frame.parent);
+        ++frame.next;
+        entry.item = item;
+        frames.push_back({item, entry.depth, 0, false});
+    }
+    if (!aligned) {
+        while (!frames.empty()) {
+            close(frames.back());
+            frames.pop_back();
+        }
+    }
+    *start = first;
+    *in_step_from = i;
 }

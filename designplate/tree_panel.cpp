@@ -1,5 +1,7 @@
 #include "designplate/tree_panel.h"
 
+#include "designplate/outline_updater.h"
+
 #include "app/app.h"
 #include "app/frame.h"
 #include "resources/resources.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -86,8 +89,10 @@ void OrvikTreePanel::OnSize(wxSizeEvent& event)
 }
 
 OrvikSectionTree::OrvikSectionTree(wxWindow* parent, wxWindowID id, const wxPoint& pos,
-                                   const wxSize& size, long style, const wxString& name)
-    : wxTreeCtrl(parent, id, pos, size, style, wxDefaultValidator, name)
+                                   const wxSize& size, long style, const wxString& name,
+                                   wxStyledTextCtrl* editor)
+    : wxTreeCtrl(parent, id, pos, size, style, wxDefaultValidator, name),
+      m_updater(std::make_unique<OrvikOutlineUpdater>(editor, this))
 {
     auto* images = new wxImageList(16, 16, true, kOutlineImageCount);
     for (int image = 0; image < kOutlineImageCount; ++image) {
@@ -97,6 +102,35 @@ OrvikSectionTree::OrvikSectionTree(wxWindow* parent, wxWindowID id, const wxPoin
         images->Add(bitmap);
     }
     AssignImageList(images);
+    AddRoot("root");
+    // Unbound by the framework when the tree goes first.
+    editor->Bind(wxEVT_STC_MODIFIED, &OrvikSectionTree::OnEditorModified, this);
+}
+
+OrvikSectionTree::~OrvikSectionTree() = default;
+
+void OrvikSectionTree::UpdateOutline(bool force)
+{
+    m_updater->Step(force);
+}
+
+bool OrvikSectionTree::HasPendingWork() const
+{
+    return m_updater->HasPendingWork();
+}
+
+void OrvikSectionTree::NoteLoadCount(unsigned count)
+{
+    if (count == m_load_count)
+        return;
+    m_load_count = count;
+    m_updater->Restart();
+}
+
+void OrvikSectionTree::OnEditorModified(wxStyledTextEvent& event)
+{
+    m_updater->OnModified(event);
+    event.Skip();
 }
 
 void OrvikSectionTree::OnSetFocus(wxFocusEvent& event)
@@ -106,28 +140,48 @@ void OrvikSectionTree::OnSetFocus(wxFocusEvent& event)
     event.Skip();
 }
 
-// --- The walk's view of a tree control ----------------------------------------
+// --- The outline's view of a tree control ---------------------------------------
 
-OrvikOutlineTree::Item OrvikSectionTreeItems::GetFirstChild(Item parent)
+OrvikSectionTreeItems::~OrvikSectionTreeItems()
 {
-    wxTreeItemIdValue cookie;
-    return m_tree->GetFirstChild(ToId(parent), cookie).GetID();
+    if (m_frozen)
+        m_tree->Thaw();
 }
 
-OrvikOutlineTree::Item OrvikSectionTreeItems::GetNextSibling(Item item)
+void OrvikSectionTreeItems::BeforeChange()
 {
-    return m_tree->GetNextSibling(ToId(item)).GetID();
+    if (!m_frozen) {
+        m_tree->Freeze();
+        m_frozen = true;
+    }
 }
 
-bool OrvikSectionTreeItems::HasChildren(Item item)
+std::size_t OrvikSectionTreeItems::GetChildCount(Item parent)
 {
-    return m_tree->ItemHasChildren(ToId(item));
+    return m_tree->GetChildrenCount(ToId(parent), false);
 }
 
-OrvikOutlineTree::Item OrvikSectionTreeItems::AppendItem(Item parent, const wxString& text,
-                                                         int image, int line)
+OrvikOutlineTree::Item OrvikSectionTreeItems::GetChild(Item parent, std::size_t index)
 {
-    return m_tree->AppendItem(ToId(parent), text, image, image, new OrvikSectionItemData(line))
+    if (parent != m_visit_parent || !m_visit_item || index < m_visit_index) {
+        m_visit_parent = parent;
+        m_visit_index = 0;
+        m_visit_item = m_tree->GetFirstChild(ToId(parent), m_visit_cookie).GetID();
+    }
+    while (m_visit_item && m_visit_index < index) {
+        m_visit_item = m_tree->GetNextChild(ToId(parent), m_visit_cookie).GetID();
+        ++m_visit_index;
+    }
+    return m_visit_item;
+}
+
+OrvikOutlineTree::Item OrvikSectionTreeItems::InsertItem(Item parent, std::size_t index,
+                                                         const wxString& text, int image, int line)
+{
+    BeforeChange();
+    m_visit_item = nullptr;
+    return m_tree
+        ->InsertItem(ToId(parent), index, text, image, image, new OrvikSectionItemData(line))
         .GetID();
 }
 
@@ -138,6 +192,7 @@ wxString OrvikSectionTreeItems::GetItemText(Item item)
 
 void OrvikSectionTreeItems::SetItemText(Item item, const wxString& text)
 {
+    BeforeChange();
     m_tree->SetItemText(ToId(item), text);
 }
 
@@ -148,6 +203,7 @@ int OrvikSectionTreeItems::GetItemImage(Item item)
 
 void OrvikSectionTreeItems::SetItemImage(Item item, int image)
 {
+    BeforeChange();
     m_tree->SetItemImage(ToId(item), image, wxTreeItemIcon_Normal);
     m_tree->SetItemImage(ToId(item), image, wxTreeItemIcon_Selected);
 }
@@ -160,9 +216,10 @@ int OrvikSectionTreeItems::GetItemLine(Item item)
 
 void OrvikSectionTreeItems::SetItemLine(Item item, int line)
 {
-    // The tree deletes an item's data only with the item.
-    delete m_tree->GetItemData(ToId(item));
-    m_tree->SetItemData(ToId(item), new OrvikSectionItemData(line));
+    if (auto* data = static_cast<OrvikSectionItemData*>(m_tree->GetItemData(ToId(item))))
+        data->SetLine(line);
+    else
+        m_tree->SetItemData(ToId(item), new OrvikSectionItemData(line));
 }
 
 bool OrvikSectionTreeItems::IsExpanded(Item item)
@@ -172,20 +229,32 @@ bool OrvikSectionTreeItems::IsExpanded(Item item)
 
 void OrvikSectionTreeItems::Expand(Item item)
 {
+    BeforeChange();
     m_tree->Expand(ToId(item));
 }
 
-void OrvikSectionTreeItems::Delete(Item item)
+void OrvikSectionTreeItems::DeleteChildren(Item parent, std::size_t from, std::size_t to)
 {
-    m_tree->Delete(ToId(item));
+    BeforeChange();
+    m_visit_item = nullptr;
+    if (from == 0 && to >= GetChildCount(parent)) {
+        m_tree->DeleteChildren(ToId(parent));
+        return;
+    }
+    std::vector<wxTreeItemId> doomed;
+    wxTreeItemIdValue cookie;
+    std::size_t index = 0;
+    for (wxTreeItemId child = m_tree->GetFirstChild(ToId(parent), cookie);
+         child.IsOk() && index < to; child = m_tree->GetNextChild(ToId(parent), cookie), ++index) {
+        if (index >= from)
+            doomed.push_back(child);
+    }
+    // From the end: each deletion looks its item up among the siblings.
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
+        m_tree->Delete(*it);
 }
 
-void OrvikSectionTreeItems::DeleteChildren(Item item)
-{
-    m_tree->DeleteChildren(ToId(item));
-}
-
-// --- The walk's view of an editor ----------------------------------------------
+// --- The outline's view of an editor -------------------------------------------
 
 int OrvikEditorOutlineLines::GetLineCount() const
 {
@@ -200,4 +269,40 @@ int OrvikEditorOutlineLines::GetFoldLevel(int line) const
 wxString OrvikEditorOutlineLines::GetLineText(int line) const
 {
     return m_editor->GetLine(line);
+}
+
+std::string_view OrvikEditorOutlineLines::GetLineBytes(int line) const
+{
+    // The walk reads its lines in order: the start of a line is the end of
+    // the line read before it.
+    const int start = line == m_bytes_line + 1 ? m_bytes_end : m_editor->PositionFromLine(line);
+    const int end = line == m_bytes_line ? m_bytes_end : m_editor->PositionFromLine(line + 1);
+    const int length = m_editor->GetLength();
+    const int line_end = end > start ? end : length;
+    m_bytes_line = line;
+    m_bytes_end = line_end;
+    if (line_end <= start)
+        return {};
+    // A pointer into the control's own buffer, taken once for the rest of
+    // the text; its text moves only when the range spans the spot being
+    // edited.
+    if (!m_text || start < m_text_start) {
+        m_text = m_editor->GetRangePointer(start, length - start);
+        m_text_start = start;
+    }
+    if (!m_text)
+        return {};
+    return std::string_view(m_text + (start - m_text_start),
+                            static_cast<std::size_t>(line_end - start));
+}
+
+int OrvikEditorOutlineLines::GetStyle(int line, int column) const
+{
+    return m_editor->GetStyleAt(m_editor->PositionFromLine(line) + column);
+}
+
+OrvikFoldSettings OrvikEditorOutlineLines::GetFoldSettings() const
+{
+    return {m_editor->GetPropertyInt("fold.at.else", 0) == 1,
+            m_editor->GetPropertyInt("nsis.ignorecase", 0) == 1};
 }

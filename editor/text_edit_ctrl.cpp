@@ -282,6 +282,7 @@ bool OrvikTextEditCtrl::LoadFile(const wxString& path, wxString* error)
     if (!script.utf8.empty())
         AddTextRaw(script.utf8.data(), static_cast<int>(script.utf8.size()));
     SetModEventMask(event_mask);
+    ++m_load_count;
     SetUndoCollection(true);
     m_encoding = script.encoding;
     switch (script.line_ends) {

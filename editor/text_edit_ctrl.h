@@ -47,6 +47,8 @@ public:
     bool LoadFile(const wxString& path, wxString* error = nullptr);
     bool SaveFile(const wxString& path, wxString* error = nullptr);
     OrvikScriptEncoding GetScriptEncoding() const { return m_encoding; }
+    // Loads so far: a load replaces the text without change notifications.
+    unsigned GetLoadCount() const { return m_load_count; }
     void SetScriptEncoding(OrvikScriptEncoding encoding) { m_encoding = encoding; }
     // False when the text holds characters its file encoding cannot store.
     bool CanSaveInItsEncoding() const;
@@ -139,6 +141,7 @@ private:
     wxPoint m_context_menu_point;
     OrvikScriptEncoding m_encoding = OrvikScriptEncoding::Utf8;
     bool m_asking_reload = false;
+    unsigned m_load_count = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

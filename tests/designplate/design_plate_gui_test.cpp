@@ -8,6 +8,7 @@
 #include "designplate/tree_panel.h"
 #include "editor/api_file.h"
 #include "editor/text_edit_ctrl.h"
+#include "platform/config_store.h"
 #include "platform/folders.h"
 #include "platform/launcher.h"
 #include "prefs/preference_keys.h"
@@ -25,7 +26,10 @@
 #include <wx/uiaction.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -268,10 +272,10 @@ const char kScript[] = "; outline\n"
                        "!endif\n";
 
 const std::vector<std::string> kScriptOutline = {
-    "Comments [7] @3",    "Install [0] @5",      kUnnamed + " [0] @8", "Optional part [0] @10",
-    "Group [8] @12",      "  Inner [0] @13",     ".onInit [1] @16",    "  DEBUG [5] @17",
-    "  (end if) [4] @19", "quoted name [1] @23", "Hello [2] @25",      "license [9] @28",
-    "X [6] @30",
+    "VERSION [3] @1",        "Comments [7] @3",    "Install [0] @5",      kUnnamed + " [0] @8",
+    "Optional part [0] @10", "Group [8] @12",      "  Inner [0] @13",     ".onInit [1] @16",
+    "  DEBUG [5] @17",       "  (end if) [4] @19", "quoted name [1] @23", "Hello [2] @25",
+    "license [9] @28",       "X [6] @30",
 };
 
 } // namespace
@@ -648,10 +652,14 @@ TEST_F(DesignPlateTest, OutlineFollowsEditsOnceTheLastBlockCloses)
     EXPECT_EQ(first, now_first);
     EXPECT_EQ(second, tree->GetNextChild(tree->GetRootItem(), cookie));
 
-    // A block still open at the end of the script holds the outline back...
+    // A block still open at the end of the script holds the outline back
+    // for a while...
+    const auto appended = std::chrono::steady_clock::now();
     editor->AppendText("Section four\n  !ifdef X\n  !endif");
     PumpEvents(200);
-    EXPECT_EQ((std::vector<std::string>{"one [1] @0", "three [0] @2"}), Outline(tree));
+    if (std::chrono::steady_clock::now() - appended < std::chrono::milliseconds(1500)) {
+        EXPECT_EQ((std::vector<std::string>{"one [1] @0", "three [0] @2"}), Outline(tree));
+    }
     // ...until its last line closes it.
     editor->AppendText("\nSectionEnd");
     ASSERT_TRUE(WaitFor([tree] { return Outline(tree).size() == 4; }));
@@ -671,6 +679,144 @@ TEST_F(DesignPlateTest, OutlineFollowsEditsOnceTheLastBlockCloses)
     m_frame->ProcessWindowEvent(refresh);
     EXPECT_EQ(5u, Outline(tree).size());
     EXPECT_EQ("five [1] @8", Outline(tree).back());
+}
+
+// Real scripts opened in the program, read by its NSIS lexer: their blocks
+// nest as their text says, also after an "!else" directly below an "!endif"
+// or an "!ifdef" (the lexer leaves everything below such a line a level too
+// deep), and a section typed at the end shows without a forced refresh.
+TEST_F(DesignPlateTest, RealScriptsNestAsTheirBlocks)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        // Lines the outline holds, as Outline() writes them.
+        std::vector<std::string> items;
+    } cases[] = {
+        {"else.nsi",
+         "!ifdef A\n  !ifdef B\n  !endif\n!else\n!endif\nSection x\nSectionEnd\n"
+         "Function f\n  !ifndef C\n  !else\n  !endif\nFunctionEnd\n",
+         {"A [5] @0", "  B [5] @1", "(end if) [4] @3", "x [0] @5", "f [1] @7", "  C [6] @8",
+          "  (end if) [4] @9"}},
+        {"makensis.nsi",
+         orvik_test::ReadFileBytes("/usr/share/doc/nsis/Examples/makensis.nsi"),
+         {"/FileExists [0] @162", "  /FileExists [0] @163", "(end if) [4] @166",
+          "  NO_NSISMENU_HTML [3] @167", "USE_NEW_ZLIB [5] @174", "(end if) [4] @176",
+          "User Interfaces [8] @367", "Tools [8] @508", "Plug-ins [8] @529", "-post [0] @778",
+          ".onInit [1] @886", "ShowReleaseNotes [1] @1017", "Uninstall [0] @1030",
+          "  AssocDeleteFileExtAndProgId [2] @1045"}},
+        {"WinVer.nsh",
+         orvik_test::ReadFileBytes("/usr/share/nsis/Include/WinVer.nsh"),
+         {"___WINVER__NSH___ [6] @106", "  ___WINVER__NSH___ [3] @107", "    NSIS_UNICODE [5] @342",
+          "    (end if) [4] @345", "  __WinVer_InitVars [2] @501", "    WinVer_v3_7 [6] @502",
+          "    (end if) [4] @504", "  _WinVerAtLeast [2] @511"}},
+    };
+    OrvikDesignPlate* plate = StartOnPage(kPlateViewPage);
+    ASSERT_NE(nullptr, plate);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.text.empty());
+        OrvikTextEditCtrl* editor = OpenScript(c.name, c.text);
+        ASSERT_NE(nullptr, editor);
+        ASSERT_TRUE(WaitFor([editor] {
+            auto* tree = dynamic_cast<OrvikSectionTree*>(editor->GetSectionTree());
+            return tree && !tree->HasPendingWork();
+        }));
+        const std::vector<std::string> outline = Outline(TreeOf(editor));
+        for (const std::string& item : c.items)
+            EXPECT_NE(outline.end(), std::find(outline.begin(), outline.end(), item)) << item;
+
+        // Typed at the end, through the keyboard.
+        editor->DocumentEnd();
+        wxUIActionSimulator sim;
+        sim.Char(WXK_RETURN);
+        sim.Text("Section typed");
+        sim.Char(WXK_RETURN);
+        sim.Text("SectionEnd");
+        sim.Char(WXK_RETURN);
+        EXPECT_TRUE(WaitFor([editor] {
+            const std::vector<std::string> now = Outline(TreeOf(editor));
+            return !now.empty() && now.back().rfind("typed [0] @", 0) == 0;
+        })) << Outline(TreeOf(editor)).back();
+        if (const char* folder = std::getenv("ORVIK_SCREENSHOTS")) {
+            EXPECT_TRUE(
+                SaveScreenshot(m_frame, std::string(folder) + "/outline-" + c.name + ".png"));
+        }
+    }
+}
+
+// A block that is never closed holds the outline back only for a while.
+TEST_F(DesignPlateTest, OutlineOfAScriptLeftOpenStillFollows)
+{
+    OrvikDesignPlate* plate = StartOnPage(kPlateViewPage);
+    ASSERT_NE(nullptr, plate);
+    OrvikTextEditCtrl* editor = OpenScript("open.nsi", "Section a\nSectionEnd\n");
+    ASSERT_NE(nullptr, editor);
+    ASSERT_TRUE(WaitFor([editor] { return Outline(TreeOf(editor)).size() == 1; }));
+    editor->AppendText("Function left_open\n  Nop\n");
+    EXPECT_TRUE(WaitFor([editor] { return Outline(TreeOf(editor)).size() == 2; }, 8000));
+    EXPECT_EQ((std::vector<std::string>{"a [0] @0", "left_open [1] @2"}), Outline(TreeOf(editor)));
+}
+
+// A reload replaces the text without the control's change notifications; the
+// outline is read again.
+TEST_F(DesignPlateTest, OutlineFollowsAReloadedFile)
+{
+    OrvikDesignPlate* plate = StartOnPage(kPlateViewPage);
+    ASSERT_NE(nullptr, plate);
+    OrvikTextEditCtrl* editor = OpenScript("reload.nsi", "Section a\nSectionEnd\n");
+    ASSERT_NE(nullptr, editor);
+    ASSERT_TRUE(WaitFor([editor] { return Outline(TreeOf(editor)).size() == 1; }));
+
+    const std::string path = PathOf("reload.nsi").utf8_string();
+    ASSERT_TRUE(
+        orvik_test::WriteFileBytes(path, "Function b\nFunctionEnd\nSection c\nSectionEnd\n"));
+    struct stat info {};
+    ASSERT_EQ(0, ::stat(path.c_str(), &info));
+    const timespec times[2] = {info.st_atim, {info.st_mtim.tv_sec + 10, 0}};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), times, 0));
+    // The user comes back to the editor and says yes to the reload.
+    wxFocusEvent focus(wxEVT_SET_FOCUS, editor->GetId());
+    focus.SetEventObject(editor);
+    wxTEST_DIALOG(editor->ProcessWindowEvent(focus), ExpectMessage(wxID_YES));
+    ASSERT_EQ("Function b\nFunctionEnd\nSection c\nSectionEnd\n", editor->GetText());
+    EXPECT_TRUE(WaitFor([editor] { return Outline(TreeOf(editor)).size() == 2; }));
+    EXPECT_EQ((std::vector<std::string>{"b [1] @0", "c [0] @2"}), Outline(TreeOf(editor)));
+}
+
+// The outline lexes a large script a piece at a time, and the control's fold
+// levels change where a piece ends until the next piece: blocks folded on
+// opening stay folded.
+TEST_F(DesignPlateTest, OutlineLeavesFoldedBlocksFolded)
+{
+    ASSERT_TRUE(orvik_test::WriteFileBytes(
+        ConfigStorePath().utf8_string(),
+        "[Preferences]\nCheckIfDefaultEditor=0\nFolding=1\nFoldOnOpen=1\n"));
+    OrvikDesignPlate* plate = StartOnPage(kPlateAboutPage);
+    ASSERT_NE(nullptr, plate);
+    // Every other line a folded block.
+    std::string script;
+    for (int i = 0; i < 6000; ++i)
+        script += "!ifdef X" + std::to_string(i) + "\n!endif\n";
+    OrvikTextEditCtrl* editor = OpenScript("folded.nsi", script);
+    ASSERT_NE(nullptr, editor);
+    ASSERT_FALSE(editor->GetLineVisible(1));
+    std::vector<bool> visible;
+    for (int line = 0; line < editor->GetLineCount(); ++line)
+        visible.push_back(editor->GetLineVisible(line));
+
+    SelectViewPage();
+    ASSERT_TRUE(WaitFor(
+        [editor] {
+            auto* tree = dynamic_cast<OrvikSectionTree*>(editor->GetSectionTree());
+            return tree && !tree->HasPendingWork();
+        },
+        30000));
+    EXPECT_EQ(6000u, Outline(TreeOf(editor)).size());
+    int changed = 0;
+    for (int line = 0; line < editor->GetLineCount(); ++line)
+        changed += editor->GetLineVisible(line) != visible[static_cast<size_t>(line)] ? 1 : 0;
+    EXPECT_EQ(0, changed);
 }
 
 TEST_F(DesignPlateTest, EachEditorShowsItsOwnTree)

@@ -1,40 +1,82 @@
-// The Function/Section outline: item texts and images from header lines, when
-// an unforced update runs, and the walk that keeps a tree in step with the
-// fold levels, on a fake tree that records what changed.
+// The Function/Section outline: item texts and images from header lines, the
+// walk from fold levels to a tree (nesting, the lexer's "!else" misses, lines
+// closing several levels), and the tree following changes piece by piece,
+// on a fake tree that records what changed.
 #include "designplate/section_outline.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-// A line as the NSIS lexer leaves it: depth, header flag, text.
+// A line as the NSIS lexer leaves it: depth, header flag, text. The level
+// after a line is the depth of the next.
 struct ScriptLine {
     int depth;
     bool header;
-    const char* text;
+    std::string text;
 };
 
+bool IsFoldWord(const std::string& word)
+{
+    static const char* const kWords[] = {
+        "!ifdef",          "!ifndef",     "!if",          "!macro",   "!endif", "!macroend",
+        "!else",           "Section",     "SectionGroup", "Function", "PageEx", "SectionEnd",
+        "SectionGroupEnd", "FunctionEnd", "PageExEnd",
+    };
+    for (const char* w : kWords)
+        if (word == w)
+            return true;
+    return false;
+}
+
+// The lines, styled as the lexer would style a block word in first place.
 class FakeLines : public OrvikOutlineLines {
 public:
-    explicit FakeLines(std::vector<ScriptLine> lines) : m_lines(std::move(lines)) {}
+    explicit FakeLines(std::vector<ScriptLine> lines) : m_lines(std::move(lines))
+    {
+        for (const ScriptLine& line : m_lines)
+            m_bytes.push_back(line.text + "\n");
+    }
 
     int GetLineCount() const override { return static_cast<int>(m_lines.size()); }
     int GetFoldLevel(int line) const override
     {
-        const ScriptLine& l = m_lines.at(static_cast<size_t>(line));
-        return (kFoldLevelBase + l.depth) | (l.header ? kFoldLevelHeaderFlag : 0);
+        const ScriptLine& l = At(line);
+        const int after =
+            line + 1 < GetLineCount() ? At(line + 1).depth : l.depth + (l.header ? 1 : 0);
+        return (kFoldLevelBase + l.depth) | ((kFoldLevelBase + after) << 16) |
+               (l.header ? kFoldLevelHeaderFlag : 0);
     }
     wxString GetLineText(int line) const override
     {
-        return wxString::FromUTF8(m_lines.at(static_cast<size_t>(line)).text) + "\n";
+        return wxString::FromUTF8(m_bytes.at(static_cast<size_t>(line)));
     }
+    std::string_view GetLineBytes(int line) const override
+    {
+        return m_bytes.at(static_cast<size_t>(line));
+    }
+    int GetStyle(int line, int column) const override
+    {
+        const std::string& text = m_bytes.at(static_cast<size_t>(line));
+        const size_t start = text.find_first_not_of(" \t");
+        if (start == std::string::npos)
+            return 0;
+        const size_t end = text.find_first_of(" \t\n", start);
+        const auto col = static_cast<size_t>(column);
+        return col >= start && col < end && IsFoldWord(text.substr(start, end - start)) ? 11 : 0;
+    }
+    OrvikFoldSettings GetFoldSettings() const override { return {}; }
 
 private:
+    const ScriptLine& At(int line) const { return m_lines.at(static_cast<size_t>(line)); }
+
     std::vector<ScriptLine> m_lines;
+    std::vector<std::string> m_bytes;
 };
 
 struct Node {
@@ -43,7 +85,6 @@ struct Node {
     int image = -1;
     int line = -1;
     bool expanded = false;
-    Node* parent = nullptr;
     std::vector<std::unique_ptr<Node>> children;
 };
 
@@ -53,32 +94,23 @@ class FakeTree : public OrvikOutlineTree {
 public:
     Node* Root() { return &m_root; }
 
-    Item GetFirstChild(Item parent) override
+    std::size_t GetChildCount(Item parent) override { return ToNode(parent)->children.size(); }
+    Item GetChild(Item parent, std::size_t index) override
     {
-        Node* node = ToNode(parent);
-        return node->children.empty() ? nullptr : node->children.front().get();
+        return ToNode(parent)->children.at(index).get();
     }
-    Item GetNextSibling(Item item) override
-    {
-        Node* node = ToNode(item);
-        auto& siblings = node->parent->children;
-        for (size_t i = 0; i + 1 < siblings.size(); ++i) {
-            if (siblings[i].get() == node)
-                return siblings[i + 1].get();
-        }
-        return nullptr;
-    }
-    bool HasChildren(Item item) override { return !ToNode(item)->children.empty(); }
-    Item AppendItem(Item parent, const wxString& text, int image, int line) override
+    Item InsertItem(Item parent, std::size_t index, const wxString& text, int image,
+                    int line) override
     {
         auto node = std::make_unique<Node>();
         node->id = ++m_last_id;
         node->text = text;
         node->image = image;
         node->line = line;
-        node->parent = ToNode(parent);
         Node* raw = node.get();
-        ToNode(parent)->children.push_back(std::move(node));
+        auto& children = ToNode(parent)->children;
+        children.insert(children.begin() + static_cast<std::ptrdiff_t>(index), std::move(node));
+        ++insertions;
         return raw;
     }
     wxString GetItemText(Item item) override { return ToNode(item)->text; }
@@ -101,22 +133,12 @@ public:
     }
     bool IsExpanded(Item item) override { return ToNode(item)->expanded; }
     void Expand(Item item) override { ToNode(item)->expanded = true; }
-    void Delete(Item item) override
+    void DeleteChildren(Item parent, std::size_t from, std::size_t to) override
     {
-        Node* node = ToNode(item);
-        auto& siblings = node->parent->children;
-        for (auto it = siblings.begin(); it != siblings.end(); ++it) {
-            if (it->get() == node) {
-                ++deletions;
-                siblings.erase(it);
-                return;
-            }
-        }
-    }
-    void DeleteChildren(Item item) override
-    {
-        deletions += static_cast<int>(ToNode(item)->children.size());
-        ToNode(item)->children.clear();
+        auto& children = ToNode(parent)->children;
+        deletions += static_cast<int>(to - from);
+        children.erase(children.begin() + static_cast<std::ptrdiff_t>(from),
+                       children.begin() + static_cast<std::ptrdiff_t>(to));
     }
 
     // The outline as lines "<indent>text [image] @line", two blanks a level;
@@ -128,12 +150,25 @@ public:
         return out;
     }
 
-    void ResetCounts() { text_changes = image_changes = line_changes = deletions = 0; }
+    std::vector<int> TopIds() const
+    {
+        std::vector<int> ids;
+        for (const auto& child : m_root.children)
+            ids.push_back(child->id);
+        return ids;
+    }
+
+    void ResetCounts() { text_changes = image_changes = line_changes = deletions = insertions = 0; }
+    int Changes() const
+    {
+        return text_changes + image_changes + line_changes + deletions + insertions;
+    }
 
     int text_changes = 0;
     int image_changes = 0;
     int line_changes = 0;
     int deletions = 0;
+    int insertions = 0;
 
 private:
     static Node* ToNode(Item item) { return static_cast<Node*>(item); }
@@ -153,12 +188,29 @@ private:
     int m_last_id = 0;
 };
 
-std::vector<std::string> Sync(FakeTree& tree, const std::vector<ScriptLine>& script)
+// A model and its tree.
+struct Outline {
+    FakeTree tree;
+    OrvikOutlineModel model;
+
+    // Walks what waits for a walk and lets the tree follow.
+    std::vector<std::string> Follow(const std::vector<ScriptLine>& script)
+    {
+        model.Walk(FakeLines(script), INT_MAX);
+        model.SyncTree(tree, tree.Root());
+        return tree.Dump();
+    }
+    std::vector<std::string> Build(const std::vector<ScriptLine>& script)
+    {
+        model.MarkAll();
+        return Follow(script);
+    }
+};
+
+// A fresh outline of the script.
+std::vector<std::string> Build(const std::vector<ScriptLine>& script)
 {
-    FakeLines lines(script);
-    int line = 0;
-    SyncOutlineItems(tree, tree.Root(), line, 0, lines);
-    return tree.Dump();
+    return Outline().Build(script);
 }
 
 const std::string kUnnamed = "-" + std::string(24, ' ');
@@ -201,11 +253,25 @@ const std::vector<ScriptLine> kScript = {
 };
 
 const std::vector<std::string> kScriptOutline = {
-    "Comments [7] @3",    "Install [0] @5",      kUnnamed + " [0] @8", "Optional part [0] @10",
-    "Group [8] @12 +",    "  Inner [0] @13",     ".onInit [1] @16 +",  "  DEBUG [5] @17",
-    "  (end if) [4] @19", "quoted name [1] @23", "Hello [2] @25",      "license [9] @28",
-    "X [6] @30",
+    "VERSION [3] @1",        "Comments [7] @3",    "Install [0] @5",      kUnnamed + " [0] @8",
+    "Optional part [0] @10", "Group [8] @12 +",    "  Inner [0] @13",     ".onInit [1] @16 +",
+    "  DEBUG [5] @17",       "  (end if) [4] @19", "quoted name [1] @23", "Hello [2] @25",
+    "license [9] @28",       "X [6] @30",
 };
+
+// Replaces lines [first, first + removed) by `added` as the control reports
+// it: a removal, then an insertion, each at the start of `first`.
+void ReplaceLines(std::vector<ScriptLine>* script, OrvikOutlineModel* model, int first, int removed,
+                  const std::vector<ScriptLine>& added)
+{
+    auto at = script->begin() + first;
+    at = script->erase(at, at + removed);
+    script->insert(at, added.begin(), added.end());
+    if (removed > 0)
+        model->TextChanged(first, -removed);
+    if (!added.empty())
+        model->TextChanged(first, static_cast<int>(added.size()));
+}
 
 } // namespace
 
@@ -227,6 +293,10 @@ TEST(SectionOutline, LabelsComeFromTheHeaderWords)
         {"Function ; no name", kUnnamed, kOutlineImageFunction},
         {"!macro Hello who", "Hello", kOutlineImageMacro},
         {"!define BLOCK", "BLOCK", kOutlineImageDefine},
+        {"!define VERSION \"1.0\"", "VERSION", kOutlineImageDefine},
+        // The options of "!define" come before the name.
+        {"!define /date NOW \"%Y\"", "NOW", kOutlineImageDefine},
+        {"!define /ifndef /math SUM 1 + 2", "SUM", kOutlineImageDefine},
         {"!ifdef DEBUG", "DEBUG", kOutlineImageIfdef},
         {"!ifndef DEBUG", "DEBUG", kOutlineImageIfndef},
         {"!else", "(end if)", kOutlineImageElse},
@@ -246,55 +316,32 @@ TEST(SectionOutline, LabelsComeFromTheHeaderWords)
     }
 }
 
-TEST(SectionOutline, UnforcedUpdateWaitsWhileTheScriptEndsInsideABlock)
+TEST(SectionOutline, DefineLinesAreFoundByTheirFirstWord)
 {
     const struct {
-        int depth;
-        bool block_style;
-        const char* first_word;
-        bool ignore_case;
-        bool due;
+        const char* bytes;
+        bool define;
     } cases[] = {
-        {0, false, "", false, true},
-        {-1, false, "", false, true},
-        {2, true, "SectionEnd", false, false},
-        {3, false, "Nop", false, false},
-        {1, false, "Nop", false, false},
-        {1, true, "Nop", false, false},
-        // The closing word only counts when the lexer styled it as one.
-        {1, false, "SectionEnd", false, false},
-        {1, true, "SectionEnd", false, true},
-        {1, true, "FunctionEnd", false, true},
-        {1, true, "SubSectionEnd", false, true},
-        {1, true, "SectionGroupEnd", false, true},
-        {1, true, "PageExEnd", false, true},
-        {1, true, "!macroend", false, true},
-        {1, true, "!endif", false, true},
-        {1, true, "sectionend", false, false},
-        {1, true, "sectionend", true, true},
-        {1, true, "!ENDIF", true, true},
-        {1, true, "!else", true, false},
+        {"!define X\n", true}, {"  \t!DEFINE X 1\r\n", true}, {"!define\n", true},
+        {"!define", true},     {"!defineX 1\n", false},       {"; !define X\n", false},
+        {"!undef X\n", false}, {"Name !define\n", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.depth) + " " + c.first_word);
-        EXPECT_EQ(c.due, OutlineUpdateDue(c.depth, c.block_style, c.first_word, c.ignore_case));
-    }
-    for (int style = 0; style < 32; ++style) {
-        SCOPED_TRACE(style);
-        const bool block = (style >= 9 && style <= 12) || (style >= 15 && style <= 17);
-        EXPECT_EQ(block, IsBlockKeywordStyle(style));
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(c.define, StartsWithDefine(c.bytes));
     }
 }
 
 TEST(SectionOutline, ItemsFollowTheFoldHeaders)
 {
-    FakeTree tree;
-    EXPECT_EQ(kScriptOutline, Sync(tree, kScript));
+    Outline outline;
+    EXPECT_EQ(kScriptOutline, outline.Build(kScript));
+    EXPECT_EQ(0, outline.model.EndDepth(FakeLines(kScript)));
 
-    // A second walk over the same script changes nothing.
-    tree.ResetCounts();
-    EXPECT_EQ(kScriptOutline, Sync(tree, kScript));
-    EXPECT_EQ(0, tree.text_changes + tree.image_changes + tree.line_changes + tree.deletions);
+    // Walking the same script again changes nothing in the tree.
+    outline.tree.ResetCounts();
+    EXPECT_EQ(kScriptOutline, outline.Build(kScript));
+    EXPECT_EQ(0, outline.tree.Changes());
 }
 
 TEST(SectionOutline, EdgesOfTheWalk)
@@ -326,18 +373,121 @@ TEST(SectionOutline, EdgesOfTheWalk)
           {0, true, "Section E"},
           {1, false, "SectionEnd"}},
          {"A [8] @0 +", "  B [8] @1 +", "    C [0] @2", "  D [0] @5", "E [0] @8"}},
+        // One line closes two levels; the headers after it stand where their
+        // depths say, the outer one included.
+        {"a line closing two levels",
+         {{0, true, "SectionGroup A"},
+          {1, true, "SectionGroup B"},
+          {2, true, "Section C"},
+          {3, false, "SectionEnd"},
+          {2, false, "SectionGroupEnd ; closes two"},
+          {0, true, "Section D"},
+          {1, false, "SectionEnd"},
+          {0, true, "Function E"},
+          {1, false, "FunctionEnd"}},
+         {"A [8] @0 +", "  B [8] @1 +", "    C [0] @2", "D [0] @5", "E [1] @7"}},
+        {"a line closing two levels inside a block",
+         {{0, true, "Function A"},
+          {1, true, "  !ifdef B"},
+          {2, true, "    !ifdef C"},
+          {3, false, "    Nop"},
+          {1, false, "  !endif ; closes two"},
+          {1, true, "  !ifdef D"},
+          {2, false, "  !endif"},
+          {1, false, "FunctionEnd"}},
+         {"A [1] @0 +", "  B [5] @1 +", "    C [5] @2", "  D [5] @5"}},
+        // A header two levels deeper, then one a level deeper: both belong to
+        // the header above them, in their order.
+        {"a jump of two levels",
+         {{0, true, "Section A /* note"},
+          {2, true, "  !ifdef B"},
+          {3, false, "  !endif */"},
+          {1, true, "  !ifdef C"},
+          {2, false, "  !endif"},
+          {1, false, "SectionEnd"}},
+         {"Comments [7] @0 +", "  B [5] @1", "  C [5] @3"}},
         {"open block at the end",
          {{0, true, "Function a"}, {1, true, "  !ifdef X"}, {2, false, "    Nop"}},
          {"a [1] @0 +", "  X [5] @1"}},
+        // A stray closer takes the rest of the script out of every block:
+        // nothing below it is shown.
+        {"a line below every block",
+         {{0, true, "Section A"},
+          {1, false, "SectionEnd"},
+          {0, false, "SectionEnd"},
+          {-1, true, "Section B"},
+          {0, false, "SectionEnd"}},
+         {"A [0] @0"}},
+        {"defines at their depth",
+         {{0, true, "!ifndef GUARD"},
+          {1, false, "!define GUARD"},
+          {1, true, "!macro M"},
+          {2, false, "  !define /ifndef INNER 1"},
+          {2, false, "!macroend"},
+          {1, false, "!endif"}},
+         {"GUARD [6] @0 +", "  GUARD [3] @1", "  M [2] @2 +", "    INNER [3] @3"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeTree tree;
-        EXPECT_EQ(c.outline, Sync(tree, c.script));
+        EXPECT_EQ(c.outline, Build(c.script));
     }
 }
 
-TEST(SectionOutline, DeletingABlockReusesTheItemsInPlace)
+// The levels below are those the NSIS lexer gives (checked against it): it
+// forgets to lower the line above an "!else" when that line's first word is a
+// block word, and every later line stands a level too deep.
+TEST(SectionOutline, ElseAfterABlockWordStandsBesideItsIf)
+{
+    const struct {
+        const char* name;
+        std::vector<ScriptLine> script;
+        std::vector<std::string> outline;
+        int end_depth;
+    } cases[] = {
+        {"!endif then !else",
+         {{0, true, "!ifdef A"},
+          {1, true, "  !ifdef B"},
+          {2, false, "  !endif"},
+          {1, true, "!else"},
+          {2, false, "!endif"},
+          {1, true, "Section x"},
+          {2, false, "SectionEnd"},
+          {1, false, ""}},
+         {"A [5] @0 +", "  B [5] @1", "(end if) [4] @3", "x [0] @5"},
+         0},
+        {"!ifdef then !else, twice",
+         {{0, true, "!ifdef A"},
+          {1, true, "!else"},
+          {2, false, "!endif"},
+          {1, true, "Function f"},
+          {2, true, "  !ifndef B"},
+          {3, true, "  !else"},
+          {4, false, "  Nop"},
+          {4, false, "  !endif"},
+          {3, false, "FunctionEnd"},
+          {2, false, ""}},
+         {"A [5] @0", "(end if) [4] @1", "f [1] @3 +", "  B [6] @4", "  (end if) [4] @5"},
+         0},
+        {"a plain line before !else is lowered by the lexer",
+         {{0, true, "!ifdef A"},
+          {1, false, "Nop"},
+          {0, true, "!else"},
+          {1, false, "!endif"},
+          {0, true, "Section x"},
+          {1, false, "SectionEnd"},
+          {0, false, ""}},
+         {"A [5] @0", "(end if) [4] @2", "x [0] @4"},
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outline outline;
+        EXPECT_EQ(c.outline, outline.Build(c.script));
+        EXPECT_EQ(c.end_depth, outline.model.EndDepth(FakeLines(c.script)));
+    }
+}
+
+TEST(SectionOutline, DeletingABlockKeepsTheItemsBelowIt)
 {
     std::vector<ScriptLine> script = {
         {0, true, "Function one"},
@@ -352,34 +502,120 @@ TEST(SectionOutline, DeletingABlockReusesTheItemsInPlace)
         {1, false, "!macroend"},
         {0, false, ""},
     };
-    FakeTree tree;
+    Outline outline;
+    FakeTree& tree = outline.tree;
     ASSERT_EQ((std::vector<std::string>{"one [1] @0", "two [1] @2 +", "  X [5] @3", "three [0] @6",
                                         "four [2] @8"}),
-              Sync(tree, script));
-    std::vector<int> ids;
-    for (const auto& child : tree.Root()->children)
-        ids.push_back(child->id);
+              outline.Build(script));
+    const std::vector<int> ids = tree.TopIds();
 
     // Function two goes.
-    script.erase(script.begin() + 2, script.begin() + 6);
     tree.ResetCounts();
+    ReplaceLines(&script, &outline.model, 2, 4, {});
     EXPECT_EQ((std::vector<std::string>{"one [1] @0", "three [0] @2", "four [2] @4"}),
-              Sync(tree, script));
-    ASSERT_EQ(3u, tree.Root()->children.size());
-    // The items keep their places: the first untouched, the ones below
-    // rewritten, the last surplus one deleted, and the nested item gone with
-    // the block that held it.
-    EXPECT_EQ(ids[0], tree.Root()->children[0]->id);
-    EXPECT_EQ(ids[1], tree.Root()->children[1]->id);
-    EXPECT_EQ(ids[2], tree.Root()->children[2]->id);
-    EXPECT_EQ(2, tree.text_changes);
-    EXPECT_EQ(2, tree.image_changes);
-    // "three" moved up to the line "two" had.
+              outline.Follow(script));
+    // The first item is untouched, the changed block reuses the next item,
+    // the block below the change keeps its own item and only learns its
+    // new line, and what is left over goes.
+    EXPECT_EQ((std::vector<int>{ids[0], ids[1], ids[3]}), tree.TopIds());
+    EXPECT_EQ(1, tree.text_changes);
+    EXPECT_EQ(1, tree.image_changes);
     EXPECT_EQ(1, tree.line_changes);
     EXPECT_EQ(2, tree.deletions);
+    EXPECT_EQ(0, tree.insertions);
 
     // Every header gone: the tree empties.
     tree.ResetCounts();
-    EXPECT_TRUE(Sync(tree, {{0, false, "Name a"}}).empty());
+    ReplaceLines(&script, &outline.model, 0, static_cast<int>(script.size()),
+                 {{0, false, "Name a"}});
+    EXPECT_TRUE(outline.Follow(script).empty());
     EXPECT_EQ(3, tree.deletions);
+}
+
+TEST(SectionOutline, ChangesTouchOnlyTheItemsTheyConcern)
+{
+    std::vector<ScriptLine> base;
+    for (int i = 0; i < 50; ++i) {
+        base.push_back({0, true, "Function f" + std::to_string(i)});
+        base.push_back({1, true, "  !ifdef X" + std::to_string(i)});
+        base.push_back({2, false, "  !endif"});
+        base.push_back({1, false, "FunctionEnd"});
+    }
+    base.push_back({0, false, ""});
+
+    const struct {
+        const char* name;
+        int first;
+        int removed;
+        std::vector<ScriptLine> added;
+        // Texts, images, insertions and deletions; items below a change that
+        // adds lines learn their new lines besides.
+        int most_changes;
+        int moved_items;
+    } cases[] = {
+        // Typing in a header line renames its item in place.
+        {"rename", 40, 1, {{0, true, "Function renamed"}}, 1, 0},
+        // A new block between two others: the blocks below keep their items.
+        {"insert a block", 40, 0, {{0, true, "Section new"}, {1, false, "SectionEnd"}}, 5, 78},
+        // A nested block appears inside a function.
+        {"nest", 42, 0, {{2, true, "    !ifndef Y"}, {3, false, "    !endif"}}, 1, 78},
+        {"blank line", 10, 0, {{2, false, ""}}, 0, 94},
+        {"typing inside a block", 41, 1, {{1, true, "  !ifdef Changed"}}, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ScriptLine> script = base;
+        Outline outline;
+        FakeTree& tree = outline.tree;
+        outline.Build(script);
+        const std::vector<int> ids = tree.TopIds();
+        tree.ResetCounts();
+
+        ReplaceLines(&script, &outline.model, c.first, c.removed, c.added);
+        EXPECT_EQ(Build(script), outline.Follow(script));
+        EXPECT_FALSE(outline.model.NeedsWalk());
+        EXPECT_LE(tree.text_changes + tree.image_changes + tree.insertions + tree.deletions,
+                  c.most_changes);
+        EXPECT_EQ(c.moved_items, tree.line_changes);
+        // The blocks above and below the change keep their items.
+        const std::vector<int> now = tree.TopIds();
+        ASSERT_GE(now.size(), 49u);
+        for (size_t i = 0; i < 10; ++i)
+            EXPECT_EQ(ids[i], now[i]);
+        for (size_t i = 1; i <= 39; ++i)
+            EXPECT_EQ(ids[ids.size() - i], now[now.size() - i]);
+    }
+}
+
+TEST(SectionOutline, AWalkStopsAtTheLastLexedLine)
+{
+    FakeTree tree;
+    OrvikOutlineModel model;
+    model.MarkAll();
+    const FakeLines lines(kScript);
+    // The lexer has reached line 12 so far.
+    model.Walk(lines, 11);
+    EXPECT_TRUE(model.NeedsWalk());
+    model.SyncTree(tree, tree.Root());
+    EXPECT_EQ((std::vector<std::string>(kScriptOutline.begin(), kScriptOutline.begin() + 5)),
+              tree.Dump());
+    model.Walk(lines, INT_MAX);
+    EXPECT_FALSE(model.NeedsWalk());
+    model.SyncTree(tree, tree.Root());
+    EXPECT_EQ(kScriptOutline, tree.Dump());
+}
+
+TEST(SectionOutline, TheTreeWaitsOnlyForABlockBeingOpened)
+{
+    const struct {
+        int end_depth;
+        int synced_end_depth;
+        bool waits;
+    } cases[] = {
+        {0, 0, false}, {1, 0, true}, {2, 1, true}, {1, 1, false}, {1, 2, false}, {-1, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.end_depth) + " after " + std::to_string(c.synced_end_depth));
+        EXPECT_EQ(c.waits, OutlineSyncWaits(c.end_depth, c.synced_end_depth));
+    }
 }

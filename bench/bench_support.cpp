@@ -1,0 +1,257 @@
+#include "bench/bench_support.h"
+
+#include "bench/quiet_store.h"
+#include "editor/text_edit_ctrl.h"
+#include "editor/text_edit_document.h"
+#include "platform/spawn_linux.h"
+
+#include <wx/log.h>
+#include <wx/stc/stc.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <sys/stat.h>
+
+namespace {
+
+// A dialog would hang a child nobody looks at; the parent shows these lines.
+void PrintAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                 const wxString& msg)
+{
+    std::printf("wx assertion %s:%d in %s: %s %s\n", file.utf8_str().data(), line,
+                func.utf8_str().data(), cond.utf8_str().data(), msg.utf8_str().data());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+double MillisecondsSince(OrvikClock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(OrvikClock::now() - start).count();
+}
+
+double ThreadCpuMilliseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+void PumpEvents(int milliseconds)
+{
+    const auto start = OrvikClock::now();
+    do {
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        wxMilliSleep(5);
+    } while (MillisecondsSince(start) < milliseconds);
+}
+
+int Fail(const std::string& what)
+{
+    std::printf("error %s\n", what.c_str());
+    return 1;
+}
+
+OrvikWxSession::OrvikWxSession(wxApp* app, char* program_name)
+{
+    // The program's argv[1] is a file to open; the children's is not.
+    m_argv[0] = program_name;
+    wxApp::SetInstance(app);
+    m_started = wxEntryStart(m_argc, m_argv) && wxTheApp->CallOnInit();
+    if (m_started) {
+        wxSetAssertHandler(PrintAssert);
+        delete wxLog::SetActiveTarget(new wxLogStderr(stdout));
+    }
+}
+
+OrvikWxSession::~OrvikWxSession()
+{
+    if (m_started)
+        wxTheApp->OnExit();
+    wxEntryCleanup();
+}
+
+void OrvikGapMeter::Begin()
+{
+    m_last = OrvikClock::now();
+    m_longest = 0;
+    Start(kPeriodMs);
+}
+
+double OrvikGapMeter::Finish()
+{
+    Notify();
+    Stop();
+    return std::max(0.0, m_longest - kPeriodMs);
+}
+
+void OrvikGapMeter::Notify()
+{
+    const auto now = OrvikClock::now();
+    m_longest =
+        std::max(m_longest, std::chrono::duration<double, std::milli>(now - m_last).count());
+    m_last = now;
+}
+
+bool UseFreshXdgFolders(const std::string& root, const std::string& settings)
+{
+    const struct {
+        const char* variable;
+        const char* folder;
+    } folders[] = {
+        {"XDG_CONFIG_HOME", "config"},
+        {"XDG_DATA_HOME", "data"},
+        {"XDG_RUNTIME_DIR", "runtime"},
+    };
+    for (const auto& f : folders) {
+        const std::string path = root + "/" + f.folder;
+        if (::mkdir(path.c_str(), 0700) != 0)
+            return false;
+        ::setenv(f.variable, path.c_str(), 1);
+    }
+    return WriteQuietStore(root + "/config", settings);
+}
+
+OrvikTextEditCtrl* EditorOf(wxDocument* doc)
+{
+    auto* script = wxDynamicCast(doc, OrvikTextEditDocument);
+    return script ? script->GetEditor() : nullptr;
+}
+
+void TypeCharacter(wxStyledTextCtrl* editor, char ch)
+{
+    const wxEventType types[] = {wxEVT_KEY_DOWN, wxEVT_CHAR, wxEVT_KEY_UP};
+    for (wxEventType type : types) {
+        wxKeyEvent key(type);
+        key.m_keyCode = type == wxEVT_CHAR ? ch : std::toupper(static_cast<unsigned char>(ch));
+        key.m_uniChar = ch;
+        key.SetId(editor->GetId());
+        key.SetEventObject(editor);
+        editor->ProcessWindowEvent(key);
+    }
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+    // A paint styles the lines it shows; nothing paints while no loop runs,
+    // so style them as the paint would.
+    const int first = editor->DocLineFromVisible(editor->GetFirstVisibleLine());
+    const int last =
+        editor->DocLineFromVisible(editor->GetFirstVisibleLine() + editor->LinesOnScreen());
+    const int from = editor->PositionFromLine(std::min(first, editor->GetCurrentLine()));
+    editor->Colourise(from, editor->GetLineEndPosition(last));
+    editor->Update();
+}
+
+void MeasureKeystrokes(wxStyledTextCtrl* editor, int warm_up, int keystrokes, int between_ms)
+{
+    editor->SetFocus();
+    editor->GotoPos(editor->GetLineEndPosition(editor->GetLineCount() / 2));
+    PumpEvents(100);
+    for (int i = 0; i < warm_up + keystrokes; ++i) {
+        const auto start = OrvikClock::now();
+        TypeCharacter(editor, 'x');
+        if (i >= warm_up)
+            std::printf("keystroke_ms %.2f\n", MillisecondsSince(start));
+        PumpEvents(between_ms);
+    }
+    std::fflush(stdout);
+}
+
+int RunWarmUp(char* program_name)
+{
+    OrvikWxSession session(new OrvikBareApp, program_name);
+    return session.Started() ? 0 : Fail("cannot start wx (no display?)");
+}
+
+OrvikTempFolder::~OrvikTempFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+std::optional<std::string> MakeTempFolder()
+{
+    char folder_template[] = "/tmp/orvik-bench-XXXXXX";
+    if (!::mkdtemp(folder_template))
+        return std::nullopt;
+    return std::string(folder_template);
+}
+
+std::optional<std::string> SelfPath()
+{
+    std::error_code error;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    if (error)
+        return std::nullopt;
+    return self;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
+}
+
+std::optional<OrvikChildValues> RunChild(const std::vector<std::string>& argv, int timeout_ms)
+{
+    const std::string& mode = argv[1];
+    const std::optional<OrvikCapturedRun> run = RunCapturingOutput(argv, timeout_ms);
+    if (!run) {
+        std::printf("%s: could not start the child\n", mode.c_str());
+        return std::nullopt;
+    }
+    OrvikChildValues values;
+    std::istringstream lines(run->output);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string key;
+        double value = 0;
+        if (fields >> key >> value && key != "error" && fields.eof())
+            values.emplace(key, value);
+        else
+            std::printf("  %s: %s\n", mode.c_str(), line.c_str());
+    }
+    if (run->timed_out || run->exit_code != 0) {
+        std::printf("%s: the child %s\n", mode.c_str(), run->timed_out ? "timed out" : "failed");
+        return std::nullopt;
+    }
+    return values;
+}
+
+std::vector<double> ValuesOf(const OrvikChildValues& values, const std::string& key)
+{
+    std::vector<double> found;
+    const auto [begin, end] = values.equal_range(key);
+    for (auto it = begin; it != end; ++it)
+        found.push_back(it->second);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+double Lowest(const OrvikChildValues& values, const std::string& key)
+{
+    const std::vector<double> found = ValuesOf(values, key);
+    return found.empty() ? -1 : found.front();
+}
+
+double Median(const std::vector<double>& sorted)
+{
+    if (sorted.empty())
+        return -1;
+    const std::size_t middle = sorted.size() / 2;
+    return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+double Megabytes(double kilobytes)
+{
+    return kilobytes / 1024.0;
+}

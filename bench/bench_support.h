@@ -1,0 +1,133 @@
+// What the benchmarks that start the program in child processes share: the
+// clock, the event loop pumped by hand, the program started and ended
+// without its main loop, keystrokes as the event loop delivers them, and the
+// parent's side (children run, their "key value" lines collected).
+#pragma once
+
+#include <wx/app.h>
+#include <wx/string.h>
+#include <wx/timer.h>
+
+#include <chrono>
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+
+class wxDocument;
+class wxStyledTextCtrl;
+class OrvikTextEditCtrl;
+
+using OrvikClock = std::chrono::steady_clock;
+
+double MillisecondsSince(OrvikClock::time_point start);
+// The CPU time of this thread: less disturbed than the wall clock by other
+// work on the machine.
+double ThreadCpuMilliseconds();
+// Runs the event loop by hand for about the given time.
+void PumpEvents(int milliseconds);
+// Prints "error <what>" for the parent and returns 1.
+int Fail(const std::string& what);
+
+// The child's wx set-up and clean-up around one measurement.
+class OrvikWxSession {
+public:
+    OrvikWxSession(wxApp* app, char* program_name);
+    ~OrvikWxSession();
+    OrvikWxSession(const OrvikWxSession&) = delete;
+    OrvikWxSession& operator=(const OrvikWxSession&) = delete;
+
+    bool Started() const { return m_started; }
+
+private:
+    int m_argc = 1;
+    char* m_argv[2] = {nullptr, nullptr};
+    bool m_started = false;
+};
+
+class OrvikBareApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+// The program's own application, started and ended by hand as the window
+// tests do, without its main loop.
+class OrvikBenchApp : public OrvikApp {
+public:
+    bool OnInit() override { return true; }
+    int OnExit() override
+    {
+        ShutDown();
+        return 0;
+    }
+};
+
+// Ticks every few milliseconds; a tick that comes late shows how long the
+// loop was kept from turning. (A faster timer would starve the loop's idle
+// work, where wx hands out queued events.)
+class OrvikGapMeter : public wxTimer {
+public:
+    static constexpr int kPeriodMs = 5;
+
+    void Begin();
+    // The longest gap, counting the one still open now.
+    double Finish();
+    void Notify() override;
+
+private:
+    OrvikClock::time_point m_last;
+    double m_longest = 0;
+};
+
+// Points the XDG folders into `root` with a settings store that asks
+// nothing at start; `settings` is appended to the store.
+bool UseFreshXdgFolders(const std::string& root, const std::string& settings = std::string());
+
+OrvikTextEditCtrl* EditorOf(wxDocument* doc);
+
+// The key path of one typed character: key down, char, key up, then what
+// the event loop would do before the next key (pending events, one idle
+// pass, the repaint of the visible lines).
+void TypeCharacter(wxStyledTextCtrl* editor, char ch);
+// Types at the end of the middle line, letting the loop run between keys as
+// it would between a person's keystrokes; prints "keystroke_ms" for each key
+// after the warm-up ones.
+void MeasureKeystrokes(wxStyledTextCtrl* editor, int warm_up, int keystrokes, int between_ms);
+// The first GTK client on a fresh X server loads the GL libraries to choose
+// the visuals and leaves the answer on the root window (GDK_VISUALS); every
+// later client reads it. On a desktop that has run a GTK program this has
+// happened long ago, so one throw-away start comes before the measured ones.
+int RunWarmUp(char* program_name);
+
+// Removes its folder, with everything in it, when it goes.
+class OrvikTempFolder {
+public:
+    explicit OrvikTempFolder(std::string path) : m_path(std::move(path)) {}
+    ~OrvikTempFolder();
+    OrvikTempFolder(const OrvikTempFolder&) = delete;
+    OrvikTempFolder& operator=(const OrvikTempFolder&) = delete;
+
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// A new folder under /tmp for the run.
+std::optional<std::string> MakeTempFolder();
+// This benchmark's own binary, to start its children.
+std::optional<std::string> SelfPath();
+bool WriteWholeFile(const std::string& path, const std::string& bytes);
+
+using OrvikChildValues = std::multimap<std::string, double>;
+
+// Runs a child and collects its "key value" lines; other lines are shown.
+std::optional<OrvikChildValues> RunChild(const std::vector<std::string>& argv, int timeout_ms);
+// Sorted.
+std::vector<double> ValuesOf(const OrvikChildValues& values, const std::string& key);
+double Lowest(const OrvikChildValues& values, const std::string& key);
+double Median(const std::vector<double>& sorted);
+double Megabytes(double kilobytes);

@@ -1,0 +1,222 @@
+#include "designplate/outline_updater.h"
+
+#include "designplate/tree_panel.h"
+
+#include <wx/stc/stc.h>
+
+#include <algorithm>
+
+namespace {
+
+using OrvikClock = std::chrono::steady_clock;
+
+// A run of the lexer that ends at the start of a line sets that line's level
+// to the level after the line above, without its header flag. For a line that
+// neither opens nor closes anything that is its own level: the run leaves the
+// control's levels as a run over the whole text would, and the line's level
+// before and after the run tells whether the lines below fold as before.
+bool IsFlatLevel(int level)
+{
+    return (level & kFoldLevelHeaderFlag) == 0 &&
+           (level & kFoldLevelNumberMask) == ((level >> 16) & kFoldLevelNumberMask);
+}
+
+// How long the tree waits for a block being typed to close before it shows
+// the script as it is: a script may never close it.
+constexpr std::chrono::seconds kOutlineWaitLimit{2};
+// How often a long pass shows its progress: each time the tree lays out all
+// its items.
+constexpr std::chrono::milliseconds kPassSyncInterval{150};
+// Aim of one lexer run, so that a step keeps its budget.
+constexpr double kPieceMilliseconds = 4.0;
+
+} // namespace
+
+OrvikOutlineUpdater::OrvikOutlineUpdater(wxStyledTextCtrl* editor, wxTreeCtrl* tree)
+    : m_editor(editor), m_tree(tree)
+{
+    Restart();
+}
+
+void OrvikOutlineUpdater::Restart()
+{
+    m_model.MarkAll();
+    m_lexed_to = 0;
+    m_lex_from = 0;
+    m_changed_to = -1;
+    m_pieces = 0;
+    m_full_pass = true;
+    m_waiting = false;
+}
+
+bool OrvikOutlineUpdater::HasPendingWork() const
+{
+    return !LexingDone() || m_model.NeedsWalk() ||
+           (m_model.NeedsTreeSync() && (!m_waiting || WaitedEnough()));
+}
+
+bool OrvikOutlineUpdater::WaitedEnough() const
+{
+    return OrvikClock::now() - m_last_change >= kOutlineWaitLimit;
+}
+
+int OrvikOutlineUpdater::LastValidLine() const
+{
+    const int relex = m_lex_from == INT_MAX ? INT_MAX : m_lex_from - 1;
+    const int below = std::min(relex, m_lexed_to);
+    return below == INT_MAX ? INT_MAX : below - 1;
+}
+
+void OrvikOutlineUpdater::OnModified(wxStyledTextEvent& event)
+{
+    const int type = event.GetModificationType();
+    if (type & (wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT)) {
+        const int line = m_editor->LineFromPosition(event.GetPosition());
+        const int added = event.GetLinesAdded();
+        m_model.TextChanged(line, added);
+        m_lexed_to = MovedLine(m_lexed_to, line, added);
+        m_lex_from = std::min(MovedLine(m_lex_from, line, added), line);
+        m_changed_to = std::max(MovedLine(m_changed_to, line, added), line + std::max(added, 0));
+        m_pieces = 0;
+        m_waiting = false;
+        m_last_change = OrvikClock::now();
+    } else if (type & wxSTC_MOD_CHANGEFOLD) {
+        // Lexed by someone else (a paint after a change, a new lex of the
+        // whole text): this pass has to see the line again.
+        const int line = event.GetLine();
+        m_model.LevelsChanged(line, line);
+        m_lex_from = std::min(m_lex_from, line);
+        m_changed_to = std::max(m_changed_to, line);
+        m_pieces = 0;
+        m_waiting = false;
+    }
+}
+
+void OrvikOutlineUpdater::Step(bool force, std::chrono::milliseconds budget)
+{
+    if (force)
+        Restart();
+    const auto deadline = OrvikClock::now() + budget;
+    OrvikEditorOutlineLines lines(m_editor);
+    for (;;) {
+        if (!LexingDone())
+            LexPiece(deadline);
+        m_model.Walk(OrvikEditorOutlineLines(m_editor), LastValidLine());
+        if (LexingDone() || OrvikClock::now() >= deadline)
+            break;
+    }
+    const bool complete = LexingDone() && !m_model.NeedsWalk();
+    if (m_full_pass) {
+        if (m_model.NeedsTreeSync() &&
+            (complete || OrvikClock::now() - m_last_sync >= kPassSyncInterval))
+            SyncTree();
+        if (complete) {
+            m_full_pass = false;
+            m_synced_end_depth = m_model.EndDepth(lines);
+        }
+        return;
+    }
+    if (!complete || !m_model.NeedsTreeSync())
+        return;
+    const int end_depth = m_model.EndDepth(lines);
+    if (OutlineSyncWaits(end_depth, m_synced_end_depth) && !WaitedEnough()) {
+        m_waiting = true;
+        return;
+    }
+    SyncTree();
+    m_synced_end_depth = end_depth;
+}
+
+void OrvikOutlineUpdater::LexPiece(OrvikClock::time_point deadline)
+{
+    const int count = m_editor->GetLineCount();
+    const int first = std::max(0, std::min(m_lex_from, count) - 1);
+    // Below the lines lexed by a paint since the change, and below the
+    // changed lines, the old levels and styles are still those of the text
+    // as it was: where the new run ends in the same state, nothing below
+    // changed.
+    const int settles_from =
+        std::max({first, m_editor->LineFromPosition(m_editor->GetEndStyled()), m_changed_to});
+    int last = first + m_piece_lines;
+    if (settles_from + 1 < m_lexed_to) {
+        // First the least run that can tell; longer ones when it could not.
+        last = m_pieces == 0 ? settles_from : std::max(last, settles_from);
+    }
+    last = std::min(QuietLineAfter(last), count) - 1;
+    ++m_pieces;
+
+    const auto started = OrvikClock::now();
+    if (last + 1 >= count) {
+        Colourise(first, m_editor->GetLength());
+        m_model.LevelsChanged(first, count - 1);
+        m_lex_from = INT_MAX;
+        m_lexed_to = INT_MAX;
+        m_changed_to = -1;
+    } else {
+        const int next = last + 1;
+        const bool may_settle = next < m_lexed_to && last >= settles_from;
+        const int old_level = m_editor->GetFoldLevel(next);
+        const int line_end = m_editor->PositionFromLine(next) - 1;
+        const int old_style = m_editor->GetStyleAt(line_end);
+        Colourise(first, m_editor->PositionFromLine(next));
+        m_model.LevelsChanged(first, last);
+        if (may_settle && m_editor->GetFoldLevel(next) == old_level &&
+            m_editor->GetStyleAt(line_end) == old_style) {
+            // What lies below is styled and folded as before; the control
+            // need not lex it again.
+            m_lex_from = m_lexed_to;
+            m_changed_to = -1;
+            m_editor->StartStyling(m_lexed_to == INT_MAX ? m_editor->GetLength()
+                                                         : m_editor->PositionFromLine(m_lexed_to));
+        } else {
+            m_lex_from = next;
+            if (m_lexed_to != INT_MAX && next > m_lexed_to)
+                m_lexed_to = next;
+        }
+    }
+
+    const double elapsed =
+        std::chrono::duration<double, std::milli>(OrvikClock::now() - started).count();
+    const double lines = last - first + 1;
+    const double left =
+        std::chrono::duration<double, std::milli>(deadline - OrvikClock::now()).count();
+    const double aim = std::clamp(left, 1.0, kPieceMilliseconds);
+    m_piece_lines =
+        static_cast<int>(std::clamp(lines * aim / std::max(elapsed, 0.05), 256.0, 1048576.0));
+}
+
+int OrvikOutlineUpdater::QuietLineAfter(int line) const
+{
+    OrvikEditorOutlineLines lines(m_editor);
+    const int count = m_editor->GetLineCount();
+    constexpr int kLookAhead = 64;
+    int quiet = line + 1;
+    for (int looked = 0; quiet < count; ++quiet, ++looked) {
+        // Stopping above an "!else" would miss the lowering of the line above.
+        if (StartsWithElse(lines.GetLineBytes(quiet)))
+            continue;
+        if (looked >= kLookAhead || IsFlatLevel(m_editor->GetFoldLevel(quiet)))
+            break;
+    }
+    return quiet;
+}
+
+void OrvikOutlineUpdater::Colourise(int first_line, int end_position)
+{
+    // Every line lexed here is walked anyway; the notifications of its new
+    // styles and levels would only cost time.
+    const int mask = m_editor->GetModEventMask();
+    m_editor->SetModEventMask(
+        mask & ~(wxSTC_MOD_CHANGEFOLD | wxSTC_MOD_CHANGEMARKER | wxSTC_MOD_CHANGESTYLE));
+    m_editor->Colourise(m_editor->PositionFromLine(first_line), end_position);
+    m_editor->SetModEventMask(mask);
+}
+
+void OrvikOutlineUpdater::SyncTree()
+{
+    {
+        OrvikSectionTreeItems items(m_tree);
+        m_model.SyncTree(items, m_tree->GetRootItem().GetID());
+    }
+    m_last_sync = OrvikClock::now();
+}
