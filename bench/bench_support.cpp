@@ -3,7 +3,7 @@
 #include "bench/quiet_store.h"
 #include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_document.h"
-#include "platform/spawn_linux.h"
+#include "platform/child_process.h"
 
 #include <wx/log.h>
 #include <wx/stc/stc.h>

@@ -11,7 +11,7 @@
 #include "app/app.h"
 #include "app/menus.h"
 #include "bench/bench_stats.h"
-#include "platform/spawn_linux.h"
+#include "platform/child_process.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>
