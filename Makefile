@@ -24,8 +24,9 @@ release: setup
 run: release
 	$(RELEASE_DIR)/app/orvik-lum
 
+# The benchmarks are built with the tests, not run, so that they keep building.
 build-test: setup
-	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DORVIK_SANITIZE=ON
+	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DORVIK_SANITIZE=ON -DORVIK_BENCH=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
 check: build-test
