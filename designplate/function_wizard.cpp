@@ -220,9 +220,12 @@ void OrvikFunctionWizard::OnCheck(wxCommandEvent& event)
 void OrvikFunctionWizard::CascadeLevels(int row, bool checked)
 {
     std::vector<int> levels;
-    for (int i = 0; i < m_params.GetCount(); ++i)
+    std::vector<bool> optional;
+    for (int i = 0; i < m_params.GetCount(); ++i) {
         levels.push_back(m_params.GetLevel(i));
-    for (const int other : CascadeRows(levels, row, checked)) {
+        optional.push_back(m_params.IsOptional(i));
+    }
+    for (const int other : CascadeRows(levels, optional, row, checked)) {
         if (wxCheckBox* check = GetCheckBox(other))
             check->SetValue(checked);
         EnableRow(other, checked);
