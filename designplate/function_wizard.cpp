@@ -84,7 +84,10 @@ wxEND_EVENT_TABLE()
         sizer->Add(3, 3);
     }
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxBOTTOM | wxLEFT, 3);
+    auto* ok = new wxButton(this, wxID_OK, "OK");
+    // Enter anywhere in the dialog presses it.
+    ok->SetDefault();
+    buttons->Add(ok, 0, wxBOTTOM | wxLEFT, 3);
     buttons->Add(0, 0, 1, wxEXPAND);
     buttons->Add(new wxStaticText(this, wxID_ANY, "Press F1 for Help"), 0, wxALIGN_CENTER_VERTICAL,
                  0);
@@ -112,8 +115,19 @@ wxEND_EVENT_TABLE()
             event.Skip();
         });
     }
+    // GTK leaves the keyboard with the wizard while its popup is open: the
+    // keys that work a list go to the popup.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (m_popup && m_popup->IsShown() && m_popup->HandleKey(event.GetKeyCode()))
+            return;
+        event.Skip();
+    });
     SetTitle("Function Wizard - " + m_params.GetName());
-    SetIcon(LoadProgramIcons().GetIcon(wxSize(32, 32)));
+    // The frame's icons are decoded already; decoding them again costs more
+    // than building the rest of the dialog.
+    const OrvikFrame* frame = GetMainFrame();
+    const wxIconBundle icons = frame ? frame->GetIcons() : LoadProgramIcons();
+    SetIcon(icons.GetIcon(wxSize(32, 32)));
 }
 
 OrvikFunctionWizard::~OrvikFunctionWizard()
@@ -274,7 +288,7 @@ void OrvikFunctionWizard::OnSelect(wxCommandEvent& event)
         m_popup->SetTarget(text);
         for (wxString option = first; !option.empty(); option = m_params.NextOption())
             m_popup->AddOption(option);
-        m_popup->Show(true);
+        m_popup->Popup(m_popup->GetList());
         break;
     }
     case kSelectFileListMenu: {
