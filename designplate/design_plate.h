@@ -8,10 +8,10 @@
 class wxHelpEvent;
 class wxListEvent;
 class wxPanel;
-class wxTipWindow;
 class wxTreeEvent;
 class wxTreeItemId;
 class OrvikFunctionList;
+class OrvikFunctionTips;
 class OrvikTextEditCtrl;
 class OrvikTreePanel;
 
@@ -100,4 +100,4 @@ private:
 wxString PlateTextFilePath(const wxString& install_folder, const wxString& name);
 
 // The "Function Tips" window while it is open, else null.
-wxTipWindow* GetFunctionTipsWindow();
+OrvikFunctionTips* GetFunctionTipsWindow();

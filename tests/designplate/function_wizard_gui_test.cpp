@@ -714,4 +714,3 @@ TEST_F(WizardTest, ACommandDroppedOnALineGoesInThroughTheWizard)
                   }));
     EXPECT_EQ("Section\n  Nop\n  DetailPrint \"dropped\"\n  Nop\nSectionEnd\n", editor->GetText());
 }
-
