@@ -33,3 +33,12 @@ wxArrayString SplitString(const wxString& text, const wxString& separator)
     pieces.Add(text.Mid(start));
     return pieces;
 }
+
+wxString AsciiLower(const wxString& text)
+{
+    wxString lower;
+    lower.reserve(text.length());
+    for (const wxUniChar c : text)
+        lower += c >= 'A' && c <= 'Z' ? wxUniChar(c.GetValue() + ('a' - 'A')) : c;
+    return lower;
+}

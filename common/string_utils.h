@@ -13,3 +13,7 @@ int FindSubstring(const wxString& text, const wxString& pattern, bool case_sensi
 // The pieces between occurrences of the separator, empty pieces included, so
 // n separators give n + 1 pieces. An empty separator gives the whole text.
 wxArrayString SplitString(const wxString& text, const wxString& separator);
+
+// The text with only A to Z lowered, whatever the locale: NSIS names compare
+// this way, while a Turkish locale would lower "I" to a dotless i.
+wxString AsciiLower(const wxString& text);

@@ -8,8 +8,10 @@
 #include "app/frame.h"
 #include "common/hyperlink.h"
 #include "common/script_tokenizer.h"
+#include "common/string_utils.h"
 #include "common/wizard_data_object.h"
 #include "designplate/function_list.h"
+#include "designplate/function_tips.h"
 #include "designplate/section_outline.h"
 #include "designplate/tree_panel.h"
 #include "editor/doc_manager.h"
@@ -28,17 +30,19 @@
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/statline.h>
-#include <wx/tipwin.h>
+
+#include <algorithm>
 
 namespace {
 
-// Commands the list leaves out, in lower case. The last one is spelled as it
-// always was, so the API's "UninstallEXEName" stays listed.
+// Commands the list leaves out, in lower case: makensis refuses the first
+// two and the last whatever their arguments; the subsections are
+// SectionGroup's old names.
 const char* const kHiddenFunctions[] = {"dirshow", "langstringup", "subsection", "subsectionend",
-                                        "uninstalleexename"};
+                                        "uninstallexename"};
 
 // The tip window clears this when it closes.
-wxTipWindow* g_function_tips = nullptr;
+OrvikFunctionTips* g_function_tips = nullptr;
 
 OrvikTextEditCtrl* CurrentEditor()
 {
@@ -54,7 +58,7 @@ OrvikSectionTree* SectionTreeOf(OrvikTextEditCtrl* editor)
 
 bool IsHiddenFunction(const wxString& name)
 {
-    const wxString lower = name.Lower();
+    const wxString lower = AsciiLower(name);
     for (const char* hidden : kHiddenFunctions) {
         if (lower == hidden)
             return true;
@@ -311,7 +315,9 @@ bool OrvikDesignPlate::FillFunctionList(const wxArrayString& names)
 void OrvikDesignPlate::FitFunctionColumn()
 {
     if (m_function_list && m_function_list->GetColumnCount() > 0)
-        m_function_list->SetColumnWidth(0, GetSize().x - 36);
+        // Never negative: -1 and -2 would ask the list to size the column
+        // itself.
+        m_function_list->SetColumnWidth(0, std::max(GetSize().x - 36, 0));
 }
 
 void OrvikDesignPlate::OnSize(wxSizeEvent& event)
@@ -359,10 +365,12 @@ void OrvikDesignPlate::OnFunctionTips(wxCommandEvent&)
                           "Double Click:\n"
                           "1. Place the cursor on the line you wish to insert.\n"
                           "2. Double click the Function you wish to insert.";
-    g_function_tips = new wxTipWindow(wxTheApp->GetTopWindow(), text, 300, &g_function_tips);
+    if (g_function_tips)
+        g_function_tips->Close();
+    g_function_tips = new OrvikFunctionTips(wxTheApp->GetTopWindow(), text, 300, &g_function_tips);
 }
 
-wxTipWindow* GetFunctionTipsWindow()
+OrvikFunctionTips* GetFunctionTipsWindow()
 {
     return g_function_tips;
 }

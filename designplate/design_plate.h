@@ -9,10 +9,10 @@ class wxHelpEvent;
 class wxIdleEvent;
 class wxListEvent;
 class wxPanel;
-class wxTipWindow;
 class wxTreeEvent;
 class wxTreeItemId;
 class OrvikFunctionList;
+class OrvikFunctionTips;
 class OrvikTextEditCtrl;
 class OrvikTreePanel;
 
@@ -102,4 +102,4 @@ private:
 wxString PlateTextFilePath(const wxString& install_folder, const wxString& name);
 
 // The "Function Tips" window while it is open, else null.
-wxTipWindow* GetFunctionTipsWindow();
+OrvikFunctionTips* GetFunctionTipsWindow();

@@ -1,5 +1,8 @@
 #include "designplate/function_params.h"
 
+#include "common/string_utils.h"
+
+#include <wx/arrstr.h>
 #include <wx/datetime.h>
 #include <wx/intl.h>
 
@@ -21,10 +24,22 @@ constexpr const char kFolderChoices[] =
     "$COOKIES;$HISTORY;Browse Folder...;$PROFILE;$ADMINTOOLS;$RESOURCES;$RESOURCES_LOCALIZED;"
     "$CDBURN_AREA;$HWNDPARENT;$PLUGINSDIR;";
 
-constexpr const char kShowModes[] =
-    "SW_HIDE;SW_SHOWNORMAL;SW_SHOWMINIMIZED;SW_SHOWMAXIMIZED;SW_MAXIMIZE;SW_SHOWNOACTIVATE;"
-    "SW_SHOW;SW_MINIMIZE;SW_SHOWMINNOACTIVE;SW_SHOWNA;SW_RESTORE;SW_SHOWDEFAULT;"
-    "SW_FORCEMINIMIZE";
+// The show modes each command takes: makensis knows three names for a
+// shortcut and eight for ExecShell; ShowWindow takes the number, which
+// WinMessages.nsh defines under these names (a bare name would read as 0).
+constexpr const char kShortcutShowModes[] = "SW_SHOWNORMAL;SW_SHOWMAXIMIZED;SW_SHOWMINIMIZED";
+constexpr const char kShellShowModes[] =
+    "SW_SHOWDEFAULT;SW_SHOWNORMAL;SW_SHOWMAXIMIZED;SW_SHOWMINIMIZED;SW_HIDE;SW_SHOW;"
+    "SW_SHOWMINNOACTIVE;SW_SHOWNA";
+constexpr const char kWindowShowModes[] =
+    "${SW_HIDE};${SW_SHOWNORMAL};${SW_SHOWMINIMIZED};${SW_SHOWMAXIMIZED};${SW_MAXIMIZE};"
+    "${SW_SHOWNOACTIVATE};${SW_SHOW};${SW_MINIMIZE};${SW_SHOWMINNOACTIVE};${SW_SHOWNA};"
+    "${SW_RESTORE};${SW_SHOWDEFAULT};${SW_FORCEMINIMIZE}";
+
+// Comparisons: of an !if, and of the exit code of a command run while
+// compiling.
+constexpr const char kIfComparisons[] = "==;!=;S==;S!=;=;<>;<=;<;>;>=;&;&&;||";
+constexpr const char kExitCodeComparisons[] = "=;<>;<;>";
 
 constexpr const char kRootKeys[] =
     "Browse Registry...;HKEY_CLASSES_ROOT;HKEY_LOCAL_MACHINE;HKEY_CURRENT_USER;HKEY_USERS;"
@@ -43,9 +58,11 @@ bool Contains(const wxString& text, const char* part)
     return text.find(part) != wxString::npos;
 }
 
+// A fixed word written unchanged: a "/" option, or the "!" that negates an
+// "!if".
 bool IsSwitch(const wxString& token)
 {
-    return token.StartsWith("/");
+    return token.StartsWith("/") || token == "!";
 }
 
 // How the argument is written when no rule decides otherwise.
@@ -53,10 +70,36 @@ int DefaultValueKind(const wxString& token)
 {
     if (IsSwitch(token))
         return kValueSwitch;
+    // Words that name free text, which may hold blanks.
+    const wxString lower = AsciiLower(token);
     if (Contains(token, "text") || Contains(token, "message") || Contains(token, "name") ||
-        Contains(token, "string") || token == "entry" || token == "subkey")
+        Contains(token, "string") || token == "entry" || token == "subkey" ||
+        Contains(lower, "title") || Contains(lower, "comment") || Contains(lower, "face"))
         return kValueQuoted;
     return kValuePlain;
+}
+
+// A switch written in one of a few forms, "/TRIM(LEFT|RIGHT)" or
+// "/CHARSET=(ACP|OEM)": every form in full ("/TRIMLEFT;/TRIMRIGHT").
+std::optional<wxString> SwitchForms(const wxString& token)
+{
+    const std::size_t open = token.find('(');
+    if (!token.StartsWith("/") || open == wxString::npos || !token.EndsWith(")"))
+        return std::nullopt;
+    const wxString name = token.Left(open);
+    wxString forms;
+    for (const wxString& form : wxSplit(token.Mid(open + 1, token.length() - open - 2), '|')) {
+        if (!forms.empty())
+            forms += ";";
+        forms += name + form;
+    }
+    return forms;
+}
+
+// A switch with a value of the user's, "/LANG=lang_id".
+bool IsValuedSwitch(const wxString& token)
+{
+    return token.StartsWith("/") && Contains(token, "=");
 }
 
 wxString Trimmed(const wxString& text)
@@ -210,9 +253,11 @@ wxString OrvikFunctionParams::NextOption()
 
 bool OrvikFunctionParams::ParseSyntax(const wxString& syntax)
 {
-    const wxString command = m_name.Lower();
+    const wxString command = AsciiLower(m_name);
+    // Commands makensis no longer takes in any form, and SectionGroup's old
+    // name.
     if (command == "dirshow" || command == "langstringup" || command == "subsection" ||
-        command == "uninstallerexename")
+        command == "uninstallexename")
         return false;
 
     // A few commands get fixed lists; their syntax lines say too little.
@@ -229,8 +274,10 @@ bool OrvikFunctionParams::ParseSyntax(const wxString& syntax)
         return add_all({{"ifdef|ifndef|ifmacrodef|ifmacrondef", 1}, {"symbols", 1}});
     if (command == "!macro" || command == "!insertmacro")
         return add_all({{"macro_name", 0}, {"parameters", 1}});
-    if (command == "sectionin")
-        return add_all({{"insttype_index's", kLevelNone}, {"RO", kLevelNone}});
+    // makensis refuses a bare SectionIn: the index is asked for, "RO" is
+    // added on request.
+    if (command == "sectionin" || command == "sectioninsttype")
+        return add_all({{"insttype_index's", 0}, {"RO", kLevelNone}});
     if (command == "spacetexts")
         return add_all({{"required_text", 1}, {"available_text", 2}});
     if (command == "installcolors")
@@ -250,24 +297,30 @@ bool OrvikFunctionParams::ParseSyntax(const wxString& syntax)
 
     // Every other command: the words of its syntax line. Brackets open
     // optional levels; "]" never closes one, so [a] [b] gives b the deeper
-    // level and the wizard makes b imply a.
+    // level and the wizard makes b imply a. A word outside every bracket is
+    // required, whatever groups came before it ("[flags] verb file").
     const wxString text = syntax.Mid(m_name.length() + 1);
     int level = 0;
     int saved_level = 0;
+    int depth = 0;
+    auto word_level = [&] { return depth == 0 ? 0 : level; };
     bool after_bar = false; // alternatives after "|" are not offered
     std::size_t start = 0;
     auto token_to = [&](std::size_t end) { return Trimmed(text.Mid(start, end - start)); };
-    // A finished word. "un." and "-" in brackets are prefixes: they undo the
-    // level their "[" opened.
-    auto take = [&](const wxString& token, bool bar_counts) {
+    // "un." and "-" in brackets are prefixes: they undo the level their "["
+    // opened, but never below the outermost level.
+    auto lower_level = [&] { level = std::max(level - 1, 0); };
+    // A finished word; a bar is never a parameter, even at the line's end.
+    auto take = [&](const wxString& token) {
         if (token.empty())
             return;
-        if (bar_counts && token == "|")
+        if (token == "|")
             after_bar = true;
         else if (token == "un.")
-            --level;
-        else if (!after_bar)
-            AddParameter(token, level);
+            lower_level();
+        else if (!after_bar && AddParameter(token, word_level()) && depth == 0 && IsSwitch(token))
+            // A switch outside brackets is part of the syntax ("/REGEDIT5").
+            SetOptional(m_count - 1, false);
     };
 
     std::size_t i = 0;
@@ -276,15 +329,17 @@ bool OrvikFunctionParams::ParseSyntax(const wxString& syntax)
         const wxUniChar c = text[i];
         if (c == '$' && i + 1 < text.length() && text[i + 1] == '(') {
             // A language string is one parameter, blanks and all, and is
-            // offered even after a "|".
+            // offered even after a "|"; an unclosed one ends with its line.
+            const std::size_t line_end = std::min(text.find('\n', i), text.length());
             const std::size_t close = text.find(')', i);
-            const std::size_t end = close == wxString::npos ? text.length() : close + 1;
-            AddParameter(Trimmed(text.Mid(i, end - i)), level);
+            const std::size_t end = close < line_end ? close + 1 : line_end;
+            AddParameter(Trimmed(text.Mid(i, end - i)), word_level());
             i = end;
             start = i;
             continue;
         }
         if (c == '[') {
+            ++depth;
             if (i + 1 < text.length() && text[i + 1] == '/') {
                 if (command == "messagebox") {
                     saved_level = level;
@@ -297,23 +352,24 @@ bool OrvikFunctionParams::ParseSyntax(const wxString& syntax)
         } else if (c == ']') {
             const wxString token = token_to(i);
             if (token == "un." || token == "-")
-                --level;
+                lower_level();
             else
-                take(token, false);
+                take(token);
             if (level == kLevelMessageBoxDefault)
                 level = saved_level;
+            depth = std::max(depth - 1, 0);
             start = i + 1;
         } else if (c == ' ' || c == '\t') {
-            take(token_to(i), true);
+            take(token_to(i));
             start = i + 1;
         } else if (c == '\n') {
-            take(token_to(i), false);
+            take(token_to(i));
             line_ended = true;
         }
         ++i;
     }
     if (!line_ended)
-        take(token_to(text.length()), false);
+        take(token_to(text.length()));
 
     if (m_name.StartsWith("FileErrorText"))
         m_count = std::min(m_count, 1);
@@ -353,8 +409,10 @@ void OrvikFunctionParams::Classify(int k, const wxString& token)
             m_options[k] = token;
     };
 
-    if (token == "/TRIM(LEFT|RIGHT|CENTER)") {
-        set(kValuePlain, kSelectOption, "/TRIMLEFT;/TRIMRIGHT;/TRIMCENTER");
+    if (const std::optional<wxString> forms = SwitchForms(token)) {
+        set(kValuePlain, kSelectOption, *forms);
+    } else if (IsValuedSwitch(token)) {
+        set(kValuePlain, kSelectNone, wxString());
     } else if (token == "RO") {
         set(kValueSwitch, kSelectNone, "RO");
         m_param_name[k] = "read-only section";
@@ -365,7 +423,13 @@ void OrvikFunctionParams::Classify(int k, const wxString& token)
         set(kValuePlain, kSelectOption, options);
         m_param_name[k] = wxGetTranslation("Select option: ") + token;
     } else if (token == "showmode" || token == "show_state") {
-        set_default(kSelectOption, kShowModes);
+        const wxString command = AsciiLower(m_name);
+        set_default(kSelectOption, command == "createshortcut"     ? kShortcutShowModes
+                                   : command.StartsWith("execshell") ? kShellShowModes
+                                                                     : kWindowShowModes);
+    } else if (token == "comparison") {
+        set_default(kSelectOption,
+                    AsciiLower(m_name) == "!if" ? kIfComparisons : kExitCodeComparisons);
     } else if (token == "root_key" || token == "rootkey") {
         set_default(kSelectOption, kRootKeys);
     } else if (Contains(token, "function") && m_name != "Function") {
@@ -377,9 +441,12 @@ void OrvikFunctionParams::Classify(int k, const wxString& token)
     } else if (Contains(token, "directory_page")) {
         m_value_kind[k] = kValueQuoted;
     } else if (Contains(token, "return")) {
-        set(kValuePlain, kSelectOption, "IDOK;IDYES;IDNO;IDABORT;IDRETRY;IDCANCEL;IDIGNORE;0");
+        // A return check may be 0; the silent default ("/SD return") may not.
+        const wxString answers = "IDOK;IDYES;IDNO;IDABORT;IDRETRY;IDCANCEL;IDIGNORE";
+        set(kValuePlain, kSelectOption, token == "return" ? answers : answers + ";0");
     } else if (token == "output_path") {
-        set(kValuePlain, kSelectOption, kFolderChoices);
+        // Quoted: a folder may hold blanks.
+        set(kValueQuoted, kSelectOption, kFolderChoices);
     } else if (Contains(token, "user_var") || token == "hwnd" || token == "output" ||
                token == "val1" || token == "val2" || token == "input" || token == "retval" ||
                (token == "index" && Contains(m_name, "Reg"))) {
@@ -431,8 +498,11 @@ void OrvikFunctionParams::Classify(int k, const wxString& token)
     } else if (Contains(token, "color")) {
         set(kValuePlain, kSelectColour, wxString());
     } else if (token == "parameters") {
-        m_value_kind[k] = kValueQuoted;
-    } else if (Contains(token, "caption") || Contains(token.Lower(), "text")) {
+        // A macro's parameters are several words, written as typed.
+        const wxString command = AsciiLower(m_name);
+        m_value_kind[k] = command == "!macro" || command == "!insertmacro" ? kValuePlain
+                                                                           : kValueQuoted;
+    } else if (Contains(token, "caption") || Contains(AsciiLower(token), "text")) {
         m_value_kind[k] = kValueQuoted;
     } else {
         set_default(kSelectNone, wxString());

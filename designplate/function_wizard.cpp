@@ -84,7 +84,10 @@ wxEND_EVENT_TABLE()
         sizer->Add(3, 3);
     }
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxBOTTOM | wxLEFT, 3);
+    auto* ok = new wxButton(this, wxID_OK, "OK");
+    // Enter anywhere in the dialog presses it.
+    ok->SetDefault();
+    buttons->Add(ok, 0, wxBOTTOM | wxLEFT, 3);
     buttons->Add(0, 0, 1, wxEXPAND);
     buttons->Add(new wxStaticText(this, wxID_ANY, "Press F1 for Help"), 0, wxALIGN_CENTER_VERTICAL,
                  0);
@@ -112,6 +115,13 @@ wxEND_EVENT_TABLE()
             event.Skip();
         });
     }
+    // GTK leaves the keyboard with the wizard while its popup is open: the
+    // keys that work a list go to the popup.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (m_popup && m_popup->IsShown() && m_popup->HandleKey(event.GetKeyCode()))
+            return;
+        event.Skip();
+    });
     SetTitle("Function Wizard - " + m_params.GetName());
     wxIcon icon;
     icon.CopyFromBitmap(LoadProgramIcon(32));
@@ -222,9 +232,12 @@ void OrvikFunctionWizard::OnCheck(wxCommandEvent& event)
 void OrvikFunctionWizard::CascadeLevels(int row, bool checked)
 {
     std::vector<int> levels;
-    for (int i = 0; i < m_params.GetCount(); ++i)
+    std::vector<bool> optional;
+    for (int i = 0; i < m_params.GetCount(); ++i) {
         levels.push_back(m_params.GetLevel(i));
-    for (const int other : CascadeRows(levels, row, checked)) {
+        optional.push_back(m_params.IsOptional(i));
+    }
+    for (const int other : CascadeRows(levels, optional, row, checked)) {
         if (wxCheckBox* check = GetCheckBox(other))
             check->SetValue(checked);
         EnableRow(other, checked);
@@ -273,7 +286,7 @@ void OrvikFunctionWizard::OnSelect(wxCommandEvent& event)
         m_popup->SetTarget(text);
         for (wxString option = first; !option.empty(); option = m_params.NextOption())
             m_popup->AddOption(option);
-        m_popup->Show(true);
+        m_popup->Popup(m_popup->GetList());
         break;
     }
     case kSelectFileListMenu: {

@@ -27,6 +27,8 @@ public:
     // The file list's paths, one line each, once OK was pressed.
     const wxArrayString& GetChosenFiles() const { return m_chosen_files; }
     int GetResultCode() const { return m_result_code; }
+    // The wizard's own copy of the command's parameters.
+    const OrvikFunctionParams& GetParams() const { return m_params; }
 
     void SetIcon(const wxIcon& icon);
 

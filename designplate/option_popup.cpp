@@ -9,6 +9,8 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 namespace {
 
 enum { ID_OPTION_LIST = 600 };
@@ -16,18 +18,20 @@ enum { ID_OPTION_LIST = 600 };
 // How many entries the popup shows without scrolling.
 constexpr unsigned kShownEntries = 5;
 
+// Entries that run a command instead of being a value.
+bool IsCommandChoice(const wxString& choice)
+{
+    return choice == "Browse Folder..." || choice == "Browse Registry..." ||
+           choice == "Select Color...";
+}
+
 } // namespace
 
-// clang-format off
-wxBEGIN_EVENT_TABLE(OrvikOptionPopup, wxDialog)
-    EVT_LISTBOX(ID_OPTION_LIST, OrvikOptionPopup::OnListSelected)
-    EVT_ACTIVATE(OrvikOptionPopup::OnActivate)
-wxEND_EVENT_TABLE()
-    // clang-format on
-
-    OrvikOptionPopup::OrvikOptionPopup(wxWindow* parent, wxWindowID id, const wxPoint& anchor)
-    : wxDialog(parent, id, "Combobox", anchor, wxDefaultSize, wxSYSTEM_MENU, "dialog")
+OrvikOptionPopup::OrvikOptionPopup(wxWindow* parent, wxWindowID id, const wxPoint& anchor)
+    : wxPopupTransientWindow(parent, wxBORDER_NONE)
 {
+    SetId(id);
+    SetName("dialog");
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     m_list = new wxListBox(this, ID_OPTION_LIST, wxDefaultPosition, wxSize(150, 80), 0, nullptr,
                            wxLB_SINGLE, wxDefaultValidator, "listBox");
@@ -37,7 +41,13 @@ wxEND_EVENT_TABLE()
     Move(anchor.x - GetSize().x, anchor.y);
     // Shows as a thin black frame around the list.
     SetBackgroundColour(*wxBLACK);
-    m_list->SetFocus();
+
+    // A click chooses where the button comes up, even on the entry GTK has
+    // marked already (which sends no selection event); keys only move the
+    // mark, and GTK's list turns Enter into an activation.
+    m_list->Bind(wxEVT_LEFT_UP, &OrvikOptionPopup::OnListMouseUp, this);
+    m_list->Bind(wxEVT_LISTBOX_DCLICK, &OrvikOptionPopup::OnListActivated, this);
+    m_list->Bind(wxEVT_KEY_DOWN, &OrvikOptionPopup::OnListKeyDown, this);
 }
 
 void OrvikOptionPopup::AddOption(const wxString& text)
@@ -57,55 +67,126 @@ wxRect PlaceOptionPopup(const wxRect& current, const wxSize& list_best, unsigned
 
 bool OrvikOptionPopup::Show(bool show)
 {
-    if (show && m_list) {
-        const wxRect place = PlaceOptionPopup(GetRect(), m_list->GetBestSize(), m_list->GetCount());
-        SetSize(place);
-        const bool changed = wxDialog::Show(true);
-        // A window manager places a new window where it likes; asked again
-        // once the window is mapped, it keeps the place asked for.
-        SetSize(place);
-        return changed;
-    }
-    return wxDialog::Show(show);
+    if (show && m_list)
+        SetSize(PlaceOptionPopup(GetRect(), m_list->GetBestSize(), m_list->GetCount()));
+    return wxPopupTransientWindow::Show(show);
 }
 
-void OrvikOptionPopup::OnListSelected(wxCommandEvent& event)
+void OrvikOptionPopup::OnListMouseUp(wxMouseEvent& event)
 {
-    Choose(event.GetString());
-    Show(false);
+    event.Skip();
+    const int index = m_list->HitTest(event.GetPosition());
+    if (IsShown() && index != wxNOT_FOUND)
+        Choose(m_list->GetString(index));
+}
+
+void OrvikOptionPopup::OnListKeyDown(wxKeyEvent& event)
+{
+    if (!HandleKey(event.GetKeyCode()))
+        event.Skip();
+}
+
+bool OrvikOptionPopup::HandleKey(int key_code)
+{
+    const int count = static_cast<int>(m_list->GetCount());
+    const int marked = m_list->GetSelection();
+    // Entries a page key moves over: the ones in view.
+    const int page = std::max(1, m_list->GetClientSize().y / std::max(1, m_list->GetCharHeight()));
+    int next = marked;
+    switch (key_code) {
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+        if (marked != wxNOT_FOUND)
+            Choose(m_list->GetString(marked));
+        return true;
+    case WXK_ESCAPE:
+        Dismiss();
+        return true;
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN:
+        next = marked + 1;
+        break;
+    case WXK_UP:
+    case WXK_NUMPAD_UP:
+        next = marked == wxNOT_FOUND ? 0 : marked - 1;
+        break;
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN:
+        next = marked + page;
+        break;
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP:
+        next = marked - page;
+        break;
+    case WXK_HOME:
+    case WXK_NUMPAD_HOME:
+        next = 0;
+        break;
+    case WXK_END:
+    case WXK_NUMPAD_END:
+        next = count - 1;
+        break;
+    default:
+        return false;
+    }
+    if (count > 0) {
+        next = std::clamp(next, 0, count - 1);
+        m_list->SetSelection(next);
+        m_list->EnsureVisible(next);
+    }
+    return true;
+}
+
+void OrvikOptionPopup::OnListActivated(wxCommandEvent& event)
+{
+    // A double click's first click has chosen already.
+    if (IsShown() && event.GetInt() != wxNOT_FOUND)
+        Choose(m_list->GetString(event.GetInt()));
 }
 
 void OrvikOptionPopup::Choose(const wxString& choice)
 {
-    if (!m_target)
+    Dismiss();
+    wxTextCtrl* target = m_target;
+    if (!target)
         return;
     if (m_joining) {
-        if (!m_target->GetValue().empty())
-            m_target->AppendText("|");
-        m_target->AppendText(choice);
+        if (!target->GetValue().empty())
+            target->AppendText("|");
+        target->AppendText(choice);
         return;
     }
+    if (!IsCommandChoice(choice)) {
+        target->SetValue(choice);
+        return;
+    }
+    // Their dialogs come once this handler is done and the popup's grab is
+    // gone; the wizard may destroy the popup meanwhile.
+    wxWindow* parent = GetParent();
+    wxWeakRef<wxWindow> weak_parent(parent);
+    wxWeakRef<wxTextCtrl> weak_target(target);
+    parent->CallAfter([weak_parent, weak_target, choice] {
+        if (weak_parent && weak_target)
+            RunOptionChoice(weak_parent, weak_target, choice);
+    });
+}
+
+void RunOptionChoice(wxWindow* parent, wxTextCtrl* target, const wxString& choice)
+{
     if (choice == "Browse Folder...") {
-        wxDirDialog dialog(this, "Select a Directory", wxString(), wxDD_NEW_DIR_BUTTON);
+        wxDirDialog dialog(parent, "Select a Directory", wxString(), wxDD_NEW_DIR_BUTTON);
         if (dialog.ShowModal() == wxID_OK)
-            m_target->SetValue(dialog.GetPath());
+            target->SetValue(dialog.GetPath());
     } else if (choice == "Browse Registry...") {
-        OrvikMessageBox("Coming soon: Browse Registry", "Message", wxOK | wxCENTRE);
+        OrvikMessageBox("Coming soon: Browse Registry", "Message", wxOK | wxCENTRE, parent);
     } else if (choice == "Select Color...") {
-        wxColourDialog dialog(this);
+        wxColourDialog dialog(parent);
         dialog.SetTitle("Select Color");
         if (dialog.ShowModal() == wxID_OK) {
             const wxColour colour = dialog.GetColourData().GetColour();
-            m_target->SetValue(ColourArgument(colour.Red(), colour.Green(), colour.Blue()));
+            target->SetValue(ColourArgument(colour.Red(), colour.Green(), colour.Blue()));
         }
     } else {
-        m_target->SetValue(choice);
+        target->SetValue(choice);
     }
-}
-
-void OrvikOptionPopup::OnActivate(wxActivateEvent& event)
-{
-    if (!event.GetActive())
-        Show(false);
-    event.Skip();
 }

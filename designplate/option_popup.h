@@ -2,15 +2,16 @@
 // button, like the open list of a combo box.
 #pragma once
 
-#include <wx/dialog.h>
-#include <wx/weakref.h>
-
 #include <wx/gdicmn.h>
+#include <wx/popupwin.h>
+#include <wx/weakref.h>
 
 class wxListBox;
 class wxTextCtrl;
 
-class OrvikOptionPopup : public wxDialog {
+// A transient popup rather than a dialog: the wizard runs modally, and GTK's
+// modal grab would keep every click and key from a window of its own.
+class OrvikOptionPopup : public wxPopupTransientWindow {
 public:
     // The popup's right edge stands at the anchor (screen coordinates).
     OrvikOptionPopup(wxWindow* parent, wxWindowID id, const wxPoint& anchor);
@@ -24,18 +25,28 @@ public:
     // Fits the popup to its entries before it shows.
     bool Show(bool show = true) override;
 
+    // A key pressed while the popup is open: the arrows, page keys, Home and
+    // End move the mark, Enter takes the marked entry, Escape closes the
+    // popup. GTK leaves the keyboard with the wizard, which passes its keys
+    // on; false for any other key.
+    bool HandleKey(int key_code);
+
 private:
-    void OnListSelected(wxCommandEvent& event);
-    void OnActivate(wxActivateEvent& event);
+    void OnListMouseUp(wxMouseEvent& event);
+    void OnListActivated(wxCommandEvent& event);
+    void OnListKeyDown(wxKeyEvent& event);
     void Choose(const wxString& choice);
 
     wxListBox* m_list = nullptr;
     wxWeakRef<wxTextCtrl> m_target;
     bool m_joining = false;
-
-    wxDECLARE_EVENT_TABLE();
 };
 
 // Where the popup goes when it shows: as wide as its entries need, its right
 // edge kept, every entry in view when there are at most five.
 wxRect PlaceOptionPopup(const wxRect& current, const wxSize& list_best, unsigned count);
+
+// Runs the popup's command entries ("Browse Folder...", "Select Color...",
+// "Browse Registry...") with the wizard as the parent of their dialogs; any
+// other entry simply becomes the text. The popup has closed by then.
+void RunOptionChoice(wxWindow* parent, wxTextCtrl* target, const wxString& choice);

@@ -1,5 +1,6 @@
 #include "designplate/wizard_arguments.h"
 
+#include "common/string_utils.h"
 #include "designplate/function_params.h"
 
 #include <wx/filename.h>
@@ -20,7 +21,8 @@ wxString ColourArgument(unsigned red, unsigned green, unsigned blue)
     return wxString::Format("0x%02X%02X%02X", red, green, blue);
 }
 
-std::vector<int> CascadeRows(const std::vector<int>& levels, int row, bool checked)
+std::vector<int> CascadeRows(const std::vector<int>& levels, const std::vector<bool>& optional,
+                             int row, bool checked)
 {
     std::vector<int> rows;
     if (row < 0 || static_cast<std::size_t>(row) >= levels.size())
@@ -30,7 +32,8 @@ std::vector<int> CascadeRows(const std::vector<int>& levels, int row, bool check
         return rows;
     for (int j = 0; j < static_cast<int>(levels.size()); ++j) {
         const int other = levels[j];
-        if (j == row || other < 0)
+        const bool required = static_cast<std::size_t>(j) < optional.size() && !optional[j];
+        if (j == row || other < 0 || required)
             continue;
         const bool follows = level == kLevelMessageBoxDefault
                                  ? other == kLevelMessageBoxDefault
@@ -39,6 +42,16 @@ std::vector<int> CascadeRows(const std::vector<int>& levels, int row, bool check
             rows.push_back(j);
     }
     return rows;
+}
+
+wxString SwitchPrefix(const wxString& param_name)
+{
+    if (!param_name.StartsWith("/"))
+        return wxString();
+    const std::size_t equals = param_name.find('=');
+    if (equals != wxString::npos)
+        return param_name.Left(equals + 1);
+    return param_name.BeforeFirst('(');
 }
 
 OrvikWizardCommand BuildWizardCommand(const wxString& name, const std::vector<OrvikWizardRow>& rows)
@@ -60,14 +73,19 @@ OrvikWizardCommand BuildWizardCommand(const wxString& name, const std::vector<Or
         }
         const int number = static_cast<int>(i) + 1;
         wxString value = row.text;
-        if (value.empty() && row.param_name.Lower() != "parameters") {
+        const bool parameters = AsciiLower(row.param_name) == "parameters";
+        if (value.empty() && !parameters) {
             command.error_row = number;
             command.error =
                 wxString::Format("Error with argument %d,\nNo information entered.", number);
             return command;
         }
-        if (row.value_kind == kValueQuoted)
+        // Unquoted, a value that starts like a comment would end the line.
+        const bool comment = value.StartsWith("#") || value.StartsWith(";");
+        if (row.value_kind == kValueQuoted || (parameters && value.empty()) || comment)
             value = QuoteArgument(value);
+        else if (!value.StartsWith("/"))
+            value = SwitchPrefix(row.param_name) + value;
         if (value.empty()) {
             command.error_row = number;
             command.error =

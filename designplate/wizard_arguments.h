@@ -19,8 +19,10 @@ wxString ColourArgument(unsigned red, unsigned green, unsigned blue);
 // checked or unchecked. Checking takes along the rows it depends on (lower
 // or equal level), unchecking the rows that depend on it (higher or equal);
 // the message box's default group (level 10) only moves together, and rows
-// of a negative level never follow.
-std::vector<int> CascadeRows(const std::vector<int>& levels, int row, bool checked);
+// of a negative level never follow. Required rows (optional false) stay
+// checked whatever happens.
+std::vector<int> CascadeRows(const std::vector<int>& levels, const std::vector<bool>& optional,
+                             int row, bool checked);
 
 struct OrvikWizardRow {
     bool checked = false;
@@ -37,8 +39,14 @@ struct OrvikWizardCommand {
     wxString error;
 };
 
+// What a typed value of a switch row goes after: "/LANG=" for
+// "/LANG=lang_id", "/TRIM" for "/TRIM(LEFT|RIGHT)"; "" for any other row.
+wxString SwitchPrefix(const wxString& param_name);
+
 // The command name followed by the checked rows' arguments. A file list
-// writes the marker that the insertion replaces with each chosen file.
+// writes the marker that the insertion replaces with each chosen file; a
+// switch row's value that is not the whole switch gets the switch's name in
+// front.
 OrvikWizardCommand BuildWizardCommand(const wxString& name,
                                       const std::vector<OrvikWizardRow>& rows);
 

@@ -73,11 +73,61 @@ ADJUSTMENTS = [
     # Alternative switches as one "/a|/b" token would be written literally.
     ("!define", "[/ifndef | /redef] ([/date|/utcdate]", "[/ifndef] [/redef] ([/date] [/utcdate]"),
     ("PEAddResource", "[/OVERWRITE|/REPLACE]", "[/OVERWRITE] [/REPLACE]"),
+    # The flags the documentation names; a free "[flags]" row before the
+    # required ones would have to be filled whenever the later options are.
+    ("ExecShell", "[flags]", "[/ALLOWERRORUI] [/DOENVSUBST] [/INVOKEIDLIST]"),
+    ("ExecShellWait", "[flags]", "[/ALLOWERRORUI] [/DOENVSUBST] [/INVOKEIDLIST]"),
+    # The size, not the words "height" or "width"; makensis off Windows takes
+    # dialog units only.
+    ("AddBrandingImage", "(height|width) [padding]", "size_like_100u [padding_like_2u]"),
+    # Nested choices cannot be scanned; each switch in its full forms can.
+    ("!include", "[/CHARSET=<ACP|OEM|CP#|UTF8|UTF16<LE|BE>>]",
+     "[/CHARSET=(ACP|OEM|UTF8|UTF16LE|UTF16BE)]"),
+    ("!appendfile", "[/CHARSET=<ACP|OEM|CP#|UTF8[SIG]|UTF16<LE|BE>[BOM]>]",
+     "[/CHARSET=(ACP|OEM|UTF8|UTF8SIG|UTF16LE|UTF16BE|UTF16LEBOM|UTF16BEBOM)]"),
+    ("!appendfile", " appended_line", " appended_text"),
+    ("LoadAndSetImage", "[/RESIZETOFIT[WIDTH|HEIGHT]]", "[/RESIZETOFIT(|WIDTH|HEIGHT)]"),
+    # The operand, the operator and the negation as rows of their own.
+    ("!if", "[!] (value [(==,!=,S==,S!=,=,<>,<=,<,>,>=,&,&&,||) value2] | /FILEEXISTS path)",
+     "[!] operand [comparison operand2] | [!] /FILEEXISTS path"),
+    ("!pragma", "warning <enable|disable|default|error|warning> <code|all> | warning <push|pop>",
+     "(warning) (enable|disable|default|error|warning|push|pop) [all|6000]"),
+    # Choices rather than placeholders, which would be written literally.
+    ("LangString", "lang_id|0", "${LANG_ENGLISH}|0"),
+    ("LicenseLangString", "lang_id|0", "${LANG_ENGLISH}|0"),
+    ("PERemoveResource", "reslang|ALL", "ALL|1033"),
+    ("ManifestSupportedOS", "|{GUID}", ""),
+    # makensis wants both message parameters, and a text colour, whatever
+    # the brackets say.
+    ("SendMessage", "[wparam|STR:wParam] [lparam|STR:lParam]", "wparam lparam"),
+    ("SetCtlColors", "[text_color]", "text_color"),
+    # One row of attributes joined with "|" (the text before a bracket would
+    # be lost).
+    ("SetFileAttributes", "attribute[|attribute[...]]", "..."),
+    # An INI section name is text, as in the other INI commands.
+    ("ReadINIStr", " section ", " section_name "),
+    # A node of the manifest, not a file to browse for.
+    ("ManifestAppendCustomString", " path ", " manifest_element "),
+    # The exit code of a command run while compiling, compared, or kept in a
+    # symbol.
+    ("!finalize", "[<OP retval>]", "[comparison exit_code]"),
+    ("!uninstfinalize", "[<OP retval>]", "[comparison exit_code]"),
+    ("!system", "[<OP retval> | <retvalsymbol>]", "[comparison exit_code | symbol]"),
+    ("!execute", "[<OP retval> | <retvalsymbol>]", "[comparison exit_code | symbol]"),
+    ("!makensis", "[<OP retval> | <retvalsymbol>]", "[comparison exit_code | symbol]"),
 ]
 
 # Commands whose syntax line is only a remark: the remark becomes a
-# continuation line, so the command takes no parameters.
-REMARKS = ["SubSectionEnd", "SetPluginUnload"]
+# continuation line and the line gets the syntax given here (most take no
+# parameters).
+REMARKS = [
+    ("SubSectionEnd", ""),
+    ("SetPluginUnload", "(manual|alwaysoff)"),
+    ("DirShow", ""),
+    ("LangStringUP", ""),
+    ("SubSection", ""),
+    ("UninstallExeName", ""),
+]
 
 # Pages of the documentation that describe commands, one heading each.
 DOC_PAGES = ["Chapter4.html", "Chapter5.html"]
@@ -198,12 +248,12 @@ def apply_adjustments(entries):
         if entry is None or entry[0].count(old) != 1:
             sys.exit(f"adjustment for {name} no longer fits: {old!r} not found once")
         entry[0] = entry[0].replace(old, new)
-    for name in REMARKS:
+    for name, syntax in REMARKS:
         entry = by_name.get(name)
         if entry is None:
             sys.exit(f"no command {name} for its remark")
         remark = entry[0][len(name) + 1:].strip()
-        entry[0] = name + " "
+        entry[0] = name + " " + syntax
         entry[1].insert(0, " " + remark)
 
 

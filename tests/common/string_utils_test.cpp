@@ -77,3 +77,20 @@ TEST(FindSubstring, Occurrences)
 }
 
 } // namespace
+
+TEST(AsciiLower, OnlyTheAsciiCapitalsChange)
+{
+    struct Case {
+        const char* text;
+        const char* lower;
+    };
+    const Case cases[] = {
+        {"SectionIn", "sectionin"},
+        {"!IFDEF x_Y-9", "!ifdef x_y-9"},
+        {"", ""},
+        // Other letters stay as they are: NSIS names are ASCII.
+        {"\xc3\x89" "I\xc4\xb0", "\xc3\x89" "i\xc4\xb0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AsciiLower(wxString::FromUTF8(c.text)).utf8_string(), c.lower) << c.text;
+}

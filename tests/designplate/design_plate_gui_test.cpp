@@ -4,6 +4,7 @@
 #include "common/command_ids.h"
 #include "designplate/design_plate.h"
 #include "designplate/function_list.h"
+#include "designplate/function_tips.h"
 #include "designplate/section_outline.h"
 #include "designplate/tree_panel.h"
 #include "editor/api_file.h"
@@ -21,7 +22,6 @@
 #include <wx/button.h>
 #include <wx/config.h>
 #include <wx/laywin.h>
-#include <wx/tipwin.h>
 #include <wx/tooltip.h>
 #include <wx/uiaction.h>
 
@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -402,7 +403,7 @@ TEST_F(DesignPlateTest, FunctionsListHoldsTheApiCommandsLessAFew)
     for (const wxString& word : m_frame->GetApiFile().GetCommandWords()) {
         const wxString lower = word.Lower();
         if (lower != "dirshow" && lower != "langstringup" && lower != "subsection" &&
-            lower != "subsectionend" && lower != "uninstalleexename")
+            lower != "subsectionend" && lower != "uninstallexename")
             expected.push_back(word.utf8_string());
     }
     ASSERT_GT(expected.size(), 100u);
@@ -416,9 +417,7 @@ TEST_F(DesignPlateTest, FunctionsListHoldsTheApiCommandsLessAFew)
                              "LANGSTRINGUP", "SubSection", "UninstallEXEName", "Abort"})
         names.Add(name);
     EXPECT_TRUE(plate->FillFunctionList(names));
-    // The list's own spelling of the last name is kept, so the API's
-    // "UninstallEXEName" stays.
-    EXPECT_EQ((std::vector<std::string>{"Nop", "UninstallEXEName", "Abort"}), ListItems(list));
+    EXPECT_EQ((std::vector<std::string>{"Nop", "Abort"}), ListItems(list));
     EXPECT_TRUE(list->IsShown());
 }
 
@@ -434,6 +433,18 @@ TEST_F(DesignPlateTest, ColumnStaysNarrowerThanThePlate)
         ASSERT_TRUE(WaitFor([plate, width] { return plate->GetSize().x > width - 20; }));
         PumpEvents(50);
         EXPECT_EQ(plate->GetSize().x - 36, plate->GetFunctionList()->GetColumnWidth(0));
+    }
+    // Narrower than 36 pixels the column has no width left; -1 and -2 would
+    // have it sized to its text instead.
+    const int border = pane->GetSize().x - plate->GetSize().x;
+    for (int width : {35, 34, 20}) {
+        SCOPED_TRACE(width);
+        pane->SetDefaultSize(wxSize(width + border, -1));
+        m_frame->LayoutPanes();
+        ASSERT_TRUE(WaitFor([plate, width] { return plate->GetSize().x == width; }))
+            << plate->GetSize().x;
+        PumpEvents(50);
+        EXPECT_EQ(0, plate->GetFunctionList()->GetColumnWidth(0));
     }
 }
 
@@ -603,6 +614,56 @@ TEST_F(DesignPlateTest, FunctionTipsOpenAndClose)
     }
     GetFunctionTipsWindow()->Close();
     EXPECT_TRUE(WaitFor([] { return GetFunctionTipsWindow() == nullptr; }));
+}
+
+TEST_F(DesignPlateTest, ClicksAndKeysCloseTheFunctionTipsAndStillDoTheirJob)
+{
+    OrvikDesignPlate* plate = StartOnPage(kPlateFunctionsPage);
+    ASSERT_NE(nullptr, plate);
+    OrvikFunctionList* list = plate->GetFunctionList();
+    auto* button = wxDynamicCast(plate->FindWindow(ID_PLATE_FUNCTION_TIPS), wxButton);
+    ASSERT_NE(nullptr, button);
+    auto selected = [list] { return list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); };
+    auto open_tips = [&] {
+        Click(button);
+        if (!WaitFor([] { return GetFunctionTipsWindow() != nullptr; }))
+            return false;
+        OrvikFunctionTips* tips = GetFunctionTipsWindow();
+        return WaitFor([tips] { return tips->IsShownOnScreen(); });
+    };
+    wxUIActionSimulator sim;
+    struct Case {
+        const char* how;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        // A click on the tip itself; the next click selects an item.
+        {"click on the tip", [&] { Click(GetFunctionTipsWindow()); }},
+        // A click on an item closes the tip and selects the item.
+        {"click on an item",
+         [&] {
+             MoveMouse(ListItemPoint(list, 4));
+             sim.MouseClick();
+             EXPECT_TRUE(WaitFor([&] { return selected() == 4; })) << selected();
+         }},
+        {"Escape", [&] { sim.Char(WXK_ESCAPE); }},
+    };
+    long item = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        ASSERT_TRUE(open_tips());
+        c.close();
+        EXPECT_TRUE(WaitFor([] { return GetFunctionTipsWindow() == nullptr; }));
+        // The next click counts.
+        MoveMouse(ListItemPoint(list, ++item));
+        sim.MouseClick();
+        EXPECT_TRUE(WaitFor([&] { return selected() == item; })) << selected();
+    }
+    // The button pressed while the tip is open shows it again.
+    ASSERT_TRUE(open_tips());
+    OrvikFunctionTips* first = GetFunctionTipsWindow();
+    Click(button);
+    EXPECT_TRUE(WaitFor([first] { return GetFunctionTipsWindow() && GetFunctionTipsWindow() != first; }));
 }
 
 // --- View page -----------------------------------------------------------------------

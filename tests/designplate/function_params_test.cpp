@@ -1,10 +1,19 @@
 // Reading a command's parameters from its syntax line and classifying them.
 #include "designplate/function_params.h"
+#include "designplate/wizard_arguments.h"
 #include "editor/api_file.h"
+#include "platform/paths.h"
+#include "platform/spawn_linux.h"
+
+#include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/datetime.h>
+#include <wx/filename.h>
+
+#include <clocale>
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -83,15 +92,24 @@ TEST(FunctionParams, BracketsGiveDeeperLevelsAndPrefixesAreNoParameters)
         {"X a [b] [c]", {"a", "b", "c"}, {0, 1, 2}},
         {"X [un.]name", {"name"}, {0}},
         {"X [-]name more", {"name", "more"}, {0, 0}},
-        {"X a [b [c]] d", {"a", "b", "c", "d"}, {0, 1, 2, 2}},
+        // A word outside every bracket is required, whatever came before.
+        {"X a [b [c]] d", {"a", "b", "c", "d"}, {0, 1, 2, 0}},
+        {"X [flags] verb file [more]", {"flags", "verb", "file", "more"}, {1, 0, 0, 2}},
         // Alternatives after a bar are not offered, but a language string is
         // one parameter, blanks and all.
         {"X a | b c", {"a"}, {0}},
         {"X a | $(lang string) c", {"a", "$(lang string)"}, {0, 0}},
+        // An unclosed language string ends with its line.
         {"X a$(unclosed b", {"$(unclosed b"}, {0}},
-        // Only the first line is read.
+        {"X a$(unclosed b\nc) d", {"$(unclosed b"}, {0}},
+        // Only the first line is read; a bar is never a parameter.
         {"X a b\nmore words [here]", {"a", "b"}, {0, 0}},
-        {"X a |\nb", {"a", "|"}, {0, 0}},
+        {"X a |\nb", {"a"}, {0}},
+        {"X a |", {"a"}, {0}},
+        {"X [a |] b", {"a"}, {1}},
+        // Prefixes outside brackets never take the level below 0.
+        {"X un. a", {"a"}, {0}},
+        {"X [a] un. un. b [c]", {"a", "b", "c"}, {1, 0, 1}},
         {"X", {}, {}},
         {"X ", {}, {}},
         // Ten at most.
@@ -119,7 +137,9 @@ TEST(FunctionParams, MessageBoxDefaultGroupAndTheCascadeAfterIt)
         {"mb_option_list", 0, false, kValuePlain, kSelectNone, ""},
         {"messagebox_text", 0, false, kValueQuoted, kSelectNone, ""},
         {"/SD", kLevelMessageBoxDefault, true, kValueSwitch, kSelectNone, "/SD"},
-        {"return", kLevelMessageBoxDefault, true, kValuePlain, kSelectOption, returns},
+        // The silent default cannot be 0.
+        {"return", kLevelMessageBoxDefault, true, kValuePlain, kSelectOption,
+         "IDOK;IDYES;IDNO;IDABORT;IDRETRY;IDCANCEL;IDIGNORE"},
         {"return_check", 1, true, kValuePlain, kSelectOption, returns},
         {"jumpto", 1, true, kValuePlain, kSelectNone, ""},
         {"return_check_2", 2, true, kValuePlain, kSelectOption, returns},
@@ -131,6 +151,16 @@ TEST(FunctionParams, MessageBoxDefaultGroupAndTheCascadeAfterIt)
     EXPECT_EQ((std::vector<std::string>{"a", "/SD", "b", "c"}), Names(other));
     EXPECT_EQ(0, other.GetLevel(1));
     EXPECT_EQ(0, other.GetLevel(3));
+}
+
+TEST(FunctionParams, ASwitchOutsideBracketsIsAlwaysWritten)
+{
+    const OrvikFunctionParams params = Parse("WriteRegMultiStr /REGEDIT5 rootkey [/x] [/y z]");
+    ASSERT_EQ((std::vector<std::string>{"/REGEDIT5", "rootkey", "/x", "/y", "z"}), Names(params));
+    EXPECT_FALSE(params.IsOptional(0));
+    EXPECT_EQ(kLevelNone, params.GetLevel(0));
+    EXPECT_TRUE(params.IsOptional(2));
+    EXPECT_TRUE(params.IsOptional(3));
 }
 
 TEST(FunctionParams, FixedListsWhateverTheSyntaxSays)
@@ -145,9 +175,10 @@ TEST(FunctionParams, FixedListsWhateverTheSyntaxSays)
     };
     EXPECT_EQ(expected_file, Params(file));
 
+    // makensis refuses a bare SectionIn: the index is required.
     const OrvikFunctionParams section_in = Parse("SectionIn InstTypeIdx [InstTypeIdx [...]]");
     const std::vector<Param> expected_section_in = {
-        {"insttype_index's", kLevelNone, true, kValuePlain, kSelectNone, ""},
+        {"insttype_index's", 0, false, kValuePlain, kSelectNone, ""},
         {"read-only section", kLevelNone, true, kValueSwitch, kSelectNone, "RO"},
     };
     EXPECT_EQ(expected_section_in, Params(section_in));
@@ -182,7 +213,7 @@ TEST(FunctionParams, FixedListsWhateverTheSyntaxSays)
 
 TEST(FunctionParams, CommandsWithoutAWizardAndTheFileErrorTextCut)
 {
-    for (const char* name : {"DirShow", "LangStringUP", "SubSection", "UninstallerExeName"}) {
+    for (const char* name : {"DirShow", "LangStringUP", "SubSection", "UninstallExeName"}) {
         OrvikFunctionParams params(name, 0);
         EXPECT_FALSE(params.ParseSyntax(wxString(name) + " a b")) << name;
         EXPECT_EQ(0, params.GetCount());
@@ -219,12 +250,30 @@ TEST(FunctionParams, ClassificationByName)
          "(a|b|dlg_id)",
          {"Select option: (a|b|dlg_id)", 0, false, kValuePlain, kSelectOption,
           "a;b;IDD_LICENSE;IDD_DIR;IDD_SELCOM;IDD_INST;IDD_INSTFILES;IDD_UNINST;IDD_VERIFY"}},
-        {"X",
+        // The show modes each command takes; ShowWindow wants the numbers
+        // WinMessages.nsh names.
+        {"ShowWindow",
          "show_state",
          {"show_state", 0, false, kValuePlain, kSelectOption,
-          "SW_HIDE;SW_SHOWNORMAL;SW_SHOWMINIMIZED;SW_SHOWMAXIMIZED;SW_MAXIMIZE;"
-          "SW_SHOWNOACTIVATE;SW_SHOW;SW_MINIMIZE;SW_SHOWMINNOACTIVE;SW_SHOWNA;SW_RESTORE;"
-          "SW_SHOWDEFAULT;SW_FORCEMINIMIZE"}},
+          "${SW_HIDE};${SW_SHOWNORMAL};${SW_SHOWMINIMIZED};${SW_SHOWMAXIMIZED};${SW_MAXIMIZE};"
+          "${SW_SHOWNOACTIVATE};${SW_SHOW};${SW_MINIMIZE};${SW_SHOWMINNOACTIVE};${SW_SHOWNA};"
+          "${SW_RESTORE};${SW_SHOWDEFAULT};${SW_FORCEMINIMIZE}"}},
+        {"CreateShortcut",
+         "showmode",
+         {"showmode", 0, false, kValuePlain, kSelectOption,
+          "SW_SHOWNORMAL;SW_SHOWMAXIMIZED;SW_SHOWMINIMIZED"}},
+        {"ExecShellWait",
+         "showmode",
+         {"showmode", 0, false, kValuePlain, kSelectOption,
+          "SW_SHOWDEFAULT;SW_SHOWNORMAL;SW_SHOWMAXIMIZED;SW_SHOWMINIMIZED;SW_HIDE;SW_SHOW;"
+          "SW_SHOWMINNOACTIVE;SW_SHOWNA"}},
+        {"!if",
+         "comparison",
+         {"comparison", 0, false, kValuePlain, kSelectOption,
+          "==;!=;S==;S!=;=;<>;<=;<;>;>=;&;&&;||"}},
+        {"!system",
+         "comparison",
+         {"comparison", 0, false, kValuePlain, kSelectOption, "=;<>;<;>"}},
         {"X",
          "rootkey",
          {"rootkey", 0, false, kValuePlain, kSelectOption,
@@ -240,7 +289,8 @@ TEST(FunctionParams, ClassificationByName)
          "jump_if_errors",
          {"jump_if_errors", 0, false, kValuePlain, kSelectOption, "done7;retry;"}},
         {"X", "directory_page", {"directory_page", 0, false, kValueQuoted, kSelectNone, ""}},
-        {"X", "output_path", {"output_path", 0, false, kValuePlain, kSelectOption, folders}},
+        // A folder may hold blanks.
+        {"X", "output_path", {"output_path", 0, false, kValueQuoted, kSelectOption, folders}},
         {"ReadRegStr", "index", {"index", 0, false, kValuePlain, kSelectOption, kVariables}},
         {"X", "index", {"index", 0, false, kValuePlain, kSelectNone, ""}},
         {"X",
@@ -288,11 +338,29 @@ TEST(FunctionParams, ClassificationByName)
          {"uninstall_exe_name", 0, false, kValueQuoted, kSelectOpenFile, ""}},
         {"X", "icon.ico", {"icon.ico", 0, false, kValueQuoted, kSelectOpenFile, ""}},
         {"X", "parameters", {"parameters", 0, false, kValueQuoted, kSelectNone, ""}},
+        // A macro's parameters are several words.
+        {"!insertmacro", "parameters", {"parameters", 0, false, kValuePlain, kSelectNone, ""}},
+        // Free text that may hold blanks.
+        {"X", "comment", {"comment", 0, false, kValueQuoted, kSelectNone, ""}},
+        {"X", "WindowTitle", {"WindowTitle", 0, false, kValueQuoted, kSelectNone, ""}},
+        {"X", "font_face", {"font_face", 0, false, kValueQuoted, kSelectNone, ""}},
         {"X", "Caption", {"Caption", 0, false, kValuePlain, kSelectNone, ""}},
         {"X", "MyText", {"MyText", 0, false, kValueQuoted, kSelectNone, ""}},
         {"X", "subkey", {"subkey", 0, false, kValueQuoted, kSelectNone, ""}},
         {"X", "/REBOOTOK", {"/REBOOTOK", -1, true, kValueSwitch, kSelectNone, "/REBOOTOK"}},
         {"X", "/x", {"/x", 0, true, kValueSwitch, kSelectNone, "/x"}},
+        {"X", "!", {"!", -1, true, kValueSwitch, kSelectNone, "!"}},
+        // A switch in one of a few forms offers each in full; one with a
+        // value of the user's is typed.
+        {"X",
+         "/CHARSET=(ACP|UTF8)",
+         {"/CHARSET=(ACP|UTF8)", -1, true, kValuePlain, kSelectOption,
+          "/CHARSET=ACP;/CHARSET=UTF8"}},
+        {"X",
+         "/RESIZETOFIT(|WIDTH)",
+         {"/RESIZETOFIT(|WIDTH)", -1, true, kValuePlain, kSelectOption,
+          "/RESIZETOFIT;/RESIZETOFITWIDTH"}},
+        {"X", "/LANG=lang_id", {"/LANG=lang_id", -1, true, kValuePlain, kSelectNone, ""}},
         {"X", "anything", {"anything", 0, false, kValuePlain, kSelectNone, ""}},
     };
     for (const Case& c : cases) {
@@ -387,4 +455,77 @@ TEST(FunctionParams, EveryCommandOfTheApiFileParses)
         }
     }
     EXPECT_GT(with_wizard, 150);
+}
+
+
+namespace {
+
+// The character classes of a Turkish locale, built into `folder`; false
+// when this system cannot build it.
+bool MakeTurkishCtype(const std::string& folder)
+{
+    const wxString localedef = FindExecutableOnPath("localedef");
+    if (localedef.empty() || !wxFileName::FileExists("/usr/share/i18n/locales/tr_TR"))
+        return false;
+    const std::string source = folder + "/tr_ctype";
+    if (!orvik_test::WriteFileBytes(source, "LC_CTYPE\ncopy \"tr_TR\"\nEND LC_CTYPE\n"))
+        return false;
+    // Only LC_CTYPE is defined, so localedef warns about the rest and says
+    // so in its exit code; the character classes are written all the same.
+    RunCapturingOutput(
+        {localedef.utf8_string(), "-c", "-i", source, "-f", "UTF-8", folder + "/tr_TR.UTF-8"},
+        120000);
+    return wxFileName::FileExists(wxString::FromUTF8(folder + "/tr_TR.UTF-8/LC_CTYPE"));
+}
+
+// The Turkish character classes for the life of the object.
+class TurkishCtype {
+public:
+    explicit TurkishCtype(const std::string& folder)
+    {
+        const char* old = std::setlocale(LC_CTYPE, nullptr);
+        m_old = old ? old : "C";
+        ::setenv("LOCPATH", folder.c_str(), 1);
+        m_ok = std::setlocale(LC_CTYPE, "tr_TR.UTF-8") != nullptr;
+    }
+    ~TurkishCtype()
+    {
+        std::setlocale(LC_CTYPE, m_old.c_str());
+        ::unsetenv("LOCPATH");
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    std::string m_old;
+    bool m_ok = false;
+};
+
+} // namespace
+
+// Under a Turkish locale "I" lowers to a dotless i; command and parameter
+// names still compare by their ASCII letters.
+TEST(FunctionParams, NamesCompareTheSameInATurkishLocale)
+{
+    const std::string folder = orvik_test::TestFolder() + "/locale";
+    if (!MakeTurkishCtype(folder))
+        GTEST_SKIP() << "no Turkish locale can be built here";
+    TurkishCtype turkish(folder);
+    ASSERT_TRUE(turkish.ok());
+    // The trap is there.
+    ASSERT_EQ(wxString::FromUTF8("\xc4\xb1"), wxString("I").Lower());
+
+    // SectionIn's fixed list, the commands without a wizard, FileErrorText's
+    // cut, a macro's parameters, and text by its name.
+    const OrvikFunctionParams section_in = Parse("SectionIn InstTypeIdx [InstTypeIdx [...]]");
+    EXPECT_EQ("read-only section", section_in.GetParamName(1));
+    OrvikFunctionParams obsolete("UninstallExeName", 0);
+    EXPECT_FALSE(obsolete.ParseSyntax("UninstallExeName "));
+    EXPECT_EQ(kValuePlain, Parse("!INSERTMACRO whatever").GetValueKind(1));
+    EXPECT_EQ(kValueQuoted, Parse("X MY_TITLE").GetValueKind(0));
+    EXPECT_EQ(kValueQuoted, Parse("X IN_TEXT").GetValueKind(0));
+    // An empty "PARAMETERS" row is still two quotes, not an error.
+    const OrvikWizardCommand command =
+        BuildWizardCommand("X", {{true, kValueQuoted, "PARAMETERS", ""}});
+    EXPECT_EQ(0, command.error_row);
+    EXPECT_EQ("X \"\"", command.text);
 }

@@ -2,22 +2,34 @@
 // their check boxes, the popup's choices, OK's checks, and commands inserted
 // into a script through the wizard.
 #include "app/drop_targets.h"
+#include "designplate/design_plate.h"
+#include "designplate/function_list.h"
 #include "designplate/function_params.h"
 #include "designplate/function_wizard.h"
 #include "designplate/option_popup.h"
 #include "editor/text_edit_ctrl.h"
+#include "platform/paths.h"
+#include "platform/spawn_linux.h"
 
 #include "support/program_test.h"
+#include "support/screenshot.h"
 #include "support/test_env.h"
 
+#include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/colordlg.h>
+#include <wx/dirdlg.h>
 #include <wx/listbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/stopwatch.h>
 #include <wx/timer.h>
 
+#include <cstdlib>
 #include <functional>
+#include <memory>
+#include <vector>
 
 using orvik_test::ExpectMessage;
 using orvik_test::ProgramTest;
@@ -96,6 +108,230 @@ protected:
 
 private:
     std::function<void(OrvikFunctionWizard*)> m_fill;
+};
+
+// The middle of a window, or of a list's entry, under the pointer.
+void MoveTo(wxWindow* window)
+{
+    const wxRect rect = window->GetScreenRect();
+    wxUIActionSimulator().MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
+}
+
+// The middle row of a list's entry in the list's client area, found by hit
+// tests; -1 when the entry is out of view.
+int EntryRow(wxListBox* list, int index)
+{
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < list->GetClientSize().y; ++y) {
+        if (list->HitTest(wxPoint(10, y)) == index) {
+            if (first < 0)
+                first = y;
+            last = y;
+        }
+    }
+    return first < 0 ? -1 : (first + last) / 2;
+}
+
+void MoveTo(wxListBox* list, const wxString& entry)
+{
+    const int row = EntryRow(list, list->FindString(entry));
+    ASSERT_GE(row, 0) << entry << " is not in view";
+    wxUIActionSimulator().MouseMove(list->ClientToScreen(wxPoint(20, row)));
+}
+
+void ClickEntry(wxListBox* list, const wxString& entry)
+{
+    const int index = list->FindString(entry);
+    ASSERT_NE(wxNOT_FOUND, index) << entry;
+    // GTK scrolls the list once it has laid it out, and smoothly.
+    list->EnsureVisible(index);
+    int row = -1;
+    WaitFor([&] {
+        const int before = EntryRow(list, index);
+        PumpEvents(100);
+        row = EntryRow(list, index);
+        return row >= 0 && row == before;
+    });
+    MoveTo(list, entry);
+    PumpEvents(30);
+    wxUIActionSimulator().MouseClick();
+    PumpEvents(50);
+}
+
+// Steps a user takes while the program shows the wizard modally: a timer in
+// the wizard's own modal loop takes each step once its condition holds.
+class ModalSteps {
+public:
+    using Ready = std::function<bool(OrvikFunctionWizard*)>;
+    using Act = std::function<void(OrvikFunctionWizard*)>;
+
+    void Then(Ready ready, Act act) { m_steps.push_back({std::move(ready), std::move(act)}); }
+
+    // Once ready, a real click on the window `where` names.
+    void ThenClick(Ready ready, std::function<wxWindow*(OrvikFunctionWizard*)> where)
+    {
+        Then(std::move(ready), [where](OrvikFunctionWizard* w) { MoveTo(where(w)); });
+        Then([](OrvikFunctionWizard*) { return true; },
+             [](OrvikFunctionWizard*) { wxUIActionSimulator().MouseClick(); });
+    }
+
+    // Once the wizard's popup shows, a real click on one of its entries.
+    void ThenClickEntry(const wxString& entry)
+    {
+        Then([](OrvikFunctionWizard* w) { return PopupShown(w); },
+             [entry](OrvikFunctionWizard* w) { MoveTo(w->GetOpenPopup()->GetList(), entry); });
+        Then([](OrvikFunctionWizard*) { return true; },
+             [](OrvikFunctionWizard*) { wxUIActionSimulator().MouseClick(); });
+    }
+
+    // Once the wizard's popup shows, Down until its mark is on the entry,
+    // then Enter. A key is pressed only once the last one has moved the mark.
+    void ThenKeysTo(const wxString& entry)
+    {
+        auto marked = std::make_shared<int>(wxNOT_FOUND);
+        Then(
+            [entry, marked](OrvikFunctionWizard* w) {
+                if (!PopupShown(w))
+                    return false;
+                wxListBox* list = w->GetOpenPopup()->GetList();
+                if (list->GetStringSelection() == entry)
+                    return true;
+                if (*marked == wxNOT_FOUND || list->GetSelection() != *marked) {
+                    *marked = list->GetSelection();
+                    wxUIActionSimulator().Char(WXK_DOWN);
+                }
+                return false;
+            },
+            [](OrvikFunctionWizard*) { wxUIActionSimulator().Char(WXK_RETURN); });
+    }
+
+    static bool PopupShown(OrvikFunctionWizard* w)
+    {
+        return w->GetOpenPopup() && w->GetOpenPopup()->IsShownOnScreen();
+    }
+    static bool Always(OrvikFunctionWizard*) { return true; }
+
+    // Runs `show`, which shows the wizard modally, taking the steps in its
+    // loop; true when every step was taken. A step that never becomes ready
+    // fails the test and cancels the wizard.
+    bool Run(const std::function<void()>& show)
+    {
+        std::size_t next = 0;
+        bool gave_up = false;
+        wxStopWatch waiting;
+        wxTimer timer;
+        // The wizard is placed once it shows: the steps wait until it stays.
+        wxRect place;
+        int still = 0;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            OrvikFunctionWizard* wizard = ShownWizard();
+            if (!wizard || gave_up)
+                return;
+            if (wizard->GetScreenRect() != place) {
+                place = wizard->GetScreenRect();
+                still = 0;
+            }
+            if (++still < 4)
+                return;
+            if (next < m_steps.size() && m_steps[next].ready(wizard)) {
+                m_steps[next++].act(wizard);
+                waiting.Start();
+            } else if (waiting.Time() > 20000) {
+                // Also when the last step should have closed the wizard and
+                // did not: the modal loop would never end.
+                gave_up = true;
+                if (next < m_steps.size())
+                    ADD_FAILURE() << "step " << next + 1 << " of " << m_steps.size()
+                                  << " never became ready";
+                else
+                    ADD_FAILURE() << "the wizard stayed open after the last step";
+                if (OrvikOptionPopup* popup = wizard->GetOpenPopup())
+                    popup->Dismiss();
+                wizard->EndModal(wxID_CANCEL);
+            }
+        });
+        timer.Start(50);
+        show();
+        timer.Stop();
+        return next == m_steps.size() && !gave_up;
+    }
+
+private:
+    static OrvikFunctionWizard* ShownWizard()
+    {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* wizard = dynamic_cast<OrvikFunctionWizard*>(window);
+            if (wizard && wizard->IsShownOnScreen())
+                return wizard;
+        }
+        return nullptr;
+    }
+
+    struct Step {
+        Ready ready;
+        Act act;
+    };
+    std::vector<Step> m_steps;
+};
+
+// Answers the folder and colour dialogs that the popup's commands open, and
+// notes whether they came over the wizard with the popup already gone.
+class AnswerPopupDialogs : public wxModalDialogHook {
+public:
+    AnswerPopupDialogs(const wxString& folder, const wxColour& colour)
+        : m_folder(folder), m_colour(colour)
+    {
+        Register();
+    }
+    ~AnswerPopupDialogs() override { Unregister(); }
+
+    int folder_dialogs = 0;
+    int colour_dialogs = 0;
+    bool over_the_wizard = false;
+    bool popup_gone = false;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* folder = dynamic_cast<wxDirDialog*>(dialog);
+        auto* colour = dynamic_cast<wxColourDialog*>(dialog);
+        if (!folder && !colour)
+            return wxID_NONE;
+        auto* wizard = dynamic_cast<OrvikFunctionWizard*>(dialog->GetParent());
+        over_the_wizard = wizard != nullptr;
+        popup_gone = wizard && (!wizard->GetOpenPopup() || !wizard->GetOpenPopup()->IsShown());
+        // The answer goes into GTK's own choosers, which wx reads on OK.
+        if (folder) {
+            ++folder_dialogs;
+            auto* chooser = GTK_FILE_CHOOSER(folder->GetHandle());
+            gtk_file_chooser_set_filename(chooser, m_folder.utf8_str());
+            WaitFor([chooser, this] {
+                gchar* chosen = gtk_file_chooser_get_filename(chooser);
+                const bool done = chosen && wxString::FromUTF8(chosen) == m_folder;
+                g_free(chosen);
+                return done;
+            });
+            folder->GTKOnAccept();
+        } else {
+            ++colour_dialogs;
+            const GdkRGBA rgba = {m_colour.Red() / 255.0, m_colour.Green() / 255.0,
+                                  m_colour.Blue() / 255.0, 1.0};
+            // wx's colour dialog is GTK's older colour selection.
+            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+            gtk_color_selection_set_current_rgba(
+                GTK_COLOR_SELECTION(gtk_color_selection_dialog_get_color_selection(
+                    GTK_COLOR_SELECTION_DIALOG(colour->GetHandle()))),
+                &rgba);
+            G_GNUC_END_IGNORE_DEPRECATIONS
+        }
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    wxString m_folder;
+    wxColour m_colour;
 };
 
 } // namespace
@@ -179,7 +415,7 @@ TEST_F(WizardTest, OkChecksEachCheckedArgument)
     EXPECT_EQ("MessageBox MB_OK `it's \"done\"` /SD IDOK", wizard.GetCommandText());
 }
 
-TEST_F(WizardTest, PopupReplacesOrJoinsAndStandsLeftOfTheButton)
+TEST_F(WizardTest, PopupJoinsOrReplacesAndDropsFromTheButton)
 {
     OrvikFunctionWizard wizard(m_frame, Params("MessageBox"), wxID_ANY);
     wizard.Show();
@@ -193,76 +429,167 @@ TEST_F(WizardTest, PopupReplacesOrJoinsAndStandsLeftOfTheButton)
         OrvikOptionPopup* popup = wizard.GetOpenPopup();
         ASSERT_NE(nullptr, popup);
         ASSERT_TRUE(WaitFor([popup] { return popup->IsShownOnScreen(); }));
+        PumpEvents(50);
+        // Its right edge at the middle of the button.
+        const wxRect button = select->GetScreenRect();
+        EXPECT_NEAR(button.x + button.width / 2, popup->GetScreenRect().GetRight() + 1, 2);
+        EXPECT_EQ(button.y + button.height / 2, popup->GetScreenRect().y);
         wxListBox* list = popup->GetList();
         ASSERT_EQ(13u, list->GetCount());
-        const int index = list->FindString(flag);
-        ASSERT_NE(wxNOT_FOUND, index);
-        list->SetSelection(index);
-        wxCommandEvent chosen(wxEVT_LISTBOX, list->GetId());
-        chosen.SetInt(index);
-        chosen.SetString(flag);
-        list->ProcessWindowEvent(chosen);
-        EXPECT_FALSE(popup->IsShown());
+        ClickEntry(list, flag);
+        EXPECT_TRUE(WaitFor([popup] { return !popup->IsShown(); }));
     }
     EXPECT_EQ("MB_OK|MB_ICONSTOP", Text(&wizard, 0)->GetValue());
 
     // A return value replaces; a short list shows every entry.
     Click(wizard.GetCheckBox(2));
-    Click(wizard.GetSelectButton(3));
+    for (const char* answer : {"IDOK", "IDYES"}) {
+        Click(wizard.GetSelectButton(3));
+        OrvikOptionPopup* popup = wizard.GetOpenPopup();
+        ASSERT_NE(nullptr, popup);
+        ASSERT_TRUE(WaitFor([popup] { return popup->IsShownOnScreen(); }));
+        PumpEvents(50);
+        ClickEntry(popup->GetList(), answer);
+        EXPECT_TRUE(WaitFor([popup] { return !popup->IsShown(); }));
+        EXPECT_EQ(answer, Text(&wizard, 3)->GetValue());
+    }
+}
+
+TEST_F(WizardTest, ShortListsShowEveryEntryAndAClickElsewhereChoosesNothing)
+{
+    OrvikFunctionWizard wizard(m_frame, Params("FileOpen"), wxID_ANY);
+    wizard.Show();
+    ASSERT_TRUE(WaitFor([&] { return wizard.IsShownOnScreen(); }));
+    PumpEvents(100);
+    Click(wizard.GetSelectButton(2)); // openmode: r, w, a
     OrvikOptionPopup* popup = wizard.GetOpenPopup();
     ASSERT_NE(nullptr, popup);
     ASSERT_TRUE(WaitFor([popup] { return popup->IsShownOnScreen(); }));
     PumpEvents(100);
     wxListBox* list = popup->GetList();
-    ASSERT_EQ(8u, list->GetCount());
-    // A real click on an entry.
-    const wxRect first = list->GetScreenRect();
-    wxUIActionSimulator sim;
-    sim.MouseMove(first.x + 20, first.y + 8);
-    PumpEvents(30);
-    sim.MouseClick();
-    EXPECT_TRUE(WaitFor([popup] { return !popup->IsShown(); }));
-    EXPECT_EQ("IDOK", Text(&wizard, 3)->GetValue());
-    Text(&wizard, 3)->SetValue("IDNO");
-    Click(wizard.GetSelectButton(3));
-    OrvikOptionPopup* again = wizard.GetOpenPopup();
-    ASSERT_NE(nullptr, again);
-    again->GetList()->SetSelection(1);
-    wxCommandEvent chosen(wxEVT_LISTBOX, again->GetList()->GetId());
-    chosen.SetString(again->GetList()->GetString(1));
-    again->GetList()->ProcessWindowEvent(chosen);
-    EXPECT_EQ("IDYES", Text(&wizard, 3)->GetValue());
-}
-
-TEST(OptionPopup, PlacedLeftOfItsAnchorAndTallEnoughForFewEntries)
-{
-    // Fitted at 150 x 80 with its right edge at 600.
-    const wxRect fitted(450, 300, 150, 80);
-    EXPECT_EQ(wxRect(370, 300, 230, 92), PlaceOptionPopup(fitted, wxSize(210, 90), 3));
-    EXPECT_EQ(wxRect(370, 300, 230, 92), PlaceOptionPopup(fitted, wxSize(210, 90), 5));
-    // More entries keep the fitted height and scroll.
-    EXPECT_EQ(wxRect(370, 300, 230, 80), PlaceOptionPopup(fitted, wxSize(210, 210), 13));
-    EXPECT_EQ(wxRect(480, 300, 120, 80), PlaceOptionPopup(fitted, wxSize(100, 210), 8));
-}
-
-TEST_F(WizardTest, ShortListsShowEveryEntry)
-{
-    OrvikOptionPopup* popup = new OrvikOptionPopup(m_frame, wxID_ANY, wxPoint(600, 300));
-    for (const char* entry : {"r", "w", "a"})
-        popup->AddOption(entry);
-    popup->Show(true);
-    ASSERT_TRUE(WaitFor([popup] { return popup->IsShownOnScreen(); }));
-    PumpEvents(100);
-    wxListBox* list = popup->GetList();
+    ASSERT_EQ(3u, list->GetCount());
     // The last entry is in view without scrolling.
     bool last_in_view = false;
     for (int y = 0; y < list->GetClientSize().y; ++y)
         last_in_view = last_in_view || list->HitTest(wxPoint(10, y)) == 2;
     EXPECT_TRUE(last_in_view);
-    // Clicking elsewhere hides it and chooses nothing.
-    Click(m_frame->GetStatusBar());
+    // A click on the wizard hides the popup and chooses nothing.
+    Click(wizard.FindWindow(wxID_CANCEL)->GetParent());
     EXPECT_TRUE(WaitFor([popup] { return !popup->IsShown(); }));
-    popup->Destroy();
+    EXPECT_EQ("", Text(&wizard, 2)->GetValue());
+    EXPECT_TRUE(wizard.IsShown());
+    // Escape closes it too, leaving the text alone.
+    Text(&wizard, 2)->SetValue("w");
+    Click(wizard.GetSelectButton(2));
+    popup = wizard.GetOpenPopup();
+    ASSERT_TRUE(WaitFor([popup] { return popup->IsShownOnScreen(); }));
+    PumpEvents(50);
+    wxUIActionSimulator().Char(WXK_ESCAPE);
+    EXPECT_TRUE(WaitFor([popup] { return !popup->IsShown(); }));
+    EXPECT_EQ("w", Text(&wizard, 2)->GetValue());
+    EXPECT_TRUE(wizard.IsShown());
+}
+
+TEST_F(WizardTest, FlagsChosenInThePopupOfTheModalWizardMakeALineThatCompiles)
+{
+    const wxString makensis = FindExecutableOnPath("makensis");
+    const std::string out = orvik_test::TestFolder() + "/proj/flags.exe";
+    OrvikTextEditCtrl* editor =
+        OpenScript("OutFile \"" + out + "\"\nRequestExecutionLevel user\nSection\n\nSectionEnd\n");
+    ASSERT_NE(nullptr, editor);
+    editor->GotoLine(3);
+    OrvikDesignPlate* plate = m_frame->GetDesignPlate();
+    plate->SetSelection(kPlateFunctionsPage);
+    OrvikFunctionList* functions = plate->GetFunctionList();
+    const long item = functions->FindItem(-1, "MessageBox");
+    ASSERT_NE(wxNOT_FOUND, item);
+    functions->EnsureVisible(item);
+    PumpEvents(100);
+    wxRect item_rect;
+    ASSERT_TRUE(functions->GetItemRect(item, item_rect));
+    const wxPoint item_point = functions->ClientToScreen(item_rect.GetPosition() + wxPoint(20, 5));
+
+    wxUIActionSimulator sim;
+    ModalSteps steps;
+    // The message, typed.
+    steps.ThenClick(ModalSteps::Always, [](auto* w) { return Text(w, 1); });
+    steps.Then([](auto* w) { return Text(w, 1)->HasFocus(); },
+               [&](auto*) { sim.Text("Stop here"); });
+    // MB_OK clicked in the popup.
+    steps.ThenClick([](auto* w) { return Text(w, 1)->GetValue() == "Stop here"; },
+                    [](auto* w) { return w->GetSelectButton(0); });
+    steps.ThenClickEntry("MB_OK");
+    // MB_ICONSTOP taken with the keys.
+    steps.ThenClick(
+        [](auto* w) { return Text(w, 0)->GetValue() == "MB_OK" && !w->GetOpenPopup()->IsShown(); },
+        [](auto* w) { return w->GetSelectButton(0); });
+    steps.ThenKeysTo("MB_ICONSTOP");
+    // Enter in the message's field presses OK.
+    steps.ThenClick(
+        [](auto* w) {
+            if (Text(w, 0)->GetValue() != "MB_OK|MB_ICONSTOP" || w->GetOpenPopup()->IsShown())
+                return false;
+            if (const char* folder = std::getenv("ORVIK_SCREENSHOTS"))
+                orvik_test::SaveScreenshot(w, std::string(folder) + "/wizard.png");
+            return true;
+        },
+        [](auto* w) { return Text(w, 1); });
+    steps.Then([](auto* w) { return Text(w, 1)->HasFocus(); },
+               [&](auto*) { sim.Char(WXK_RETURN); });
+
+    const bool done = steps.Run([&] {
+        sim.MouseMove(item_point);
+        PumpEvents(50);
+        sim.MouseDblClick();
+        WaitFor([editor] { return editor->GetText().Contains("MessageBox"); }, 60000);
+    });
+    EXPECT_TRUE(done);
+    EXPECT_EQ("OutFile \"" + out +
+                  "\"\nRequestExecutionLevel user\nSection\n"
+                  "MessageBox MB_OK|MB_ICONSTOP \"Stop here\"\n\nSectionEnd\n",
+              editor->GetText().utf8_string());
+
+    if (makensis.empty())
+        return;
+    const std::string script = orvik_test::TestFolder() + "/proj/flags.nsi";
+    ASSERT_TRUE(orvik_test::WriteFileBytes(script, editor->GetText().utf8_string()));
+    const auto run = RunCapturingOutput({makensis.utf8_string(), "-V1", "-NOCONFIG", script}, 60000);
+    ASSERT_TRUE(run.has_value());
+    EXPECT_EQ(0, run->exit_code) << run->output;
+}
+
+TEST_F(WizardTest, FolderAndColourDialogsComeOverTheModalWizardOnceThePopupIsGone)
+{
+    OrvikTextEditCtrl* editor = OpenScript("Section\n\nSectionEnd\n");
+    ASSERT_NE(nullptr, editor);
+    const wxString folder = wxString::FromUTF8(orvik_test::TestFolder() + "/proj");
+    AnswerPopupDialogs dialogs(folder, wxColour(0x12, 0xAB, 0x0F));
+    auto select = [](auto* w) { return w->GetSelectButton(0); };
+    auto ok = [](auto* w) { return w->FindWindow(wxID_OK); };
+
+    // "Browse Folder..." of SetOutPath's folders, taken with the keys.
+    ModalSteps folder_steps;
+    folder_steps.ThenClick(ModalSteps::Always, select);
+    folder_steps.ThenKeysTo("Browse Folder...");
+    folder_steps.ThenClick([&](auto* w) { return Text(w, 0)->GetValue() == folder; }, ok);
+    EXPECT_TRUE(folder_steps.Run([&] { EXPECT_TRUE(editor->InsertFunction("SetOutPath", 1)); }));
+    EXPECT_EQ(1, dialogs.folder_dialogs);
+    EXPECT_TRUE(dialogs.over_the_wizard);
+    EXPECT_TRUE(dialogs.popup_gone);
+    EXPECT_EQ("Section\nSetOutPath \"" + folder + "\"\n\nSectionEnd\n", editor->GetText());
+
+    // "Select Color..." of BGGradient's first argument, clicked.
+    editor->SetText("Section\n\nSectionEnd\n");
+    dialogs.over_the_wizard = dialogs.popup_gone = false;
+    ModalSteps colour_steps;
+    colour_steps.ThenClick(ModalSteps::Always, select);
+    colour_steps.ThenClickEntry("Select Color...");
+    colour_steps.ThenClick([](auto* w) { return Text(w, 0)->GetValue() == "0x12AB0F"; }, ok);
+    EXPECT_TRUE(colour_steps.Run([&] { EXPECT_TRUE(editor->InsertFunction("BGGradient", 1)); }));
+    EXPECT_EQ(1, dialogs.colour_dialogs);
+    EXPECT_TRUE(dialogs.over_the_wizard);
+    EXPECT_TRUE(dialogs.popup_gone);
+    EXPECT_EQ("Section\nBGGradient 0x12AB0F\n\nSectionEnd\n", editor->GetText());
 }
 
 TEST_F(WizardTest, InsertedCommandsFollowTheLineAndItsIndentation)

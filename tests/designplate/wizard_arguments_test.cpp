@@ -31,27 +31,32 @@ TEST(WizardArguments, ColoursAsUpperCaseHex)
 
 TEST(WizardArguments, CascadeFollowsTheLevels)
 {
-    // Rows of levels 0, 1, 2, a switch, and the message box's default group.
-    const std::vector<int> levels = {0, 1, 2, kLevelNone, 10, 10};
+    // A required row, an optional row at the same level 0 (a "/x" outside a
+    // bracket), rows of levels 1 and 2, a switch, and the message box's
+    // default group.
+    const std::vector<int> levels = {0, 0, 1, 2, kLevelNone, 10, 10};
+    const std::vector<bool> optional = {false, true, true, true, true, true, true};
     struct Case {
         int row;
         bool checked;
         std::vector<int> rows;
     };
     const Case cases[] = {
-        // Checking takes along what it depends on, unchecking what depends on it.
-        {2, true, {0, 1}},
-        {1, false, {2, 4, 5}},
-        {1, true, {0}},
-        {0, false, {1, 2, 4, 5}},
+        // Checking takes along what it depends on, unchecking what depends on
+        // it; the required row is never touched.
+        {3, true, {1, 2}},
+        {2, false, {3, 5, 6}},
+        {2, true, {1}},
+        {1, false, {2, 3, 5, 6}},
         // The default group moves only together; a switch moves alone.
-        {4, true, {5}},
-        {5, false, {4}},
-        {3, true, {}},
+        {5, true, {6}},
+        {6, false, {5}},
+        {4, true, {}},
         {9, true, {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.rows, CascadeRows(levels, c.row, c.checked)) << c.row << " " << c.checked;
+        EXPECT_EQ(c.rows, CascadeRows(levels, optional, c.row, c.checked))
+            << c.row << " " << c.checked;
 }
 
 TEST(WizardArguments, CommandTextFromTheCheckedRows)
@@ -83,6 +88,34 @@ TEST(WizardArguments, CommandTextFromTheCheckedRows)
     command = BuildWizardCommand("X", {{true, kValueQuoted, "a", "`'\""}});
     EXPECT_EQ(1, command.error_row);
     EXPECT_EQ("Error with argument 1,\nText is not quotable.", command.error);
+}
+
+TEST(WizardArguments, SwitchValuesParametersAndCommentCharacters)
+{
+    struct Case {
+        OrvikWizardRow row;
+        const char* text;
+    };
+    const Case cases[] = {
+        // A value typed for a switch gets the switch's name; a whole switch
+        // stays as typed.
+        {{true, kValuePlain, "/LANG=lang_id", "1033"}, "X /LANG=1033"},
+        {{true, kValuePlain, "/LANG=lang_id", "/LANG=1031"}, "X /LANG=1031"},
+        {{true, kValuePlain, "/TRIM(LEFT|RIGHT)", "LEFT"}, "X /TRIMLEFT"},
+        {{true, kValuePlain, "/TRIM(LEFT|RIGHT)", "/TRIMRIGHT"}, "X /TRIMRIGHT"},
+        // Unquoted, these would make the rest of the line a comment.
+        {{true, kValuePlain, "restype", "#Icon"}, "X \"#Icon\""},
+        {{true, kValuePlain, "x", ";not a comment"}, "X \";not a comment\""},
+        {{true, kValuePlain, "x", "a#b"}, "X a#b"},
+        // A macro's parameters as typed, or two quotes when empty.
+        {{true, kValuePlain, "parameters", "a \"b c\""}, "X a \"b c\""},
+        {{true, kValuePlain, "parameters", ""}, "X \"\""},
+    };
+    for (const Case& c : cases) {
+        const OrvikWizardCommand command = BuildWizardCommand("X", {c.row});
+        EXPECT_EQ(0, command.error_row) << c.row.text;
+        EXPECT_EQ(c.text, command.text) << c.row.text;
+    }
 }
 
 TEST(WizardArguments, FilesRelativeToTheScriptOnlyWhenAsked)
