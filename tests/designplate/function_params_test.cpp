@@ -3,7 +3,7 @@
 #include "designplate/wizard_arguments.h"
 #include "editor/api_file.h"
 #include "platform/paths.h"
-#include "platform/spawn_linux.h"
+#include "platform/child_process.h"
 
 #include "support/test_env.h"
 

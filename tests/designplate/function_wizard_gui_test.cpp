@@ -9,7 +9,7 @@
 #include "designplate/option_popup.h"
 #include "editor/text_edit_ctrl.h"
 #include "platform/paths.h"
-#include "platform/spawn_linux.h"
+#include "platform/child_process.h"
 
 #include "support/program_test.h"
 #include "support/screenshot.h"

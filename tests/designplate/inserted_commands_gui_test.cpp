@@ -9,7 +9,7 @@
 #include "editor/api_file.h"
 #include "editor/text_edit_ctrl.h"
 #include "platform/paths.h"
-#include "platform/spawn_linux.h"
+#include "platform/child_process.h"
 
 #include "support/program_test.h"
 #include "support/test_env.h"
