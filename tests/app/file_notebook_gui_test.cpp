@@ -86,6 +86,7 @@ TEST_F(FileNotebookTest, ClicksSendTheSelectionEvent)
 
     // Another tab: the change, then the activation of the clicked tab.
     Click(2);
+    ASSERT_TRUE(orvik_test::WaitFor([this] { return m_events.size() >= 2; }));
     ASSERT_EQ(2u, m_events.size());
     EXPECT_EQ(std::make_pair(2, 0), m_events[0]);
     EXPECT_EQ(std::make_pair(2, -1), m_events[1]);
@@ -94,11 +95,13 @@ TEST_F(FileNotebookTest, ClicksSendTheSelectionEvent)
     // The selected tab: one event, old selection -1.
     m_events.clear();
     Click(2);
+    ASSERT_TRUE(orvik_test::WaitFor([this] { return !m_events.empty(); }));
     ASSERT_EQ(1u, m_events.size());
     EXPECT_EQ(std::make_pair(2, -1), m_events[0]);
 
     // A middle click closes the current document, whatever tab it is over.
     Click(0, wxMOUSE_BTN_MIDDLE);
+    ASSERT_TRUE(orvik_test::WaitFor([this] { return !m_commands.empty(); }));
     EXPECT_EQ(std::vector<int>{wxID_CLOSE}, m_commands);
     EXPECT_EQ(2, m_tabs->GetSelection());
 }

@@ -135,6 +135,19 @@ protected:
         PumpEvents(100);
     }
 
+    // Moves the pointer onto a point until `arrived` holds: a loaded X server
+    // may fold a lone synthetic motion into the next, where a hand sends
+    // many, so the pointer is nudged by a pixel and back between tries.
+    static bool HoverUntil(const wxPoint& screen_point, const std::function<bool()>& arrived)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            MoveMouse(screen_point + wxPoint(attempt % 2, 0));
+            if (WaitFor(arrived, 2000))
+                return true;
+        }
+        return false;
+    }
+
     static void Click(wxWindow* window)
     {
         wxUIActionSimulator sim;
@@ -464,12 +477,12 @@ TEST_F(DesignPlateTest, TooltipFollowsTheMouse)
     ASSERT_GE(abort_entry, 0);
     ASSERT_GE(nop_entry, 0);
 
-    MoveMouse(ListItemPoint(list, 0));
-    EXPECT_TRUE(WaitFor([list, abort_entry] { return list->GetTipIndex() == abort_entry; }));
+    EXPECT_TRUE(HoverUntil(ListItemPoint(list, 0),
+                           [list, abort_entry] { return list->GetTipIndex() == abort_entry; }));
     EXPECT_EQ(m_frame->GetCallTip(abort_entry), list->GetToolTipText());
 
-    MoveMouse(ListItemPoint(list, 1));
-    EXPECT_TRUE(WaitFor([list, nop_entry] { return list->GetTipIndex() == nop_entry; }));
+    EXPECT_TRUE(HoverUntil(ListItemPoint(list, 1),
+                           [list, nop_entry] { return list->GetTipIndex() == nop_entry; }));
     EXPECT_EQ(m_frame->GetCallTip(nop_entry), list->GetToolTipText());
 
     // The next item has the same entry: the tooltip is left alone.
@@ -479,17 +492,16 @@ TEST_F(DesignPlateTest, TooltipFollowsTheMouse)
     EXPECT_EQ("kept", list->GetToolTipText());
 
     // A name without an entry has no tooltip.
-    MoveMouse(ListItemPoint(list, 3));
-    EXPECT_TRUE(WaitFor([list] { return list->GetTipIndex() == -1; }));
+    EXPECT_TRUE(HoverUntil(ListItemPoint(list, 3), [list] { return list->GetTipIndex() == -1; }));
     EXPECT_EQ("", list->GetToolTipText());
 
-    MoveMouse(ListItemPoint(list, 0));
-    EXPECT_TRUE(WaitFor([list, abort_entry] { return list->GetTipIndex() == abort_entry; }));
+    EXPECT_TRUE(HoverUntil(ListItemPoint(list, 0),
+                           [list, abort_entry] { return list->GetTipIndex() == abort_entry; }));
     // Below the last item.
     wxRect last;
     list->GetItemRect(3, last);
-    MoveMouse(list->ClientToScreen(wxPoint(last.x + 20, last.GetBottom() + 40)));
-    EXPECT_TRUE(WaitFor([list] { return list->GetTipIndex() == -1; }));
+    EXPECT_TRUE(HoverUntil(list->ClientToScreen(wxPoint(last.x + 20, last.GetBottom() + 40)),
+                           [list] { return list->GetTipIndex() == -1; }));
     EXPECT_EQ("", list->GetToolTipText());
 }
 
@@ -545,8 +557,12 @@ TEST_F(DesignPlateTest, DraggedCommandIsInsertedAtTheDropLine)
     std::thread gesture([&pointer, start, target] {
         pointer.Move(start);
         pointer.Button(true);
-        for (int step = 1; step <= 12; ++step)
+        // At a hand's pace: a loaded machine may otherwise see the press
+        // and the drop before the drag has begun.
+        for (int step = 1; step <= 12; ++step) {
             pointer.Move(start + (target - start) * step / 12);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
         pointer.Move(target + wxPoint(4, 4));
         pointer.Button(false);
     });
@@ -967,7 +983,8 @@ TEST_F(DesignPlateTest, ActivatingAnItemGoesToItsLine)
         tree->ClientToScreen(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2)));
     PumpEvents(50);
     sim.MouseDblClick();
-    PumpEvents(200);
+    EXPECT_TRUE(WaitFor([editor] { return editor->GetCurrentLine() == 10; }));
+    PumpEvents(100);
     EXPECT_EQ(10, editor->GetCurrentLine());
     EXPECT_EQ(9, editor->GetFirstVisibleLine());
     EXPECT_TRUE(tree->IsExpanded(item));

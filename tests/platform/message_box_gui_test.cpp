@@ -87,6 +87,10 @@ TEST_F(WindowHelpersTest, PlacementGivesTheWindowsRectangle)
 
     auto* frame = new wxFrame(nullptr, wxID_ANY, "Placement", wxPoint(40, 50), wxSize(320, 240));
     frame->Show();
+    // The window manager places and maps the frame in its own time.
+    ASSERT_TRUE(orvik_test::WaitFor([frame] {
+        return frame->IsShownOnScreen() && frame->GetSize() == wxSize(320, 240);
+    }));
     orvik_test::PumpEvents(50);
     ASSERT_TRUE(GetWindowPlacementInfo(frame, &maximised, &minimised, &restored));
     EXPECT_EQ(maximised, wxPoint(0, 0));

@@ -375,7 +375,7 @@ TEST_F(PreferencesDialogTest, CancelAndTheCloseBoxWriteOnlyThePosition)
     Toggle(Check(kPrefLineNumbers));
     Get<wxTextCtrl>("ForeColour")->SetValue("#ABCDEF");
     Press("Cancel");
-    EXPECT_FALSE(m_dialog->IsShown());
+    EXPECT_TRUE(orvik_test::WaitFor([this] { return !m_dialog->IsShown(); }));
     EXPECT_TRUE(Written().empty());
     EXPECT_EQ(12, Store()->ReadLong(kPrefFontSize, 0));
     EXPECT_TRUE(Store()->HasEntry(kPrefDlgX));
@@ -387,8 +387,7 @@ TEST_F(PreferencesDialogTest, CancelAndTheCloseBoxWriteOnlyThePosition)
     EXPECT_EQ("12", Text(kPrefFontSize)->GetValue());
     Text(kPrefFontSize)->SetValue("20");
     m_dialog->Close();
-    PumpEvents(30);
-    EXPECT_FALSE(m_dialog->IsShown());
+    EXPECT_TRUE(orvik_test::WaitFor([this] { return !m_dialog->IsShown(); }));
     EXPECT_TRUE(Written().empty());
     EXPECT_TRUE(Store()->HasEntry(kPrefDlgX));
 }

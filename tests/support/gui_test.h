@@ -20,7 +20,7 @@ void PumpEvents(int milliseconds = 50);
 
 // Runs the event loop until the condition holds or the time is up; returns
 // whether it held.
-bool WaitFor(const std::function<bool()>& condition, int timeout_ms = 3000);
+bool WaitFor(const std::function<bool()>& condition, int timeout_ms = 10000);
 
 // The middle of a notebook's tab, in screen coordinates, found through hit
 // tests; wxDefaultPosition when the tab shows nowhere.
