@@ -37,6 +37,28 @@
 #include <wx/msgdlg.h>
 #include <wx/toolbar.h>
 
+namespace {
+
+// The status bar repaints a changed field with the rest of the window. The
+// framework's own paints it at once, to show a text before a long operation
+// (the program has none on this thread); that paint, made from an idle pass
+// before GTK has given a just-opened tab its size, draws the tab bar unsized
+// and GTK complains on stderr.
+class OrvikStatusBar : public wxStatusBar {
+public:
+    using wxStatusBar::wxStatusBar;
+
+protected:
+    void DoUpdateStatusText(int number) override
+    {
+        wxRect rect;
+        if (GetFieldRect(number, rect))
+            RefreshRect(rect);
+    }
+};
+
+} // namespace
+
 // clang-format off
 wxBEGIN_EVENT_TABLE(OrvikFrame, wxDocMDIParentFrame)
     EVT_IDLE(OrvikFrame::OnIdle)
@@ -412,6 +434,14 @@ void OrvikFrame::OnToggleCompilePlate(wxCommandEvent& event)
 }
 
 // --- Idle and interface updates --------------------------------------------
+
+wxStatusBar* OrvikFrame::OnCreateStatusBar(int number, long style, wxWindowID id,
+                                           const wxString& name)
+{
+    auto* status = new OrvikStatusBar(this, id, style, name);
+    status->SetFieldsCount(number);
+    return status;
+}
 
 void OrvikFrame::OnIdle(wxIdleEvent& event)
 {

@@ -102,6 +102,10 @@ public:
     // Opens the NSIS documentation at a topic (none for "").
     bool ShowNsisHelp(const wxString& topic);
 
+protected:
+    wxStatusBar* OnCreateStatusBar(int number, long style, wxWindowID id,
+                                   const wxString& name) override;
+
 private:
     // Idle and interface updates
     void OnIdle(wxIdleEvent& event);
