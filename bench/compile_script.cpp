@@ -105,8 +105,8 @@ int main(int argc, char** argv)
             // work the program adds.
             std::printf("%s command_line_ms %.1f (makensis cpu %.1f) program_ms %.1f (makensis "
                         "cpu %.1f, program cpu %.1f)\n",
-                        mode.name, plain.ms, plain.cpu_ms, run.done_ms,
-                        run.compiler_cpu_ms, run.cpu_ms);
+                        mode.name, plain.ms, plain.cpu_ms, run.done_ms, run.compiler_cpu_ms,
+                        run.cpu_ms);
             if (best < 0 || run.done_ms < best) {
                 best = run.done_ms;
                 cpu = run.cpu_ms;

@@ -1,9 +1,9 @@
 #include "update/update_dialog.h"
 
 #include "common/hyperlink.h"
+#include "platform/child_process.h"
 #include "platform/http_client.h"
 #include "platform/message_box.h"
-#include "platform/child_process.h"
 #include "prefs/preference_keys.h"
 #include "update/update_reply.h"
 

@@ -178,8 +178,8 @@ TEST(ChildProcess, ExitStatusAndACaptureThatTimesOutEndingTheGroup)
     // one is tried.
     std::optional<OrvikCapturedRun> hung;
     for (int limit_ms : {500, 3000, 20000}) {
-        hung = RunCapturingOutput({"/bin/sh", "-c", "sleep 617 & echo $!; exec sleep 618"},
-                                  limit_ms);
+        hung =
+            RunCapturingOutput({"/bin/sh", "-c", "sleep 617 & echo $!; exec sleep 618"}, limit_ms);
         ASSERT_TRUE(hung.has_value());
         if (!hung->output.empty())
             break;
@@ -234,8 +234,9 @@ TEST(ChildProcess, DescriptorsNumberedBelowThreeReachTheRightPlace)
 TEST(ChildProcess, ADetachedChildRunsOnAndIsReaped)
 {
     const std::string record = TestFolder() + "/pid";
-    ASSERT_TRUE(StartDetached({"/bin/sh", "-c", "echo $$ > '" + record + ".part'; mv '" + record +
-                                                    ".part' '" + record + "'; sleep 0.3"}));
+    ASSERT_TRUE(StartDetached(
+        {"/bin/sh", "-c",
+         "echo $$ > '" + record + ".part'; mv '" + record + ".part' '" + record + "'; sleep 0.3"}));
     const std::string pid = orvik_test::WaitForFile(record, 30000);
     ASSERT_FALSE(pid.empty());
     EXPECT_TRUE(WaitProcessGone(std::stol(pid), 30000));

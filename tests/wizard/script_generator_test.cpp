@@ -1,7 +1,7 @@
 #include "wizard/script_generator.h"
 
-#include "platform/paths.h"
 #include "platform/child_process.h"
+#include "platform/paths.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
