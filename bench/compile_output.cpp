@@ -29,7 +29,6 @@
 #include <string>
 #include <vector>
 
-
 namespace {
 
 constexpr std::size_t kOutputBytes = 50 * 1024 * 1024;

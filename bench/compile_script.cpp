@@ -87,6 +87,11 @@ int main(int argc, char** argv)
         double command_line = -1;
         double best = -1;
         double cpu = -1;
+        // Wall time per second of makensis's own CPU time: on a loaded
+        // machine makensis itself runs slower from one run to the next, and
+        // this leaves only what the program adds.
+        double command_line_per_cpu = -1;
+        double program_per_cpu = -1;
         for (int i = 0; i < kRuns; ++i) {
             OrvikCompileRun run;
             if (i % 2 == 1)
@@ -105,8 +110,18 @@ int main(int argc, char** argv)
             // work the program adds.
             std::printf("%s command_line_ms %.1f (makensis cpu %.1f) program_ms %.1f (makensis "
                         "cpu %.1f, program cpu %.1f)\n",
-                        mode.name, plain.ms, plain.cpu_ms, run.done_ms,
-                        run.compiler_cpu_ms, run.cpu_ms);
+                        mode.name, plain.ms, plain.cpu_ms, run.done_ms, run.compiler_cpu_ms,
+                        run.cpu_ms);
+            if (plain.cpu_ms > 0) {
+                const double per_cpu = plain.ms / plain.cpu_ms;
+                command_line_per_cpu =
+                    command_line_per_cpu < 0 ? per_cpu : std::min(command_line_per_cpu, per_cpu);
+            }
+            if (run.compiler_cpu_ms > 0) {
+                const double per_cpu = run.done_ms / run.compiler_cpu_ms;
+                program_per_cpu =
+                    program_per_cpu < 0 ? per_cpu : std::min(program_per_cpu, per_cpu);
+            }
             if (best < 0 || run.done_ms < best) {
                 best = run.done_ms;
                 cpu = run.cpu_ms;
@@ -114,8 +129,11 @@ int main(int argc, char** argv)
             PumpBenchEvents(200);
         }
         const double ratio = best / command_line;
+        const double load_free = program_per_cpu / command_line_per_cpu;
         std::printf("%s ratio %.2f (goal <= %.1f)%s; program CPU %.2f of a core\n", mode.name,
                     ratio, kRatioGoal, ratio <= kRatioGoal ? "" : "  MISSED", cpu / best);
+        std::printf("%s ratio_per_makensis_cpu %.3f (goal <= %.1f)%s\n", mode.name, load_free,
+                    kRatioGoal, load_free <= kRatioGoal ? "" : "  MISSED");
     }
     GetDocManager()->CloseDocument(doc, true);
     return 0;

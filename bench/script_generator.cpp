@@ -124,8 +124,8 @@ void WriteSection(OrvikScriptWriter& w, OrvikScriptRandom& random, std::size_t u
             w.Line(1, {"Delete \"$INSTDIR\\", module, "\\", random.Pick(kWords), "_", index, ".",
                        random.Pick(kExtensions), ".old\""});
         else
-            w.Line(1, {"File \"${BUILD_DIR}\\", module, "\\bin\\", random.Pick(kWords), "_",
-                       index, ".", random.Pick(kExtensions), "\""});
+            w.Line(1, {"File \"${BUILD_DIR}\\", module, "\\bin\\", random.Pick(kWords), "_", index,
+                       ".", random.Pick(kExtensions), "\""});
     }
     if (random.Chance(40))
         w.Line(1, random.Pick(kComments));
@@ -149,8 +149,8 @@ void WriteSection(OrvikScriptWriter& w, OrvikScriptRandom& random, std::size_t u
         if (!compilable.on)
             w.Line(2, {"Call Helper", std::to_string(helper)});
         else if (!compilable.functions.empty())
-            w.Line(2, {"Call Helper", std::to_string(compilable.functions[helper %
-                                                                          compilable.functions.size()])});
+            w.Line(2, {"Call Helper",
+                       std::to_string(compilable.functions[helper % compilable.functions.size()])});
         else
             w.Line(2, "IntOp $Counter $Counter - 1");
         w.Line(1, "${EndIf}");

@@ -13,7 +13,8 @@ namespace {
 
 constexpr char kOutputMarker[] = "Output: \"";
 constexpr char kBuildFailed[] = "Error creating install.";
-constexpr char kBuiltSomewhere[] = "Compiled successfully; the compiler did not name the installer.";
+constexpr char kBuiltSomewhere[] =
+    "Compiled successfully; the compiler did not name the installer.";
 constexpr std::string_view kBrandingWord = "brandingtext";
 
 std::string FileSystemBytes(const wxString& text)

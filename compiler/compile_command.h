@@ -71,7 +71,7 @@ public:
     std::optional<wxString> PrintedPath() const;
 
 private:
-    bool m_line_start = true; // the current line's start may still be the marker
+    bool m_line_start = true;  // the current line's start may still be the marker
     std::size_t m_matched = 0; // characters of the marker matched so far
     bool m_found = false;
     bool m_closed = false;

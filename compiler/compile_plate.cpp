@@ -101,8 +101,9 @@ void OrvikCompileText::OnContextMenu(wxContextMenuEvent& event)
     menu.Enable(wxID_COPY, GetSelectionStart() != GetSelectionEnd());
     menu.Enable(wxID_SELECTALL, GetLength() > 0);
     // From the keyboard the position is unset: the menu opens at the pointer.
-    const wxPoint at =
-        event.GetPosition() == wxDefaultPosition ? wxDefaultPosition : ScreenToClient(event.GetPosition());
+    const wxPoint at = event.GetPosition() == wxDefaultPosition
+                           ? wxDefaultPosition
+                           : ScreenToClient(event.GetPosition());
     // The choice comes back as a value, so the frame's own Copy and Select
     // All commands never see it.
     switch (GetPopupMenuSelectionFromUser(menu, at)) {

@@ -11,9 +11,9 @@
 #include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_document.h"
 #include "editor/text_edit_view.h"
+#include "platform/child_process.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
-#include "platform/child_process.h"
 #include "prefs/preference_keys.h"
 
 #include <wx/config.h>

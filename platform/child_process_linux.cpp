@@ -149,8 +149,7 @@ std::vector<std::string> ChildEnvironment(const std::string& program)
     return environment;
 }
 
-int OrvikChildProcess::Spawn(const std::vector<std::string>& argv,
-                             const OrvikChildOptions& options)
+int OrvikChildProcess::Spawn(const std::vector<std::string>& argv, const OrvikChildOptions& options)
 {
     reset();
     if (argv.empty() || argv[0].empty())

@@ -1,7 +1,7 @@
 #include "platform/launcher.h"
 
-#include "platform/paths.h"
 #include "platform/child_process.h"
+#include "platform/paths.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "platform/registry.h"
 
+#include "platform/child_process.h"
 #include "platform/config_store.h"
 #include "platform/folders.h"
 #include "platform/paths.h"
-#include "platform/child_process.h"
 
 #include <wx/arrstr.h>
 #include <wx/ffile.h>

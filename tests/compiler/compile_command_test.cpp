@@ -249,8 +249,7 @@ TEST(CompileResult, SuccessIsExitStatusZeroAndThePathComesFromTheCompilersOwnLin
         {"x\rOutput: \"/b/after cr.exe\"\n", 0, true, "/b/after cr.exe"},
         // -V0 to -V2 print no marker: built, but the installer is unknown.
         {"", 0, true, ""},
-        {"warning: !warning: careful (a.nsi:3)\n\n1 warning:\n  careful (a.nsi:3)\n", 0, true,
-         ""},
+        {"warning: !warning: careful (a.nsi:3)\n\n1 warning:\n  careful (a.nsi:3)\n", 0, true, ""},
         {"Output: /b/x.exe\n", 0, true, ""},
         // Text that a script echoes is not the compiler's own line.
         {"warning: !warning: Output: \"evil.exe\" (a.nsi:2)\n", 0, true, ""},
@@ -269,17 +268,19 @@ TEST(CompileResult, SuccessIsExitStatusZeroAndThePathComesFromTheCompilersOwnLin
         EXPECT_EQ(c.succeeded, result.succeeded) << c.output;
         EXPECT_EQ(c.path, result.installer_path) << c.output;
         const wxString status =
-            *c.path       ? wxString("Output: ") + c.path
-            : c.succeeded ? wxString("Compiled successfully; the compiler did not name the installer.")
-                          : wxString("Error creating install.");
+            *c.path ? wxString("Output: ") + c.path
+            : c.succeeded
+                ? wxString("Compiled successfully; the compiler did not name the installer.")
+                : wxString("Error creating install.");
         EXPECT_EQ(status, result.status) << c.output;
     }
 }
 
 TEST(CompileResult, MarkerAndPathMayArriveInAnyPieces)
 {
-    const wxString output = "warning: Output: \"/b/echo.exe\" (a.nsi:1)\nOutput: \"/b/my setup.exe\"\n"
-                            "Output: \"/b/other.exe\"\n";
+    const wxString output =
+        "warning: Output: \"/b/echo.exe\" (a.nsi:1)\nOutput: \"/b/my setup.exe\"\n"
+        "Output: \"/b/other.exe\"\n";
     for (std::size_t cut = 0; cut <= output.length(); ++cut) {
         for (std::size_t second = cut; second <= output.length(); second += 3) {
             OrvikOutputPathScanner scanner;
@@ -324,8 +325,8 @@ TEST(ErrorLine, LineNumberAndFileFromCompilerLines)
         {"warning: !warning: msg (Sub (old)/w.nsh:2)", "2", "Sub (old)/w.nsh"},
         {"warning: !warning: a (b) (Sub (old)/w.nsh:2)", "2", "Sub (old)/w.nsh"},
         {"warning: !warning: smile :( (/tmp/x (2)/a.nsi:4)", "4", "/tmp/x (2)/a.nsi"},
-        {"warning 6000: unknown variable/constant \"x\" detected, ignoring (/p (1)/(a).nsi:9)",
-         "9", "/p (1)/(a).nsi"},
+        {"warning 6000: unknown variable/constant \"x\" detected, ignoring (/p (1)/(a).nsi:9)", "9",
+         "/p (1)/(a).nsi"},
         {"Error in script \"/tmp/a (b)/c.nsi\" on line 3 -- aborting creation process", "3",
          "/tmp/a (b)/c.nsi"},
         {"ERROR in script \"C:\\Scripts\\My.nsi\" on line 12", "12", "C:\\Scripts\\My.nsi"},
@@ -365,8 +366,8 @@ TEST(ErrorLine, ErrorLinesOfTheRealCompiler)
     // as in the compile pipe.
     OrvikCaptureOptions options;
     options.with_errors = true;
-    const auto both = RunCapturingOutput(
-        {std::string(makensis.fn_str()), folder + "/Main.nsi"}, 30000, options);
+    const auto both =
+        RunCapturingOutput({std::string(makensis.fn_str()), folder + "/Main.nsi"}, 30000, options);
     ASSERT_TRUE(both.has_value());
     std::map<std::string, std::pair<std::string, std::string>> found;
     std::istringstream lines(both->output);

@@ -291,8 +291,8 @@ TEST_F(CompileTest, SuccessIsTheExitStatusAndRunNeedsAKnownInstaller)
     const std::string fake = TestFolder() + "/fake";
     const std::string compiler = fake + "/makensis";
     // Prints the prepared output and exits with the prepared status.
-    ASSERT_TRUE(WriteScript(compiler, "cat '" + fake + "/output'\nexit $(cat '" + fake +
-                                          "/status')\n"));
+    ASSERT_TRUE(
+        WriteScript(compiler, "cat '" + fake + "/output'\nexit $(cat '" + fake + "/status')\n"));
     ASSERT_NE(nullptr, StartWithCompiler(FromUtf8(compiler)));
     const std::string folder = TestFolder() + "/my (old) scripts";
     ASSERT_TRUE(WriteFileBytes(folder + "/a.nsi", "Name x\n"));
@@ -324,7 +324,7 @@ TEST_F(CompileTest, SuccessIsTheExitStatusAndRunNeedsAKnownInstaller)
         ASSERT_TRUE(WaitCompiled());
         const wxString installer = FromUtf8(c.installer);
         EXPECT_EQ(installer, m_frame->GetInstallerPath());
-        EXPECT_EQ(c.status != 0        ? wxString("Error creating install.")
+        EXPECT_EQ(c.status != 0       ? wxString("Error creating install.")
                   : installer.empty() ? built
                                       : "Output: " + installer,
                   Status());
@@ -656,8 +656,7 @@ TEST_F(CompileTest, ThePlatesMenuOffersOnlyWhatReadOnlyTextTakes)
         shown.clear();
         closed = false;
         keys = std::move(answer);
-        const wxPoint at =
-            text->PointFromPosition(character) + wxPoint(2, text->TextHeight(0) / 2);
+        const wxPoint at = text->PointFromPosition(character) + wxPoint(2, text->TextHeight(0) / 2);
         wxUIActionSimulator sim;
         sim.MouseMove(text->ClientToScreen(at));
         PumpEvents(50);

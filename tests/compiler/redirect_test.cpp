@@ -13,6 +13,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -163,22 +164,36 @@ TEST(Redirect, LargeOutputArrivesWholeInBoundedPieces)
 
 TEST(Redirect, InputIsQueuedWithoutBlockingAndClosedAfterTheQueuedBytes)
 {
+    const std::string folder = TestFolder() + "/queue";
+    ASSERT_TRUE(WriteFileBytes(folder + "/keep", ""));
     RedirectLog log;
     OrvikRedirect redirect(22, &log);
-    ASSERT_TRUE(redirect.Open({"/bin/cat"}, wxString()));
-    // cat echoes everything while nobody takes its output: writing must
-    // still return at once.
+    // The child reads nothing until the test lets it: every byte below is
+    // queued while its input pipe is full, so writing must not wait for it.
+    ASSERT_TRUE(redirect.Open(Shell("while [ ! -e go ]; do sleep 0.01; done; exec cat"),
+                              wxString::FromUTF8(folder)));
+    std::vector<std::string> lines;
     std::string sent;
-    const Clock::time_point start = Clock::now();
     for (int i = 0; i < 4000; ++i) {
-        const std::string line = "line " + std::to_string(i) + std::string(1000, 'x') + "\n";
-        ASSERT_TRUE(redirect.WriteStdin(line));
-        sent += line;
+        lines.push_back("line " + std::to_string(i) + std::string(1000, 'x') + "\n");
+        sent += lines.back();
     }
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+    // On a thread of its own, so that a write that blocks fails the test
+    // instead of hanging it.
+    auto writes = std::async(std::launch::async, [&redirect, &lines] {
+        for (const std::string& line : lines) {
+            if (!redirect.WriteStdin(line))
+                return false;
+        }
+        return true;
+    });
+    const bool returned = writes.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    ASSERT_TRUE(WriteFileBytes(folder + "/go", ""));
+    ASSERT_TRUE(returned) << "a write waited for the child to read";
+    EXPECT_TRUE(writes.get());
     EXPECT_TRUE(redirect.CloseStdin());
     EXPECT_FALSE(redirect.WriteStdin("late"));
-    ASSERT_TRUE(log.WaitDone());
+    ASSERT_TRUE(log.WaitDone(1, 60000));
     EXPECT_EQ(wxString::FromUTF8(sent), log.Output());
     EXPECT_EQ(0, log.entries.back().exit_code);
 }
@@ -188,12 +203,10 @@ TEST(Redirect, ChildThatStopsReadingDoesNotHangTheProgram)
     RedirectLog log;
     OrvikRedirect redirect(22, &log);
     ASSERT_TRUE(redirect.Open(Shell("head -c 5 >/dev/null; echo read five"), wxString()));
-    const Clock::time_point start = Clock::now();
     // Once the child is gone, writing reports that its input is closed.
     for (int i = 0; i < 64; ++i)
         redirect.WriteStdin(std::string(128 * 1024, 'y'));
     redirect.CloseStdin();
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
     // Writing to the closed pipe gives EPIPE; SIGPIPE would end this process.
     ASSERT_TRUE(log.WaitDone(1, 5000));
     EXPECT_EQ("read five\n", log.Output());

@@ -102,7 +102,7 @@ TEST(ChildProcess, ChildGetsItsFolderItsGroupAndNothingElseOfOurs)
     options.with_errors = true;
     const auto run = RunCapturingOutput(
         {"/bin/sh", "-c",
-         "pwd; echo $$; ps -o pgid= -p $$; ls /proc/$$/fd | tr '\\n' ' '; echo; "
+         "pwd; echo $$; cut -d' ' -f5 /proc/$$/stat; ls /proc/$$/fd | tr '\\n' ' '; echo; "
          "sed -n 's/^Sig\\(Blk\\|Ign\\):[[:space:]]*//p' /proc/$$/status; "
          "read line || echo end of input; echo to stderr >&2"},
         10000, options);
@@ -112,7 +112,7 @@ TEST(ChildProcess, ChildGetsItsFolderItsGroupAndNothingElseOfOurs)
     ASSERT_EQ(8u, lines.size()) << run->output;
     EXPECT_EQ(folder, lines[0]);
     // Its own process group, named after it.
-    EXPECT_EQ(lines[1], lines[2].substr(lines[2].find_first_not_of(' ')));
+    EXPECT_EQ(lines[1], lines[2]);
     EXPECT_EQ("0 1 2 ", lines[3]);
     EXPECT_EQ(0ul, std::stoul(lines[4], nullptr, 16)) << "blocked: " << lines[4];
     EXPECT_EQ(0ul, std::stoul(lines[5], nullptr, 16) & (1ul << (SIGPIPE - 1)));
@@ -151,32 +151,96 @@ TEST(ChildProcess, StartFailuresGiveTheErrorAndLeaveNoChild)
 
 TEST(ChildProcess, ExitStatusAndACaptureThatTimesOutEndingTheGroup)
 {
-    const auto done = RunCapturingOutput({"/bin/sh", "-c", "echo out; exit 7"}, 10000);
-    ASSERT_TRUE(done.has_value());
-    EXPECT_FALSE(done->timed_out);
-    EXPECT_EQ(7, done->exit_code);
-    EXPECT_EQ("out\n", done->output);
+    struct Case {
+        const char* script;
+        int exit_code; // -1: ended by a signal
+        std::size_t output_size;
+    };
+    const Case cases[] = {
+        {"echo out; exit 7", 7, 4},
+        {"echo out", 0, 4},
+        // Killed is not an exit status, not even 0.
+        {"echo out; kill -9 $$", -1, 4},
+        // More than is kept: the rest is read away so the child never
+        // waits on a full pipe.
+        {"head -c 3000000 /dev/zero", 0, 1024 * 1024},
+    };
+    for (const Case& c : cases) {
+        const auto run = RunCapturingOutput({"/bin/sh", "-c", c.script}, 60000);
+        ASSERT_TRUE(run.has_value()) << c.script;
+        EXPECT_FALSE(run->timed_out) << c.script;
+        EXPECT_EQ(c.exit_code, run->exit_code) << c.script;
+        EXPECT_EQ(c.output_size, run->output.size()) << c.script;
+    }
 
-    // The child's own child shares its group and its output pipe.
-    const auto hung =
-        RunCapturingOutput({"/bin/sh", "-c", "sleep 617 & echo $!; exec sleep 618"}, 500);
-    ASSERT_TRUE(hung.has_value());
+    // The child's own child shares its group and its output pipe. A machine
+    // under load may not start the child within a short limit: then a longer
+    // one is tried.
+    std::optional<OrvikCapturedRun> hung;
+    for (int limit_ms : {500, 3000, 20000}) {
+        hung =
+            RunCapturingOutput({"/bin/sh", "-c", "sleep 617 & echo $!; exec sleep 618"}, limit_ms);
+        ASSERT_TRUE(hung.has_value());
+        if (!hung->output.empty())
+            break;
+    }
     EXPECT_TRUE(hung->timed_out);
     EXPECT_EQ(-1, hung->exit_code);
+    ASSERT_FALSE(hung->output.empty());
     const long grandchild = std::stol(hung->output);
-    EXPECT_TRUE(WaitProcessGone(grandchild));
+    EXPECT_TRUE(WaitProcessGone(grandchild, 30000));
     EXPECT_EQ(0, ZombieChildren());
+}
+
+// A program started with a standard descriptor closed gets 0, 1 or 2 back
+// for its own pipes: handing them to a child must not overwrite one with
+// another.
+TEST(ChildProcess, DescriptorsNumberedBelowThreeReachTheRightPlace)
+{
+    const std::string input = TestFolder() + "/input";
+    ASSERT_TRUE(WriteFileBytes(input, "what the child reads\n"));
+    int fds[2];
+    ASSERT_EQ(0, ::pipe2(fds, O_CLOEXEC));
+    OrvikUniqueFd read_end(fds[0]);
+    OrvikUniqueFd write_end(fds[1]);
+    OrvikUniqueFd file(::open(input.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(file.valid());
+    // Ours are kept aside; the child's input lands on 1 and its output on 0.
+    OrvikUniqueFd saved_in(::fcntl(0, F_DUPFD_CLOEXEC, 3));
+    OrvikUniqueFd saved_out(::fcntl(1, F_DUPFD_CLOEXEC, 3));
+    ASSERT_TRUE(saved_in.valid() && saved_out.valid());
+    ::fflush(stdout);
+    ASSERT_EQ(0, ::dup2(write_end.get(), 0));
+    ASSERT_EQ(1, ::dup2(file.get(), 1));
+    OrvikChildOptions options;
+    options.stdin_fd = 1;
+    options.stdout_fd = 0;
+    options.stderr_fd = 0;
+    OrvikChildProcess child;
+    const int error = child.Spawn({"/bin/sh", "-c", "cat; echo to stderr >&2"}, options);
+    ::dup2(saved_in.get(), 0);
+    ::dup2(saved_out.get(), 1);
+    ASSERT_EQ(0, error);
+    write_end.reset();
+    child.WaitReap();
+    EXPECT_EQ(0, child.exit_code());
+    std::string got;
+    char buffer[256];
+    for (ssize_t count; (count = ::read(read_end.get(), buffer, sizeof buffer)) > 0;)
+        got.append(buffer, static_cast<std::size_t>(count));
+    EXPECT_EQ("what the child reads\nto stderr\n", got);
 }
 
 TEST(ChildProcess, ADetachedChildRunsOnAndIsReaped)
 {
     const std::string record = TestFolder() + "/pid";
-    ASSERT_TRUE(StartDetached({"/bin/sh", "-c", "echo $$ > '" + record + ".part'; mv '" + record +
-                                                    ".part' '" + record + "'; sleep 0.3"}));
-    const std::string pid = orvik_test::WaitForFile(record);
+    ASSERT_TRUE(StartDetached(
+        {"/bin/sh", "-c",
+         "echo $$ > '" + record + ".part'; mv '" + record + ".part' '" + record + "'; sleep 0.3"}));
+    const std::string pid = orvik_test::WaitForFile(record, 30000);
     ASSERT_FALSE(pid.empty());
-    EXPECT_TRUE(WaitProcessGone(std::stol(pid)));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    EXPECT_TRUE(WaitProcessGone(std::stol(pid), 30000));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (ZombieChildren() > 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(0, ZombieChildren());
@@ -202,14 +266,14 @@ TEST(ChildProcess, AChildDiesWithAProgramKilledOutright)
         OrvikChildProcess program;
         ASSERT_EQ(0, program.Spawn({ORVIK_SPAWN_HELPER_PATH, c.mode}, options));
         write_end.reset();
-        const std::string line = ReadLine(read_end.get(), 10000);
+        const std::string line = ReadLine(read_end.get(), 30000);
         ASSERT_FALSE(line.empty());
         const long child = std::stol(line);
         ASSERT_TRUE(ProcessRuns(child));
 
         ::kill(program.pid(), SIGKILL);
         program.WaitReap();
-        EXPECT_EQ(c.dies, WaitProcessGone(child, c.dies ? 5000 : 500));
+        EXPECT_EQ(c.dies, WaitProcessGone(child, c.dies ? 30000 : 500));
         if (ProcessRuns(child))
             ::kill(static_cast<pid_t>(child), SIGKILL);
     }

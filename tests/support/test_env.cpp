@@ -5,10 +5,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -144,8 +144,7 @@ int ZombieChildren()
     for (const auto& entry : fs::directory_iterator("/proc", ignored)) {
         char state = 0;
         long parent = 0;
-        if (ReadProcessState(entry.path(), &state, &parent) && parent == ::getpid() &&
-            state == 'Z')
+        if (ReadProcessState(entry.path(), &state, &parent) && parent == ::getpid() && state == 'Z')
             ++count;
     }
     return count;
