@@ -1,18 +1,17 @@
 #include "update/update_dialog.h"
 
 #include "common/hyperlink.h"
+#include "common/window_placement.h"
 #include "platform/message_box.h"
 #include "prefs/preference_keys.h"
 #include "update/update_check.h"
 
 #include <wx/button.h>
 #include <wx/config.h>
-#include <wx/display.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
-#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -163,14 +162,5 @@ void OrvikUpdateDialog::FitOnScreen()
 {
     Layout();
     Fit();
-    int display = wxDisplay::GetFromWindow(this);
-    if (display == wxNOT_FOUND)
-        display = 0;
-    const wxRect area = wxDisplay(static_cast<unsigned>(display)).GetClientArea();
-    wxRect rect = GetRect();
-    rect.width = std::min(rect.width, area.width);
-    rect.height = std::min(rect.height, area.height);
-    rect.x = std::clamp(rect.x, area.x, area.GetRight() - rect.width + 1);
-    rect.y = std::clamp(rect.y, area.y, area.GetBottom() - rect.height + 1);
-    SetSize(rect);
+    SetSize(FitToVisibleScreen(GetRect(), wxSize(0, 0)));
 }
