@@ -1,6 +1,8 @@
 #include "bench/bench_support.h"
 
+#include "app/frame.h"
 #include "bench/quiet_store.h"
+#include "editor/doc_manager.h"
 #include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_document.h"
 #include "platform/child_process.h"
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -31,6 +34,13 @@ void PrintAssert(const wxString& file, int line, const wxString& func, const wxS
     std::fflush(stdout);
 }
 
+double ClockMilliseconds(clockid_t clock)
+{
+    timespec now{};
+    ::clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 } // namespace
 
 double MillisecondsSince(OrvikClock::time_point start)
@@ -40,9 +50,22 @@ double MillisecondsSince(OrvikClock::time_point start)
 
 double ThreadCpuMilliseconds()
 {
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+    return ClockMilliseconds(CLOCK_THREAD_CPUTIME_ID);
+}
+
+double ProcessCpuMilliseconds()
+{
+    return ClockMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
+}
+
+double UsageCpuMilliseconds(int who)
+{
+    rusage usage{};
+    ::getrusage(who, &usage);
+    auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 void PumpEvents(int milliseconds)
@@ -127,7 +150,26 @@ OrvikTextEditCtrl* EditorOf(wxDocument* doc)
     return script ? script->GetEditor() : nullptr;
 }
 
-void TypeCharacter(wxStyledTextCtrl* editor, char ch)
+void PrintOpenTimes(OrvikClock::time_point start, double cpu_start)
+{
+    std::printf("open_ms %.1f\n", MillisecondsSince(start));
+    std::printf("open_cpu_ms %.1f\n", ThreadCpuMilliseconds() - cpu_start);
+    std::fflush(stdout);
+}
+
+void CloseDocumentAndFrame(wxDocument* doc)
+{
+    // No save question on the way out.
+    doc->Modify(false);
+    GetDocManager()->CloseDocument(doc, true);
+    if (OrvikFrame* frame = GetMainFrame()) {
+        frame->Close(true);
+        for (int i = 0; i < 200 && GetMainFrame(); ++i)
+            PumpEvents(10);
+    }
+}
+
+void SendCharacterKeys(wxStyledTextCtrl* editor, char ch)
 {
     const wxEventType types[] = {wxEVT_KEY_DOWN, wxEVT_CHAR, wxEVT_KEY_UP};
     for (wxEventType type : types) {
@@ -138,6 +180,11 @@ void TypeCharacter(wxStyledTextCtrl* editor, char ch)
         key.SetEventObject(editor);
         editor->ProcessWindowEvent(key);
     }
+}
+
+void TypeCharacter(wxStyledTextCtrl* editor, char ch)
+{
+    SendCharacterKeys(editor, ch);
     wxTheApp->ProcessPendingEvents();
     wxTheApp->ProcessIdle();
     // A paint styles the lines it shows; nothing paints while no loop runs,
@@ -185,20 +232,27 @@ std::optional<std::string> MakeTempFolder()
     return std::string(folder_template);
 }
 
-std::optional<std::string> SelfPath()
+std::optional<std::string> SelfPath(std::string* why)
 {
     std::error_code error;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
-    if (error)
+    if (error) {
+        if (why)
+            *why = error.message();
         return std::nullopt;
+    }
     return self;
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& bytes)
+bool WriteWholeFile(const std::string& path, const std::string& bytes, bool executable)
 {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out.flush());
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush())
+            return false;
+    }
+    return !executable || ::chmod(path.c_str(), 0755) == 0;
 }
 
 std::optional<OrvikChildValues> RunChild(const std::vector<std::string>& argv, int timeout_ms)

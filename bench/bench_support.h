@@ -1,7 +1,7 @@
-// What the benchmarks that start the program in child processes share: the
-// clock, the event loop pumped by hand, the program started and ended
-// without its main loop, keystrokes as the event loop delivers them, and the
-// parent's side (children run, their "key value" lines collected).
+// What the benchmarks share: the clocks, the event loop pumped by hand, the
+// program started and ended without its main loop, keystrokes as the event
+// loop delivers them, and the parent's side (children run, their "key value"
+// lines collected, the figures taken from them).
 #pragma once
 
 #include <wx/app.h>
@@ -27,6 +27,11 @@ double MillisecondsSince(OrvikClock::time_point start);
 // The CPU time of this thread: less disturbed than the wall clock by other
 // work on the machine.
 double ThreadCpuMilliseconds();
+// The CPU time of the whole process, every thread's.
+double ProcessCpuMilliseconds();
+// User and system CPU time from getrusage: RUSAGE_SELF for this process,
+// RUSAGE_CHILDREN for its children that have ended and been reaped.
+double UsageCpuMilliseconds(int who);
 // Runs the event loop by hand for about the given time.
 void PumpEvents(int milliseconds);
 // Prints "error <what>" for the parent and returns 1.
@@ -88,9 +93,18 @@ bool UseFreshXdgFolders(const std::string& root, const std::string& settings = s
 
 OrvikTextEditCtrl* EditorOf(wxDocument* doc);
 
-// The key path of one typed character: key down, char, key up, then what
-// the event loop would do before the next key (pending events, one idle
-// pass, the repaint of the visible lines).
+// Prints "open_ms" and "open_cpu_ms" (this thread's) since the start.
+void PrintOpenTimes(OrvikClock::time_point start, double cpu_start);
+// Closes the document without a save question, then the main frame, and
+// waits for the frame to go.
+void CloseDocumentAndFrame(wxDocument* doc);
+
+// The key path of one typed character: key down, char, key up, as the
+// window's key handling sends them.
+void SendCharacterKeys(wxStyledTextCtrl* editor, char ch);
+// The key events of one character, then what the event loop would do before
+// the next key (pending events, one idle pass, the repaint of the visible
+// lines).
 void TypeCharacter(wxStyledTextCtrl* editor, char ch);
 // Types at the end of the middle line, letting the loop run between keys as
 // it would between a person's keystrokes; prints "keystroke_ms" for each key
@@ -118,16 +132,18 @@ private:
 
 // A new folder under /tmp for the run.
 std::optional<std::string> MakeTempFolder();
-// This benchmark's own binary, to start its children.
-std::optional<std::string> SelfPath();
-bool WriteWholeFile(const std::string& path, const std::string& bytes);
+// This benchmark's own binary, to start its children; `why` gets the reason
+// when it is not found.
+std::optional<std::string> SelfPath(std::string* why = nullptr);
+bool WriteWholeFile(const std::string& path, const std::string& bytes, bool executable = false);
 
 using OrvikChildValues = std::multimap<std::string, double>;
 
 // Runs a child and collects its "key value" lines; other lines are shown.
 std::optional<OrvikChildValues> RunChild(const std::vector<std::string>& argv, int timeout_ms);
-// Sorted.
+// Every value of a key, sorted.
 std::vector<double> ValuesOf(const OrvikChildValues& values, const std::string& key);
+// The best of the runs, the least disturbed by other work; -1 without any.
 double Lowest(const OrvikChildValues& values, const std::string& key);
 double Median(const std::vector<double>& sorted);
 double Megabytes(double kilobytes);

@@ -3,40 +3,26 @@
 // frame timed from the command to its done event.
 #pragma once
 
+#include "bench/bench_support.h"
 #include "platform/child_process.h"
 
 #include <wx/string.h>
 
-#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
 class OrvikFrame;
 
-using OrvikClock = std::chrono::steady_clock;
-
-double MillisecondsSince(OrvikClock::time_point start);
-// CPU time of the whole process (all threads, user and system), and of its
-// children that have ended and been reaped.
-double ProcessCpuMilliseconds();
-double ChildrenCpuMilliseconds();
-int BenchFail(const std::string& what);
-bool WriteBenchFile(const std::string& path, const std::string& bytes, bool executable);
-
 // A temporary folder holding the program's XDG folders (set in the
 // environment) and a quiet settings store; removed at the end.
 class OrvikBenchFolder {
 public:
-    OrvikBenchFolder() = default;
-    ~OrvikBenchFolder();
-    OrvikBenchFolder(const OrvikBenchFolder&) = delete;
-    OrvikBenchFolder& operator=(const OrvikBenchFolder&) = delete;
-
     bool Create();
-    const std::string& path() const { return m_path; }
+    const std::string& path() const { return m_temp->Path(); }
 
 private:
-    std::string m_path;
+    std::optional<OrvikTempFolder> m_temp;
 };
 
 // wx and the program, started inside the benchmark; closed at the end.
@@ -48,13 +34,11 @@ public:
     OrvikBenchProgram& operator=(const OrvikBenchProgram&) = delete;
 
     // false without a display or when the program does not start.
-    bool Start(const char* argv0);
+    bool Start(char* argv0);
 
 private:
-    bool m_wx_started = false;
+    std::optional<OrvikWxSession> m_session;
 };
-
-void PumpBenchEvents(int milliseconds);
 
 struct OrvikDrainedRun {
     double ms = -1; // -1 when it did not start

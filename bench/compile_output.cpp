@@ -89,7 +89,7 @@ double MeasureControlFloor(const std::vector<std::string>& pieces)
     auto* frame = new wxFrame(nullptr, wxID_ANY, "floor", wxDefaultPosition, wxSize(900, 600));
     auto* text = new wxStyledTextCtrl(frame, wxID_ANY);
     frame->Show();
-    PumpBenchEvents(200);
+    PumpEvents(200);
     std::size_t next = 0;
     wxGUIEventLoop loop;
     OrvikClock::time_point start;
@@ -109,7 +109,7 @@ double MeasureControlFloor(const std::vector<std::string>& pieces)
     });
     loop.Run();
     frame->Destroy();
-    PumpBenchEvents(100);
+    PumpEvents(100);
     return done_ms;
 }
 
@@ -120,7 +120,7 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     OrvikBenchFolder folder;
     if (!folder.Create())
-        return BenchFail("cannot make the benchmark's folder");
+        return Fail("cannot make the benchmark's folder");
 
     // An argument gives another size in megabytes, for a quick look.
     const std::size_t size =
@@ -129,10 +129,10 @@ int main(int argc, char** argv)
     const std::string output_file = folder.path() + "/output.txt";
     const std::string producer = folder.path() + "/makensis";
     const std::string script = folder.path() + "/setup.nsi";
-    if (!WriteBenchFile(output_file, output, false) ||
-        !WriteBenchFile(producer, "#!/bin/sh\nexec cat '" + output_file + "'\n", true) ||
-        !WriteBenchFile(script, "OutFile \"setup.exe\"\nSection\nSectionEnd\n", false))
-        return BenchFail("cannot write the test files");
+    if (!WriteWholeFile(output_file, output) ||
+        !WriteWholeFile(producer, "#!/bin/sh\nexec cat '" + output_file + "'\n", true) ||
+        !WriteWholeFile(script, "OutFile \"setup.exe\"\nSection\nSectionEnd\n"))
+        return Fail("cannot write the test files");
     OrvikOutputDecoder decoder;
     const std::size_t expected_chars = decoder.Decode(output).size() + decoder.Finish().size();
 
@@ -145,15 +145,15 @@ int main(int argc, char** argv)
 
     OrvikBenchProgram program;
     if (!program.Start(argv[0]))
-        return BenchFail("the program did not start (no display?)");
+        return Fail("the program did not start (no display?)");
     wxConfigBase* config = wxConfigBase::Get();
     config->Write(kPrefNsisPath, wxString::FromUTF8(producer));
     config->Write(kPrefCompileStdOut, 0L);
     wxDocument* doc = GetDocManager()->CreateDocument(wxString::FromUTF8(script), wxDOC_SILENT);
     OrvikFrame* frame = GetMainFrame();
     if (!doc || !frame)
-        return BenchFail("the script did not open");
-    PumpBenchEvents(200);
+        return Fail("the script did not open");
+    PumpEvents(200);
 
     // The pieces as the plate takes them, for the control's floor.
     std::vector<std::string> pieces;
@@ -176,13 +176,13 @@ int main(int argc, char** argv)
                         run.shown_chars, expected_chars, run.status.utf8_str().data());
         best = best < 0 ? run.done_ms : std::min(best, run.done_ms);
         worst_gap = std::max(worst_gap, run.longest_gap_ms);
-        PumpBenchEvents(200);
+        PumpEvents(200);
     }
     frame->Unbind(EVT_REDIRECT_STDOUT, record, ID_COMPILE);
     GetDocManager()->CloseDocument(doc, true);
     // The program's plate gives its text back before the floor runs.
     frame->GetCompilePlate()->Clear();
-    PumpBenchEvents(200);
+    PumpEvents(200);
     std::printf("pieces %zu\n", pieces.size());
 
     double control_floor = -1;

@@ -50,30 +50,30 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     OrvikBenchFolder folder;
     if (!folder.Create())
-        return BenchFail("cannot make the benchmark's folder");
+        return Fail("cannot make the benchmark's folder");
     const std::string makensis(MakensisOnPath().fn_str());
     if (makensis.empty())
-        return BenchFail("no makensis on the PATH");
+        return Fail("no makensis on the PATH");
 
     // An argument gives another size in megabytes, for a quick look.
     const std::size_t size =
         argc > 1 ? std::strtoul(argv[1], nullptr, 10) * 1024 * 1024 : kScriptBytes;
     const std::string script_text = MakeCompilableNsisScript(size);
     const std::string script = folder.path() + "/setup.nsi";
-    if (!WriteBenchFile(script, script_text, false))
-        return BenchFail("cannot write the script");
+    if (!WriteWholeFile(script, script_text))
+        return Fail("cannot write the script");
     std::printf("script_mb %.1f\n", static_cast<double>(script_text.size()) / (1024.0 * 1024.0));
 
     OrvikBenchProgram program;
     if (!program.Start(argv[0]))
-        return BenchFail("the program did not start (no display?)");
+        return Fail("the program did not start (no display?)");
     wxConfigBase* config = wxConfigBase::Get();
     config->Write(kPrefNsisPath, wxString::FromUTF8(makensis));
     wxDocument* doc = GetDocManager()->CreateDocument(wxString::FromUTF8(script), wxDOC_SILENT);
     OrvikFrame* frame = GetMainFrame();
     if (!doc || !frame)
-        return BenchFail("the script did not open");
-    PumpBenchEvents(500);
+        return Fail("the script did not open");
+    PumpEvents(500);
 
     const wxString installer = wxString::FromUTF8(folder.path() + "/setup-4.2.1.exe");
     struct Mode {
@@ -99,7 +99,7 @@ int main(int argc, char** argv)
             const OrvikDrainedRun plain =
                 MeasureCommandLine(makensis, folder.path(), script, mode.stdin_mode);
             if (plain.ms < 0 || plain.exit_code != 0)
-                return BenchFail("makensis did not build the script");
+                return Fail("makensis did not build the script");
             command_line = command_line < 0 ? plain.ms : std::min(command_line, plain.ms);
             if (i % 2 == 0)
                 run = MeasureCompile(frame);
@@ -126,7 +126,7 @@ int main(int argc, char** argv)
                 best = run.done_ms;
                 cpu = run.cpu_ms;
             }
-            PumpBenchEvents(200);
+            PumpEvents(200);
         }
         const double ratio = best / command_line;
         const double load_free = program_per_cpu / command_line_per_cpu;

@@ -9,36 +9,23 @@
 // and as "program", so that each peak RSS is that of a process doing nothing
 // else. The children print "key value" lines; the parent prints the ratios.
 // It never fails on a slow result, it only reports.
-#include "app/app.h"
-#include "app/frame.h"
-#include "bench/bench_stats.h"
-#include "bench/quiet_store.h"
+#include "bench/bench_support.h"
 #include "bench/script_generator.h"
 #include "editor/doc_manager.h"
 #include "editor/text_edit_ctrl.h"
-#include "editor/text_edit_document.h"
-#include "platform/child_process.h"
 
-#include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
-#include <wx/log.h>
 #include <wx/stc/stc.h>
 #include <wx/timer.h>
-#include <wx/utils.h>
 
 #include <algorithm>
-#include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,30 +47,6 @@ constexpr int kSettleMs = 3000;
 constexpr int kChildTimeoutMs = 15 * 60 * 1000;
 constexpr double kOpenGoal = 1.2;
 constexpr double kKeystrokeCpuGoal = 1.3;
-
-using OrvikClock = std::chrono::steady_clock;
-
-double MillisecondsSince(OrvikClock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(OrvikClock::now() - start).count();
-}
-
-// The CPU time of this thread: less disturbed than the wall clock by other
-// work on the machine.
-double ThreadCpuMilliseconds()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-// The CPU time of the whole process, every thread's.
-double ProcessCpuMilliseconds()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-}
 
 // A field of /proc/self/status in kB ("VmHWM", "VmRSS"); -1 when missing.
 long StatusKilobytes(const char* field)
@@ -110,95 +73,6 @@ std::optional<std::string> ReadWholeFile(const std::string& path)
     return bytes;
 }
 
-void PumpEvents(int milliseconds)
-{
-    const auto start = OrvikClock::now();
-    do {
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-        wxMilliSleep(5);
-    } while (MillisecondsSince(start) < milliseconds);
-}
-
-// A dialog would hang a child nobody looks at; the parent shows these lines.
-void PrintAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
-                 const wxString& msg)
-{
-    std::printf("wx assertion %s:%d in %s: %s %s\n", file.utf8_str().data(), line,
-                func.utf8_str().data(), cond.utf8_str().data(), msg.utf8_str().data());
-    std::fflush(stdout);
-}
-
-// The child's wx set-up and clean-up around one measurement.
-class OrvikWxSession {
-public:
-    OrvikWxSession(wxApp* app, char* program_name)
-    {
-        // The program's argv[1] is a file to open; the children's is not.
-        m_argv[0] = program_name;
-        wxApp::SetInstance(app);
-        m_started = wxEntryStart(m_argc, m_argv) && wxTheApp->CallOnInit();
-        if (m_started) {
-            wxSetAssertHandler(PrintAssert);
-            delete wxLog::SetActiveTarget(new wxLogStderr(stdout));
-        }
-    }
-    ~OrvikWxSession()
-    {
-        if (m_started)
-            wxTheApp->OnExit();
-        wxEntryCleanup();
-    }
-    OrvikWxSession(const OrvikWxSession&) = delete;
-    OrvikWxSession& operator=(const OrvikWxSession&) = delete;
-
-    bool Started() const { return m_started; }
-
-private:
-    int m_argc = 1;
-    char* m_argv[2] = {nullptr, nullptr};
-    bool m_started = false;
-};
-
-class OrvikBareApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
-// The program's own application, started and ended by hand as the window
-// tests do, without its main loop.
-class OrvikBenchApp : public OrvikApp {
-public:
-    bool OnInit() override { return true; }
-    int OnExit() override
-    {
-        ShutDown();
-        return 0;
-    }
-};
-
-int Fail(const std::string& what)
-{
-    std::printf("error %s\n", what.c_str());
-    return 1;
-}
-
-// The key path of one typed character: key down, char, key up, as the
-// window's key handling sends them. Idle passes and repaints follow in the
-// event loop, as after a real key.
-void TypeCharacter(wxStyledTextCtrl* editor, char ch)
-{
-    const wxEventType types[] = {wxEVT_KEY_DOWN, wxEVT_CHAR, wxEVT_KEY_UP};
-    for (wxEventType type : types) {
-        wxKeyEvent key(type);
-        key.m_keyCode = type == wxEVT_CHAR ? ch : std::toupper(static_cast<unsigned char>(ch));
-        key.m_uniChar = ch;
-        key.SetId(editor->GetId());
-        key.SetEventObject(editor);
-        editor->ProcessWindowEvent(key);
-    }
-}
-
 // Runs the real event loop (idle passes, timers, repaints) until `tick`,
 // called every `tick_ms`, returns false.
 void RunEventLoop(int tick_ms, const std::function<bool()>& tick)
@@ -223,7 +97,7 @@ void RunEventLoop(int milliseconds)
 // event loop running in between, as a person types; every key's share of the
 // process's CPU time, until the time for the next key after the last, is what
 // typing costs. Then the document rests.
-void MeasureKeystrokes(wxStyledTextCtrl* editor)
+void MeasureTypingAndRest(wxStyledTextCtrl* editor)
 {
     editor->SetFocus();
     editor->GotoPos(editor->GetLineEndPosition(editor->GetLineCount() / 2));
@@ -238,7 +112,9 @@ void MeasureKeystrokes(wxStyledTextCtrl* editor)
         }
         if (typed == kWarmUpKeystrokes + kKeystrokes)
             return false;
-        TypeCharacter(editor, 'x');
+        // Idle passes and repaints follow in the event loop, as after a
+        // real key.
+        SendCharacterKeys(editor, 'x');
         ++typed;
         return true;
     });
@@ -252,14 +128,8 @@ void MeasureKeystrokes(wxStyledTextCtrl* editor)
     RunEventLoop(kSettleMs);
     const double rest_start = ProcessCpuMilliseconds();
     RunEventLoop(kRestMs);
-    std::printf("rest_cpu_ms_per_s %.3f\n", (ProcessCpuMilliseconds() - rest_start) * 1000.0 / kRestMs);
-    std::fflush(stdout);
-}
-
-void PrintOpenTimes(OrvikClock::time_point start, double cpu_start)
-{
-    std::printf("open_ms %.1f\n", MillisecondsSince(start));
-    std::printf("open_cpu_ms %.1f\n", ThreadCpuMilliseconds() - cpu_start);
+    std::printf("rest_cpu_ms_per_s %.3f\n",
+                (ProcessCpuMilliseconds() - rest_start) * 1000.0 / kRestMs);
     std::fflush(stdout);
 }
 
@@ -298,49 +168,14 @@ int RunFloor(char* program_name, const std::string& script_path)
         return Fail("floor: text not fully styled");
 
     PumpEvents(200);
-    MeasureKeystrokes(editor);
+    MeasureTypingAndRest(editor);
     std::printf("peak_kb %ld\n", StatusKilobytes("VmHWM"));
     frame->Destroy();
     PumpEvents(100);
     return 0;
 }
 
-// The first GTK client on a fresh X server loads the GL libraries to choose
-// the visuals and leaves the answer on the root window (GDK_VISUALS); every
-// later client reads it. On a desktop that has run a GTK program this has
-// happened long ago, so one throw-away start comes before the measured ones.
-int RunWarmUp(char* program_name)
-{
-    OrvikWxSession session(new OrvikBareApp, program_name);
-    return session.Started() ? 0 : Fail("cannot start wx (no display?)");
-}
-
 // --- The program ---------------------------------------------------------------
-
-bool UseFreshXdgFolders(const std::string& root)
-{
-    const struct {
-        const char* variable;
-        const char* folder;
-    } folders[] = {
-        {"XDG_CONFIG_HOME", "config"},
-        {"XDG_DATA_HOME", "data"},
-        {"XDG_RUNTIME_DIR", "runtime"},
-    };
-    for (const auto& f : folders) {
-        const std::string path = root + "/" + f.folder;
-        if (::mkdir(path.c_str(), 0700) != 0)
-            return false;
-        ::setenv(f.variable, path.c_str(), 1);
-    }
-    return WriteQuietStore(root + "/config");
-}
-
-OrvikTextEditCtrl* EditorOf(wxDocument* doc)
-{
-    auto* script = wxDynamicCast(doc, OrvikTextEditDocument);
-    return script ? script->GetEditor() : nullptr;
-}
 
 int RunProgram(char* program_name, const std::string& script_path, const std::string& xdg_root)
 {
@@ -367,109 +202,49 @@ int RunProgram(char* program_name, const std::string& script_path, const std::st
         return Fail("program: text not fully styled");
 
     PumpEvents(200);
-    MeasureKeystrokes(editor);
+    MeasureTypingAndRest(editor);
     std::printf("peak_kb %ld\n", StatusKilobytes("VmHWM"));
     std::fflush(stdout);
 
-    // No save question on the way out.
-    doc->Modify(false);
-    GetDocManager()->CloseDocument(doc, true);
-    if (OrvikFrame* frame = GetMainFrame()) {
-        frame->Close(true);
-        for (int i = 0; i < 200 && GetMainFrame(); ++i)
-            PumpEvents(10);
-    }
+    CloseDocumentAndFrame(doc);
     return 0;
 }
 
 // --- The parent ------------------------------------------------------------------
 
-// Removes its folder, with everything in it, when it goes.
-class OrvikTempFolder {
-public:
-    explicit OrvikTempFolder(std::string path) : m_path(std::move(path)) {}
-    ~OrvikTempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    OrvikTempFolder(const OrvikTempFolder&) = delete;
-    OrvikTempFolder& operator=(const OrvikTempFolder&) = delete;
-
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
-using OrvikChildValues = OrvikBenchValues;
-
-std::optional<OrvikChildValues> RunChild(const std::vector<std::string>& argv)
-{
-    const std::string& mode = argv[1];
-    const std::optional<OrvikCapturedRun> run = RunCapturingOutput(argv, kChildTimeoutMs);
-    if (!run) {
-        std::printf("%s: could not start the child\n", mode.c_str());
-        return std::nullopt;
-    }
-    OrvikChildValues values;
-    std::istringstream lines(run->output);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        std::string key;
-        double value = 0;
-        if (fields >> key >> value && key != "error" && fields.eof())
-            values.emplace(key, value);
-        else
-            std::printf("  %s: %s\n", mode.c_str(), line.c_str());
-    }
-    if (run->timed_out || run->exit_code != 0) {
-        std::printf("%s: the child %s\n", mode.c_str(), run->timed_out ? "timed out" : "failed");
-        return std::nullopt;
-    }
-    return values;
-}
-
-double Megabytes(double kilobytes)
-{
-    return kilobytes / 1024.0;
-}
-
 int RunParent()
 {
-    std::error_code error;
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
-    if (error)
-        return Fail("cannot find this program: " + error.message());
-    char folder_template[] = "/tmp/orvik-bench-XXXXXX";
-    if (!::mkdtemp(folder_template))
+    std::string why;
+    const std::optional<std::string> self_path = SelfPath(&why);
+    if (!self_path)
+        return Fail("cannot find this program: " + why);
+    const std::string& self = *self_path;
+    const std::optional<std::string> temp_path = MakeTempFolder();
+    if (!temp_path)
         return Fail("cannot make a temporary folder");
-    const OrvikTempFolder temp(folder_template);
+    const OrvikTempFolder temp(*temp_path);
     const std::string& folder = temp.Path();
 
     const std::string script = MakeLargeNsisScript(kScriptBytes);
     const std::string script_path = folder + "/large.nsi";
-    {
-        std::ofstream out(script_path, std::ios::binary);
-        out.write(script.data(), static_cast<std::streamsize>(script.size()));
-        if (!out.flush())
-            return Fail("cannot write " + script_path);
-    }
+    if (!WriteWholeFile(script_path, script))
+        return Fail("cannot write " + script_path);
     std::printf("script: %.1f MB, %ld lines (best of %d opens each, in turns)\n",
                 Megabytes(static_cast<double>(script.size()) / 1024.0),
                 static_cast<long>(std::count(script.begin(), script.end(), '\n')), kRuns);
     std::fflush(stdout);
 
-    if (!RunChild({self, "warmup"}))
+    if (!RunChild({self, "warmup"}, kChildTimeoutMs))
         return 1;
     OrvikChildValues floor;
     OrvikChildValues program;
     for (int run = 0; run < kRuns; ++run) {
-        const std::optional<OrvikChildValues> floor_run = RunChild({self, "floor", script_path});
+        const std::optional<OrvikChildValues> floor_run =
+            RunChild({self, "floor", script_path}, kChildTimeoutMs);
         const std::string xdg_root = folder + "/program" + std::to_string(run);
         ::mkdir(xdg_root.c_str(), 0700);
         const std::optional<OrvikChildValues> program_run =
-            RunChild({self, "program", script_path, xdg_root});
+            RunChild({self, "program", script_path, xdg_root}, kChildTimeoutMs);
         if (!floor_run || !program_run)
             return 1;
         floor.insert(floor_run->begin(), floor_run->end());

@@ -99,9 +99,7 @@ std::optional<OrvikOpenedScript> StartAndOpen(const std::string& script, int pag
     wxTheApp->ProcessPendingEvents();
     GetMainFrame()->Update();
     wxTheApp->ProcessIdle();
-    std::printf("open_ms %.1f\n", MillisecondsSince(start));
-    std::printf("open_cpu_ms %.1f\n", ThreadCpuMilliseconds() - cpu_start);
-    std::fflush(stdout);
+    PrintOpenTimes(start, cpu_start);
     return opened;
 }
 
@@ -145,18 +143,6 @@ void MeasureIdle(OrvikTextEditCtrl* editor)
     std::fflush(stdout);
 }
 
-void Close(wxDocument* doc)
-{
-    // No save question on the way out.
-    doc->Modify(false);
-    GetDocManager()->CloseDocument(doc, true);
-    if (OrvikFrame* frame = GetMainFrame()) {
-        frame->Close(true);
-        for (int i = 0; i < 200 && GetMainFrame(); ++i)
-            PumpEvents(10);
-    }
-}
-
 // "open": the opening, the outline's completion, then idle. "keys": the
 // same, with keystrokes before the idle time.
 int RunChildMode(char* program_name, bool keys, const std::string& script, int page,
@@ -175,7 +161,7 @@ int RunChildMode(char* program_name, bool keys, const std::string& script, int p
         MeasureKeystrokes(opened->editor, kWarmUpKeystrokes, kKeystrokes, kBetweenKeystrokesMs);
     }
     MeasureIdle(opened->editor);
-    Close(opened->doc);
+    CloseDocumentAndFrame(opened->doc);
     return 0;
 }
 

@@ -10,19 +10,16 @@
 // fails on a slow result, it only reports.
 #include "app/app.h"
 #include "app/menus.h"
-#include "bench/bench_stats.h"
+#include "bench/bench_support.h"
 #include "platform/child_process.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -48,14 +45,6 @@ long long MonotonicNanoseconds()
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-double CpuMilliseconds(int who)
-{
-    rusage usage{};
-    ::getrusage(who, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-}
-
 // --- The children ----------------------------------------------------------------
 
 long long g_started_ns = 0;
@@ -66,7 +55,8 @@ long long g_started_ns = 0;
 void ReportFirstIdle(wxIdleEvent&)
 {
     std::printf("idle_ms %.1f\n", (MonotonicNanoseconds() - g_started_ns) / 1e6);
-    std::printf("cpu_ms %.1f\n", CpuMilliseconds(RUSAGE_SELF) + CpuMilliseconds(RUSAGE_CHILDREN));
+    std::printf("cpu_ms %.1f\n",
+                UsageCpuMilliseconds(RUSAGE_SELF) + UsageCpuMilliseconds(RUSAGE_CHILDREN));
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -96,7 +86,9 @@ public:
     }
 };
 
-bool UseFreshXdgFolders(const std::string& root)
+// Fresh, empty XDG folders: the program starts as a new user starts it,
+// without even a settings store.
+bool UseEmptyXdgFolders(const std::string& root)
 {
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
         const std::string path = root + "/" + variable;
@@ -107,7 +99,7 @@ bool UseFreshXdgFolders(const std::string& root)
     return true;
 }
 
-int RunChild(int argc, char** argv, wxApp* app)
+int RunApp(int argc, char** argv, wxApp* app)
 {
     // Only the program's name: the program takes arguments for files.
     int child_argc = 1;
@@ -119,7 +111,7 @@ int RunChild(int argc, char** argv, wxApp* app)
 
 // --- The parent ----------------------------------------------------------------
 
-using OrvikValues = OrvikBenchValues;
+using OrvikValues = OrvikChildValues;
 
 std::optional<OrvikValues> RunMeasured(const std::string& self, const std::string& mode,
                                        const std::string& xdg_root)
@@ -156,14 +148,13 @@ double MedianOf(const OrvikValues& values, const std::string& key)
 
 int RunParent()
 {
-    std::error_code error;
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
-    char folder_template[] = "/tmp/orvik-bench-startup-XXXXXX";
-    if (error || !::mkdtemp(folder_template)) {
-        std::printf("error cannot prepare the runs\n");
-        return 1;
-    }
-    const std::string folder = folder_template;
+    const std::optional<std::string> self_path = SelfPath();
+    const std::optional<std::string> temp_path = self_path ? MakeTempFolder() : std::nullopt;
+    if (!temp_path)
+        return Fail("cannot prepare the runs");
+    const std::string& self = *self_path;
+    const OrvikTempFolder temp(*temp_path);
+    const std::string& folder = temp.Path();
 
     // The first GTK client on a fresh X server does one-off work that every
     // later one is spared; a throw-away start of each comes first.
@@ -186,7 +177,6 @@ int RunParent()
             program.insert(program_run->begin(), program_run->end());
         }
     }
-    std::filesystem::remove_all(folder, error);
     if (!ok)
         return 1;
 
@@ -210,10 +200,10 @@ int main(int argc, char** argv)
     if ((mode == "floor" && argc == 3) || (mode == "program" && argc == 4)) {
         g_started_ns = std::atoll(argv[2]);
         if (mode == "floor")
-            return RunChild(argc, argv, new OrvikFloorApp);
-        if (!UseFreshXdgFolders(argv[3]))
+            return RunApp(argc, argv, new OrvikFloorApp);
+        if (!UseEmptyXdgFolders(argv[3]))
             return 1;
-        return RunChild(argc, argv, new OrvikStartupApp);
+        return RunApp(argc, argv, new OrvikStartupApp);
     }
     if (argc == 1)
         return RunParent();
