@@ -146,6 +146,21 @@ TEST_F(ProgramProcessTest, AFirstStartPrintsNothingOnStandardError)
     EXPECT_EQ("", program.Stderr());
 }
 
+TEST_F(ProgramProcessTest, AFileHandedOverToAnEmptyProgramOpensWithoutAWordOnStandardError)
+{
+    // The first tab of a running program appears while the frame is already
+    // laid out; nothing may draw it before GTK has given it its size.
+    WriteSettings("ReloadOnStartup=1\n");
+    const std::string a = MakeScript("a.nsi");
+    ProgramProcess program({}, Work());
+    ASSERT_TRUE(program.WaitForWindow("Orvik Lum"));
+
+    ProgramProcess second({"a.nsi"}, Work());
+    EXPECT_EQ(std::optional<int>(0), second.WaitForExit());
+    EXPECT_EQ("", second.Stderr());
+    ExpectOpenAtClose(program, {a}, a);
+}
+
 TEST_F(ProgramProcessTest, AHandOverNobodyTakesIsReportedInATitledBoxAndFails)
 {
     // Another instance holds the lock but never listens.
