@@ -255,6 +255,22 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes, bool exec
     return !executable || ::chmod(path.c_str(), 0755) == 0;
 }
 
+OrvikChildValues ParseChildValues(const std::string& output, std::vector<std::string>* others)
+{
+    OrvikChildValues values;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string key;
+        double value = 0;
+        if (fields >> key >> value && key != "error" && fields.eof())
+            values.emplace(key, value);
+        else if (others)
+            others->push_back(line);
+    }
+    return values;
+}
+
 std::optional<OrvikChildValues> RunChild(const std::vector<std::string>& argv, int timeout_ms)
 {
     const std::string& mode = argv[1];
@@ -263,17 +279,10 @@ std::optional<OrvikChildValues> RunChild(const std::vector<std::string>& argv, i
         std::printf("%s: could not start the child\n", mode.c_str());
         return std::nullopt;
     }
-    OrvikChildValues values;
-    std::istringstream lines(run->output);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        std::string key;
-        double value = 0;
-        if (fields >> key >> value && key != "error" && fields.eof())
-            values.emplace(key, value);
-        else
-            std::printf("  %s: %s\n", mode.c_str(), line.c_str());
-    }
+    std::vector<std::string> others;
+    OrvikChildValues values = ParseChildValues(run->output, &others);
+    for (const std::string& line : others)
+        std::printf("  %s: %s\n", mode.c_str(), line.c_str());
     if (run->timed_out || run->exit_code != 0) {
         std::printf("%s: the child %s\n", mode.c_str(), run->timed_out ? "timed out" : "failed");
         return std::nullopt;

@@ -139,6 +139,9 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes, bool exec
 
 using OrvikChildValues = std::multimap<std::string, double>;
 
+// The "key value" lines of a child's output; the other lines go to `others`.
+OrvikChildValues ParseChildValues(const std::string& output,
+                                  std::vector<std::string>* others = nullptr);
 // Runs a child and collects its "key value" lines; other lines are shown.
 std::optional<OrvikChildValues> RunChild(const std::vector<std::string>& argv, int timeout_ms);
 // Every value of a key, sorted.

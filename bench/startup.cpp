@@ -21,7 +21,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,16 +128,7 @@ std::optional<OrvikValues> RunMeasured(const std::string& self, const std::strin
             std::printf("%s", run->output.c_str());
         return std::nullopt;
     }
-    OrvikValues values;
-    std::istringstream lines(run->output);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        std::string key;
-        double value = 0;
-        if (fields >> key >> value)
-            values.emplace(key, value);
-    }
-    return values;
+    return ParseChildValues(run->output);
 }
 
 double MedianOf(const OrvikValues& values, const std::string& key)
