@@ -26,6 +26,7 @@
 #include <wx/stopwatch.h>
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -453,6 +454,72 @@ TEST_F(WizardTest, PopupJoinsOrReplacesAndDropsFromTheButton)
         EXPECT_TRUE(WaitFor([popup] { return !popup->IsShown(); }));
         EXPECT_EQ(answer, Text(&wizard, 3)->GetValue());
     }
+}
+
+TEST_F(WizardTest, PopupKeysMoveTheMarkWithinTheListAndEnterTakesIt)
+{
+    OrvikFunctionWizard wizard(m_frame, Params("MessageBox"), wxID_ANY);
+    wizard.Show();
+    ASSERT_TRUE(WaitFor([&] { return wizard.IsShownOnScreen(); }));
+    PumpEvents(100);
+    Click(wizard.GetSelectButton(0));
+    OrvikOptionPopup* popup = wizard.GetOpenPopup();
+    ASSERT_NE(nullptr, popup);
+    ASSERT_TRUE(WaitFor([popup] { return popup->IsShownOnScreen(); }));
+    PumpEvents(50);
+    wxListBox* list = popup->GetList();
+    ASSERT_EQ(13u, list->GetCount());
+    list->SetSelection(wxNOT_FOUND);
+
+    // Each key from where the one before left the mark.
+    const struct {
+        int key;
+        int marked;
+    } steps[] = {
+        // No mark yet: the first entry; never above it.
+        {WXK_UP, 0},
+        {WXK_UP, 0},
+        {WXK_DOWN, 1},
+        // Never below the last.
+        {WXK_END, 12},
+        {WXK_DOWN, 12},
+        {WXK_NUMPAD_HOME, 0},
+        {WXK_PAGEUP, 0},
+        {WXK_NUMPAD_END, 12},
+        {WXK_NUMPAD_UP, 11},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.key);
+        EXPECT_TRUE(popup->HandleKey(step.key));
+        EXPECT_EQ(step.marked, list->GetSelection());
+    }
+    // A page moves over the entries in view and comes back.
+    EXPECT_TRUE(popup->HandleKey(WXK_HOME));
+    PumpEvents(50);
+    int in_view = 0;
+    while (in_view < 13 && EntryRow(list, in_view) >= 0)
+        ++in_view;
+    EXPECT_TRUE(popup->HandleKey(WXK_PAGEDOWN));
+    const int page = list->GetSelection();
+    EXPECT_GT(page, 1);
+    EXPECT_LE(page, in_view);
+    EXPECT_TRUE(popup->HandleKey(WXK_NUMPAD_PAGEDOWN));
+    EXPECT_EQ(std::min(2 * page, 12), list->GetSelection());
+    EXPECT_TRUE(popup->HandleKey(WXK_PAGEUP));
+    EXPECT_EQ(std::min(2 * page, 12) - page, list->GetSelection());
+
+    // Other keys are left to the wizard, and choose nothing.
+    EXPECT_FALSE(popup->HandleKey('a'));
+    EXPECT_FALSE(popup->HandleKey(WXK_TAB));
+    EXPECT_TRUE(popup->IsShown());
+    EXPECT_EQ("", Text(&wizard, 0)->GetValue());
+
+    // Enter takes the marked entry and closes the popup.
+    const wxString first = list->GetString(0);
+    EXPECT_TRUE(popup->HandleKey(WXK_HOME));
+    EXPECT_TRUE(popup->HandleKey(WXK_NUMPAD_ENTER));
+    EXPECT_TRUE(WaitFor([popup] { return !popup->IsShown(); }));
+    EXPECT_EQ(first, Text(&wizard, 0)->GetValue());
 }
 
 TEST_F(WizardTest, ShortListsShowEveryEntryAndAClickElsewhereChoosesNothing)
