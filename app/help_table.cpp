@@ -1,24 +1,11 @@
 #include "app/help_table.h"
 
+#include "common/string_utils.h"
 #include "platform/folders.h"
 #include "platform/paths.h"
 
 #include <wx/ffile.h>
 #include <wx/filename.h>
-
-namespace {
-
-std::string AsciiLower(const wxString& text)
-{
-    std::string lower(text.utf8_str());
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
-
-} // namespace
 
 OrvikHelpTable OrvikHelpTable::Parse(const std::string& text)
 {

@@ -29,7 +29,7 @@ public:
     size_t size() const { return m_topics.size(); }
 
 private:
-    std::map<std::string, OrvikHelpTopic> m_topics; // by lower-case name
+    std::map<wxString, OrvikHelpTopic> m_topics; // by ASCII-lowered name
 };
 
 // The table shipped with the program's data files.

@@ -8,6 +8,7 @@
 #include "editor/child_frame.h"
 #include "editor/doc_manager.h"
 #include "editor/text_edit_ctrl.h"
+#include "resources/resources.h"
 
 #include "support/program_test.h"
 #include "support/test_env.h"
@@ -332,4 +333,15 @@ TEST_F(ProgramTest, F1SendsAHelpEventFromAnyFocusedWindow)
     EXPECT_EQ(1, helped);
     EXPECT_EQ("text", field->GetValue());
     dialog->Destroy();
+}
+
+// The icons are decoded after the first paint; the frame still ends the
+// start with every size of them.
+TEST_F(ProgramTest, FrameCarriesEverySizeOfTheProgramIconOnceStarted)
+{
+    OrvikFrame* frame = Start();
+    ASSERT_NE(nullptr, frame);
+    const size_t sizes = LoadProgramIcons().GetIconCount();
+    ASSERT_GT(sizes, 1u);
+    EXPECT_EQ(sizes, frame->GetIcons().GetIconCount());
 }

@@ -1,4 +1,5 @@
 #include "platform/atomic_file.h"
+#include "support/failing_writes.h"
 #include "support/root_guard.h"
 #include "support/test_env.h"
 
@@ -14,6 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using orvik_test::FailingWrites;
 using orvik_test::OrvikRootGuard;
 using orvik_test::ReadFileBytes;
 using orvik_test::TestFolder;
@@ -38,17 +40,6 @@ unsigned Mode(const std::string& path)
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
-
-class ScopedWriteFailure {
-public:
-    explicit ScopedWriteFailure(long long after_bytes)
-    {
-        SetAtomicWriteFailureForTests(after_bytes);
-    }
-    ~ScopedWriteFailure() { SetAtomicWriteFailureForTests(-1); }
-    ScopedWriteFailure(const ScopedWriteFailure&) = delete;
-    ScopedWriteFailure& operator=(const ScopedWriteFailure&) = delete;
-};
 
 class ScopedUmask {
 public:
@@ -138,7 +129,7 @@ TEST(AtomicFileWrite, FullDiskLeavesTheOldFile)
     ASSERT_TRUE(WriteFileBytes(path, old_bytes));
 
     for (const long long after : {0LL, 1LL, 65536LL, 99999LL}) {
-        ScopedWriteFailure failure(after);
+        FailingWrites failure(after);
         std::string error;
         EXPECT_FALSE(WriteFileAtomically(path, new_bytes, &error)) << after;
         EXPECT_EQ(error, "Could not write \"" + path + "\": No space left on device");
@@ -146,7 +137,7 @@ TEST(AtomicFileWrite, FullDiskLeavesTheOldFile)
         EXPECT_EQ(Entries(WorkPath("")), std::vector<std::string>{"session.ose"});
     }
     // Room for exactly the new content is enough.
-    ScopedWriteFailure failure(static_cast<long long>(new_bytes.size()));
+    FailingWrites failure(static_cast<long long>(new_bytes.size()));
     EXPECT_TRUE(WriteFileAtomically(path, new_bytes, nullptr));
     EXPECT_EQ(ReadFileBytes(path), new_bytes);
 }
