@@ -1,5 +1,7 @@
 #include "platform/atomic_file.h"
 
+#include "platform/paths.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -129,6 +131,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
         if (char* real = ::realpath(path.c_str(), nullptr)) {
             target = real;
             std::free(real);
+        } else {
+            // A link to a file not made yet: the write makes that file.
+            target = std::string(FollowLinks(wxString(path.c_str(), *wxConvFileName)).fn_str());
         }
     }
     const bool exists = ::stat(target.c_str(), &info) == 0;

@@ -95,6 +95,13 @@ TEST(AtomicFileWrite, ThroughALinkReplacesItsTarget)
     EXPECT_EQ(ReadFileBytes(target), "new");
     EXPECT_EQ(Mode(target), 0600u);
     EXPECT_EQ(Entries(WorkPath("sub")), std::vector<std::string>{"real.nsh"});
+
+    // A link to a file not made yet stays a link; the write makes the file.
+    const std::string dangling = WorkPath("new.nsh");
+    fs::create_symlink("sub/made.nsh", dangling);
+    ASSERT_TRUE(WriteFileAtomically(dangling, "made", nullptr));
+    EXPECT_TRUE(fs::is_symlink(dangling));
+    EXPECT_EQ(ReadFileBytes(WorkPath("sub/made.nsh")), "made");
 }
 
 TEST(AtomicFileWrite, RefusesWhatIsNotARegularFile)
