@@ -148,16 +148,67 @@ wxEND_EVENT_TABLE()
     font.SetPointSize(font.GetPointSize() - 1);
     SetFont(font);
 
-    // The frame selects the page that was shown last.
-    AddPage(CreateAboutPage(), "About", false);
-    AddPage(CreateFunctionsPage(), "Functions", false);
-    AddPage(CreateViewPage(), "View", false);
+    // The frame selects the page that was shown last. A page's controls are
+    // made when it is first shown: the pages not shown cost the start
+    // nothing.
+    AddPage(NewPage(this), "About", false);
+    AddPage(NewPage(this), "Functions", false);
+    AddPage(NewPage(this), "View", false);
+    BuildPage(kPlateAboutPage);
+    Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, &OrvikDesignPlate::OnPageChanging, this);
     Bind(wxEVT_IDLE, &OrvikDesignPlate::OnIdle, this);
 }
 
-wxPanel* OrvikDesignPlate::CreateAboutPage()
+void OrvikDesignPlate::BuildPage(size_t index)
 {
-    wxPanel* page = NewPage(this);
+    if (index >= GetPageCount() || m_built_pages.count(index) != 0)
+        return;
+    m_built_pages.insert(index);
+    auto* page = static_cast<wxPanel*>(GetPage(index));
+    switch (index) {
+    case kPlateAboutPage:
+        BuildAboutPage(page);
+        break;
+    case kPlateFunctionsPage:
+        BuildFunctionsPage(page);
+        break;
+    case kPlateViewPage:
+        BuildViewPage(page);
+        break;
+    default:
+        return;
+    }
+    page->Layout();
+}
+
+int OrvikDesignPlate::DoSetSelection(size_t page, int flags)
+{
+    BuildPage(page);
+    return wxNotebook::DoSetSelection(page, flags);
+}
+
+void OrvikDesignPlate::OnPageChanging(wxBookCtrlEvent& event)
+{
+    // A click on a tab or a key switches pages without DoSetSelection.
+    if (event.GetEventObject() == this && event.GetSelection() != wxNOT_FOUND)
+        BuildPage(static_cast<size_t>(event.GetSelection()));
+    event.Skip();
+}
+
+OrvikFunctionList* OrvikDesignPlate::GetFunctionList()
+{
+    BuildPage(kPlateFunctionsPage);
+    return m_function_list;
+}
+
+OrvikTreePanel* OrvikDesignPlate::GetTreePanel()
+{
+    BuildPage(kPlateViewPage);
+    return m_tree_panel;
+}
+
+void OrvikDesignPlate::BuildAboutPage(wxPanel* page)
+{
 
     OrvikCloseButton* cross = NewCloseButton(page);
     cross->SetToolTip("Close Design Plate");
@@ -237,12 +288,10 @@ wxPanel* OrvikDesignPlate::CreateAboutPage()
     column->AddSpacer(4);
     page->SetSizer(column);
     page->SetAutoLayout(true);
-    return page;
 }
 
-wxPanel* OrvikDesignPlate::CreateFunctionsPage()
+void OrvikDesignPlate::BuildFunctionsPage(wxPanel* page)
 {
-    wxPanel* page = NewPage(this);
     wxStaticText* title = NewBoldTitle(page, "Functions");
     OrvikCloseButton* cross = NewCloseButton(page);
     m_function_list =
@@ -266,12 +315,12 @@ wxPanel* OrvikDesignPlate::CreateFunctionsPage()
     column->AddSpacer(4);
     page->SetSizer(column);
     page->SetAutoLayout(true);
-    return page;
+    if (!m_function_names.empty())
+        FillFunctionList(wxArrayString(m_function_names));
 }
 
-wxPanel* OrvikDesignPlate::CreateViewPage()
+void OrvikDesignPlate::BuildViewPage(wxPanel* page)
 {
-    wxPanel* page = NewPage(this);
     m_tree_panel = new OrvikTreePanel(page, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                       wxCLIP_CHILDREN, "panel");
     wxStaticText* title = NewBoldTitle(page, "Function/Section View");
@@ -287,7 +336,6 @@ wxPanel* OrvikDesignPlate::CreateViewPage()
     column->AddSpacer(4);
     page->SetSizer(column);
     page->SetAutoLayout(true);
-    return page;
 }
 
 void OrvikDesignPlate::ShowAboutPage()
@@ -299,6 +347,10 @@ void OrvikDesignPlate::ShowAboutPage()
 
 bool OrvikDesignPlate::FillFunctionList(const wxArrayString& names)
 {
+    m_function_names = names;
+    // Filled when the page is made.
+    if (!m_function_list)
+        return true;
     m_function_list->Hide();
     m_function_list->ClearAll();
     m_function_list->InsertColumn(0, wxString(), wxLIST_FORMAT_CENTRE);
@@ -328,6 +380,8 @@ void OrvikDesignPlate::OnSize(wxSizeEvent& event)
 
 wxString OrvikDesignPlate::GetSelectedFunction() const
 {
+    if (!m_function_list)
+        return wxString();
     const long item = m_function_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
     return item < 0 ? wxString() : m_function_list->GetItemText(item);
 }

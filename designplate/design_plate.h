@@ -5,6 +5,8 @@
 #include <wx/notebook.h>
 #include <wx/weakref.h>
 
+#include <set>
+
 class wxHelpEvent;
 class wxIdleEvent;
 class wxListEvent;
@@ -42,7 +44,8 @@ public:
     bool FillFunctionList(const wxArrayString& names);
     // The list's column spans the plate, less room for the scroll bar.
     void FitFunctionColumn();
-    OrvikFunctionList* GetFunctionList() const { return m_function_list; }
+    // The list, made with its page if that was never shown.
+    OrvikFunctionList* GetFunctionList();
 
     // Opens one of the program's text files ("Readme.txt", ...) from the
     // install folder as a document.
@@ -65,13 +68,21 @@ public:
     OrvikTextEditCtrl* GetShownEditor() const { return m_shown_editor; }
     // The child frame calls this as its editor goes away.
     void ClearShownEditor() { m_shown_editor = nullptr; }
-    OrvikTreePanel* GetTreePanel() const { return m_tree_panel; }
+    // The panel the outline trees sit on, made with its page if that was
+    // never shown.
+    OrvikTreePanel* GetTreePanel();
+
+protected:
+    int DoSetSelection(size_t page, int flags) override;
 
 private:
-    wxPanel* CreateAboutPage();
-    wxPanel* CreateFunctionsPage();
-    wxPanel* CreateViewPage();
+    // Makes the controls of a page not made yet.
+    void BuildPage(size_t index);
+    void BuildAboutPage(wxPanel* page);
+    void BuildFunctionsPage(wxPanel* page);
+    void BuildViewPage(wxPanel* page);
 
+    void OnPageChanging(wxBookCtrlEvent& event);
     void OnHelp(wxHelpEvent& event);
     void OnListBeginDrag(wxListEvent& event);
     void OnCredits(wxCommandEvent& event);
@@ -89,6 +100,9 @@ private:
     // The text of the list's first selected item, "" when none is.
     wxString GetSelectedFunction() const;
 
+    std::set<size_t> m_built_pages;
+    // The commands the list shows, kept for a list not made yet.
+    wxArrayString m_function_names;
     OrvikFunctionList* m_function_list = nullptr;
     bool m_updates_suspended = true;
     wxWeakRef<OrvikTextEditCtrl> m_shown_editor;

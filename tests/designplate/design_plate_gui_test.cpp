@@ -1033,3 +1033,58 @@ TEST_F(DesignPlateTest, PagesFitTheirPane)
         }
     }
 }
+
+// A page not shown at start is made when a click on its tab first shows it:
+// the list then holds the commands read at start and fills its page, and the
+// outline shows the open script.
+TEST_F(DesignPlateTest, PagesFirstShownByAClickAreComplete)
+{
+    RecordingLauncher launcher;
+    LauncherGuard guard(&launcher);
+    OrvikDesignPlate* plate = StartOnPage(kPlateAboutPage);
+    ASSERT_NE(nullptr, plate);
+    const std::string help_page = orvik_test::TestFolder() + "/help/Reference.html";
+    ASSERT_TRUE(orvik_test::WriteFileBytes(help_page, "<html></html>"));
+    wxConfigBase::Get()->Write(kPrefNsisHtmlPath, wxString::FromUTF8(help_page));
+
+    // Before the list is made, F1 on the plate has no command for its topic.
+    plate->FindWindow(ID_PLATE_README)->SetFocus();
+    PumpEvents(100);
+    wxUIActionSimulator keys;
+    keys.Char(WXK_F1);
+    ASSERT_TRUE(WaitFor([&launcher] { return launcher.urls.size() == 1; }));
+    EXPECT_EQ("file://" + help_page, launcher.urls[0]);
+
+    OrvikTextEditCtrl* editor = OpenScript("tabs.nsi", kScript);
+    ASSERT_NE(nullptr, editor);
+    auto click_tab = [plate](int page) {
+        const wxPoint tab = orvik_test::TabCentre(plate, page);
+        ASSERT_NE(wxDefaultPosition, tab);
+        wxUIActionSimulator sim;
+        sim.MouseMove(tab);
+        PumpEvents(50);
+        sim.MouseClick();
+        ASSERT_TRUE(WaitFor([plate, page] { return plate->GetSelection() == page; }));
+        PumpEvents(100);
+    };
+
+    click_tab(kPlateFunctionsPage);
+    wxWindow* page = plate->GetPage(kPlateFunctionsPage);
+    auto* list = wxDynamicCast(page->FindWindow(ID_PLATE_FUNCTION_LIST), OrvikFunctionList);
+    ASSERT_NE(nullptr, list);
+    EXPECT_TRUE(list->IsShownOnScreen());
+    EXPECT_GT(list->GetItemCount(), 100);
+    EXPECT_NE(wxNOT_FOUND, list->FindItem(-1, "SectionGroupEnd"));
+    EXPECT_EQ(wxNOT_FOUND, list->FindItem(-1, "SubSectionEnd"));
+    // Laid out in its page, not left at a default size.
+    EXPECT_GT(list->GetSize().y, page->GetClientSize().y / 2);
+    EXPECT_GT(list->GetSize().x, page->GetClientSize().x / 2);
+
+    click_tab(kPlateViewPage);
+    ASSERT_TRUE(WaitFor([editor] { return TreeOf(editor) != nullptr; }));
+    wxTreeCtrl* tree = TreeOf(editor);
+    ASSERT_TRUE(WaitFor([tree] { return Outline(tree) == kScriptOutline; }));
+    EXPECT_TRUE(tree->IsShownOnScreen());
+    EXPECT_EQ(plate->GetTreePanel()->GetClientSize(), tree->GetSize());
+    EXPECT_GT(tree->GetSize().y, plate->GetPage(kPlateViewPage)->GetClientSize().y / 2);
+}
