@@ -120,6 +120,17 @@ protected:
         return wxTreeItemId();
     }
 
+    // A help page of the test's own as the reference: its path, "" when it
+    // could not be written.
+    static std::string UseHelpPage()
+    {
+        const std::string help_page = orvik_test::TestFolder() + "/help/Reference.html";
+        if (!orvik_test::WriteFileBytes(help_page, "<html></html>"))
+            return std::string();
+        wxConfigBase::Get()->Write(kPrefNsisHtmlPath, wxString::FromUTF8(help_page));
+        return help_page;
+    }
+
     // The screen point in the middle of an item of the functions list.
     static wxPoint ListItemPoint(OrvikFunctionList* list, long item)
     {
@@ -593,9 +604,8 @@ TEST_F(DesignPlateTest, HelpKeyOpensTheSelectedCommandsPage)
     LauncherGuard guard(&launcher);
     OrvikDesignPlate* plate = StartOnPage(kPlateFunctionsPage);
     ASSERT_NE(nullptr, plate);
-    const std::string help_page = orvik_test::TestFolder() + "/help/Reference.html";
-    ASSERT_TRUE(orvik_test::WriteFileBytes(help_page, "<html></html>"));
-    wxConfigBase::Get()->Write(kPrefNsisHtmlPath, wxString::FromUTF8(help_page));
+    const std::string help_page = UseHelpPage();
+    ASSERT_FALSE(help_page.empty());
 
     OrvikFunctionList* list = plate->GetFunctionList();
     list->SetItemState(list->FindItem(-1, "Abort"), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
@@ -1043,9 +1053,8 @@ TEST_F(DesignPlateTest, PagesFirstShownByAClickAreComplete)
     LauncherGuard guard(&launcher);
     OrvikDesignPlate* plate = StartOnPage(kPlateAboutPage);
     ASSERT_NE(nullptr, plate);
-    const std::string help_page = orvik_test::TestFolder() + "/help/Reference.html";
-    ASSERT_TRUE(orvik_test::WriteFileBytes(help_page, "<html></html>"));
-    wxConfigBase::Get()->Write(kPrefNsisHtmlPath, wxString::FromUTF8(help_page));
+    const std::string help_page = UseHelpPage();
+    ASSERT_FALSE(help_page.empty());
 
     // Before the list is made, F1 on the plate has no command for its topic.
     plate->FindWindow(ID_PLATE_README)->SetFocus();
