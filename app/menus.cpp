@@ -161,7 +161,7 @@ const OrvikToolEntry kTools[] = {
     {ID_ABOUT, "ICON_QUESTION", "About Orvik", true},
 };
 
-// The size GTK gives toolbar icons; the theme's icons come in it.
+// The size GTK gives toolbar icons; our drawings come in it.
 const wxSize kToolBitmapSize(16, 16);
 
 void AppendEntries(wxMenu* menu, std::span<const OrvikMenuEntry> entries)

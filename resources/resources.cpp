@@ -2,7 +2,6 @@
 
 #include "resources/embedded_images.h"
 
-#include <wx/artprov.h>
 #include <wx/icon.h>
 #include <wx/image.h>
 #include <wx/imagpng.h>
@@ -11,38 +10,35 @@
 
 namespace {
 
+// Every image is our own drawing, embedded as "<stem>_<size>": taking one
+// from the icon theme would make GTK read the theme's index at start-up.
 struct OrvikResourceImage {
     const char* name;
-    // The theme's image: a wx art id, or an icon-theme name where wx has no id
-    // for the command (the GTK art provider passes those on to the theme).
-    const char* art;
-    // Our own drawing, embedded as "<stem>_<size>"; it also stands in when the
-    // theme lacks an icon that wx's own art would not cover.
     const char* drawn;
 };
 
 const OrvikResourceImage kResourceImages[] = {
-    {"ICON_NEW", wxART_NEW, nullptr},
-    {"ICON_WIZARD", nullptr, "icon_wizard"},
-    {"ICON_OPEN", wxART_FILE_OPEN, nullptr},
-    {"ICON_SAVE", wxART_FILE_SAVE, nullptr},
-    {"ICON_SAVEALL", nullptr, "icon_saveall"},
-    {"ICON_CLOSE", wxART_CLOSE, nullptr},
-    {"ICON_CLOSEALL", nullptr, "icon_closeall"},
-    {"ICON_PRINT", wxART_PRINT, nullptr},
-    {"ICON_PREVIEW", "document-print-preview", "icon_preview"},
-    {"ICON_CUT", wxART_CUT, nullptr},
-    {"ICON_COPY", wxART_COPY, nullptr},
-    {"ICON_PASTE", wxART_PASTE, nullptr},
-    {"ICON_UNDO", wxART_UNDO, nullptr},
-    {"ICON_REDO", wxART_REDO, nullptr},
-    {"ICON_FIND", wxART_FIND, nullptr},
-    {"ICON_BUILD", nullptr, "icon_build"},
-    {"ICON_STOP", nullptr, "icon_stop"},
-    {"ICON_WALK", nullptr, "icon_walk"},
-    {"ICON_BUILDANDRUN", nullptr, "icon_buildandrun"},
-    {"ICON_BOOKS", "help-contents", "icon_books"},
-    {"ICON_QUESTION", "help-about", "icon_question"},
+    {"ICON_NEW", "icon_new"},
+    {"ICON_WIZARD", "icon_wizard"},
+    {"ICON_OPEN", "icon_open"},
+    {"ICON_SAVE", "icon_save"},
+    {"ICON_SAVEALL", "icon_saveall"},
+    {"ICON_CLOSE", "icon_close"},
+    {"ICON_CLOSEALL", "icon_closeall"},
+    {"ICON_PRINT", "icon_print"},
+    {"ICON_PREVIEW", "icon_preview"},
+    {"ICON_CUT", "icon_cut"},
+    {"ICON_COPY", "icon_copy"},
+    {"ICON_PASTE", "icon_paste"},
+    {"ICON_UNDO", "icon_undo"},
+    {"ICON_REDO", "icon_redo"},
+    {"ICON_FIND", "icon_find"},
+    {"ICON_BUILD", "icon_build"},
+    {"ICON_STOP", "icon_stop"},
+    {"ICON_WALK", "icon_walk"},
+    {"ICON_BUILDANDRUN", "icon_buildandrun"},
+    {"ICON_BOOKS", "icon_books"},
+    {"ICON_QUESTION", "icon_question"},
 };
 
 const char kProgramIconStem[] = "orvik-lum";
@@ -106,13 +102,7 @@ wxBitmap LoadResourceBitmap(const wxString& name, const wxSize& size)
     if (!image)
         return wxNullBitmap;
     const wxSize wanted = size.x > 0 && size.y > 0 ? size : kDefaultSize;
-    if (image->art) {
-        const wxBitmap themed =
-            wxArtProvider::GetBitmap(wxString::FromAscii(image->art), wxART_TOOLBAR, wanted);
-        if (themed.IsOk())
-            return FitToSize(themed, wanted);
-    }
-    return image->drawn ? LoadDrawnBitmap(image->drawn, wanted) : wxNullBitmap;
+    return LoadDrawnBitmap(image->drawn, wanted);
 }
 
 wxBitmap LoadProgramIcon(int size)

@@ -35,6 +35,25 @@ bool HasVisiblePixels(const wxBitmap& bitmap)
     return false;
 }
 
+const OrvikEmbeddedImage* FindEmbeddedImage(const std::string& name)
+{
+    for (const OrvikEmbeddedImage& image : EmbeddedImages()) {
+        if (name == image.name)
+            return &image;
+    }
+    return nullptr;
+}
+
+// The pixels and alpha of an image, to compare two images by.
+std::string PixelBytes(const wxImage& image)
+{
+    const size_t pixels = size_t(image.GetWidth()) * size_t(image.GetHeight());
+    std::string bytes(reinterpret_cast<const char*>(image.GetData()), pixels * 3);
+    if (image.HasAlpha())
+        bytes.append(reinterpret_cast<const char*>(image.GetAlpha()), pixels);
+    return bytes;
+}
+
 using ResourcesTest = orvik_test::GuiTest;
 
 } // namespace
@@ -47,6 +66,28 @@ TEST_F(ResourcesTest, EveryBitmapLoadsInTheRequestedSize)
             ASSERT_TRUE(bitmap.IsOk()) << name << " at " << size;
             EXPECT_EQ(bitmap.GetSize(), wxSize(size, size)) << name;
             EXPECT_TRUE(HasVisiblePixels(bitmap)) << name << " at " << size;
+        }
+    }
+}
+
+// Each name shows a drawing of its own, drawn for the toolbar's 16 pixels and
+// for 24: a missing file would silently be scaled from another size, and a
+// slip in the table would show one command's drawing for another.
+TEST_F(ResourcesTest, EveryNameShowsItsOwnDrawingInBothDrawnSizes)
+{
+    std::set<std::string> drawings;
+    for (const char* name : kResourceNames) {
+        const std::string stem = "icon_" + wxString(name).Mid(5).Lower().utf8_string();
+        for (const int size : {16, 24}) {
+            const std::string file = stem + "_" + std::to_string(size);
+            const OrvikEmbeddedImage* drawn = FindEmbeddedImage(file);
+            ASSERT_NE(drawn, nullptr) << file;
+            const std::string expected =
+                PixelBytes(wxBitmap::NewFromPNGData(drawn->data, drawn->size).ConvertToImage());
+            const std::string shown =
+                PixelBytes(LoadResourceBitmap(name, wxSize(size, size)).ConvertToImage());
+            EXPECT_TRUE(shown == expected) << name << " at " << size << " is not " << file;
+            EXPECT_TRUE(drawings.insert(shown).second) << name << " at " << size << " is a copy";
         }
     }
 }
@@ -89,11 +130,7 @@ TEST_F(ResourcesTest, EveryImageFileIsEmbeddedUnchanged)
         for (const wxString& png : pngs) {
             ++files;
             const std::string name = wxFileName(png).GetName().utf8_string();
-            const OrvikEmbeddedImage* found = nullptr;
-            for (const OrvikEmbeddedImage& image : EmbeddedImages()) {
-                if (name == image.name)
-                    found = &image;
-            }
+            const OrvikEmbeddedImage* found = FindEmbeddedImage(name);
             ASSERT_NE(found, nullptr) << name;
             const std::string bytes = orvik_test::ReadFileBytes(png.utf8_string());
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(found->data), found->size), bytes)
