@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,6 +113,15 @@ int RunApp(int argc, char** argv, wxApp* app)
 
 using OrvikValues = OrvikChildValues;
 
+void WriteOutFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    ::close(fd);
+}
+
 std::optional<OrvikValues> RunMeasured(const std::string& self, const std::string& mode,
                                        const std::string& xdg_root)
 {
@@ -145,6 +155,11 @@ int RunParent()
     const std::string& self = *self_path;
     const OrvikTempFolder temp(*temp_path);
     const std::string& folder = temp.Path();
+
+    // A binary just linked has its pages still waiting to be written out,
+    // and faulting those in is much slower: it would be measured instead of
+    // the start. They are written out first.
+    WriteOutFile(self);
 
     // The first GTK client on a fresh X server does one-off work that every
     // later one is spared; a throw-away start of each comes first.
