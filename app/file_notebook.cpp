@@ -35,11 +35,6 @@ wxEND_EVENT_TABLE()
 
 OrvikFileNotebook::~OrvikFileNotebook() = default;
 
-void OrvikFileNotebook::SetPopupMenu(wxMenu* menu)
-{
-    m_popup.reset(menu);
-}
-
 // --- Tabs --------------------------------------------------------------------
 
 int OrvikFileNotebook::FindTab(const wxString& path) const
@@ -236,7 +231,10 @@ void OrvikFileNotebook::OnRightDown(wxMouseEvent& event)
 
 void OrvikFileNotebook::OnRightUp(wxMouseEvent& event)
 {
-    if (HitTestTab(event.GetPosition()) >= 0 && m_popup) {
+    if (HitTestTab(event.GetPosition()) >= 0) {
+        // Made on the first right click: a start needs no menu nobody sees.
+        if (!m_popup)
+            m_popup.reset(CreateTabPopupMenu());
         SetTipText(wxString());
         PopupMenu(m_popup.get(), event.GetPosition());
     }

@@ -21,10 +21,6 @@ public:
                       long style, const wxString& name);
     ~OrvikFileNotebook() override;
 
-    // Takes ownership of the tab popup menu.
-    void SetPopupMenu(wxMenu* menu);
-    wxMenu* GetPopupMenu() const { return m_popup.get(); }
-
     int FindTab(const wxString& path) const;
     wxString MakeTabLabel(const wxString& path, bool modified) const;
     bool AddTab(const wxString& path, bool modified);
@@ -61,6 +57,7 @@ private:
     wxArrayString m_paths;
     int m_hovered = -1;
     wxString m_marker = " *";
+    // The tabs' menu, made on the first right click on a tab.
     std::unique_ptr<wxMenu> m_popup;
     wxPoint m_press_point;
     int m_pressed_tab = -1;

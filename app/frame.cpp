@@ -248,7 +248,6 @@ void OrvikFrame::CreatePanes(int tab_pane_height, bool tab_pane_shown, int compi
     m_file_notebook =
         new OrvikFileNotebook(m_file_toolbar_pane, ID_FILE_NOTEBOOK, wxDefaultPosition,
                               wxSize(-1, 16), tab_style, "filenotebook");
-    m_file_notebook->SetPopupMenu(CreateTabPopupMenu());
     // The theme's tabs are taller than the pane: the selected tab's mark
     // along their lower edge would be cut off.
     MakeNotebookTabsCompact(m_file_notebook);

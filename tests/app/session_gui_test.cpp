@@ -7,11 +7,13 @@
 #include "platform/config_store.h"
 
 #include "support/failing_writes.h"
+#include "support/menu_answer.h"
 #include "support/program_test.h"
 #include "support/test_env.h"
 
 #include <gtk/gtk.h>
 #include <wx/config.h>
+#include <wx/uiaction.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,6 +119,46 @@ TEST_F(ProgramTest, DraggingADocumentTabReordersTheTabsAndTheSession)
                                  "\nFile2=" + std::string(c.utf8_str()) +
                                  "\nFile3=" + std::string(a.utf8_str()) + "\n";
     EXPECT_NE(std::string::npos, text.find(expected)) << text;
+}
+
+// A right click on a tab that is not the current one opens the tabs' menu
+// for that tab's document.
+TEST_F(ProgramTest, RightClickOnATabOpensItsMenuForThatDocument)
+{
+    OrvikFrame* frame = Start();
+    ASSERT_NE(nullptr, frame);
+    const wxString a = MakeScript("a.nsi", "Name a\n");
+    const wxString b = MakeScript("b.nsi", "Name b\n");
+    OpenDocuments({a, b});
+    OrvikFileNotebook* tabs = frame->GetFileNotebook();
+    ASSERT_EQ(2u, tabs->GetPageCount());
+    ASSERT_EQ(1, tabs->GetSelection());
+    const wxPoint tab = orvik_test::TabCentre(tabs, 0);
+    ASSERT_NE(wxDefaultPosition, tab);
+
+    orvik_test::MenuAnswer menu(tabs);
+    auto right_click = [&](std::vector<int> keys) {
+        menu.Prepare(std::move(keys));
+        wxUIActionSimulator sim;
+        sim.MouseMove(tab);
+        PumpEvents(50);
+        sim.MouseClick(wxMOUSE_BTN_RIGHT);
+        return menu.WaitClosed();
+    };
+    ASSERT_TRUE(right_click({WXK_ESCAPE}));
+    EXPECT_EQ("Close:1|:1|Save:1|Save As:1|:1|Find:1|Replace:1|Goto:1|"
+              "Browse Containing Folder:1|:1|Print:1|Print Preview:1|",
+              menu.Shown());
+    // The pressed tab is the current one.
+    EXPECT_EQ(0, tabs->GetSelection());
+    EXPECT_EQ(2u, GetDocManager()->GetDocumentsVector().size());
+
+    // Its first entry closes that document only.
+    ASSERT_TRUE(right_click({WXK_DOWN, WXK_RETURN}));
+    ASSERT_TRUE(orvik_test::WaitFor([] { return GetDocManager()->GetDocumentsVector().size() == 1; }));
+    EXPECT_EQ(b, GetDocManager()->GetDocumentsVector()[0]->GetFilename());
+    EXPECT_EQ(1u, tabs->GetPageCount());
+    EXPECT_EQ(b, tabs->GetTabPath(0));
 }
 
 TEST_F(ProgramTest, SessionLoadedBesideOpenDocumentsKeepsTheirTabs)

@@ -14,17 +14,16 @@
 #include "platform/child_process.h"
 #include "prefs/preference_keys.h"
 
+#include "support/menu_answer.h"
 #include "support/program_test.h"
 #include "support/test_env.h"
 
-#include <gtk/gtk.h>
 #include <wx/clipbrd.h>
 #include <wx/config.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/stopwatch.h>
 #include <wx/textdlg.h>
-#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <cstdlib>
@@ -612,66 +611,26 @@ TEST_F(CompileTest, ThePlatesMenuOffersOnlyWhatReadOnlyTextTakes)
     OrvikCompileText* text = plate->GetTextCtrl();
     PumpEvents(100);
 
-    // What the menu shows, then the keys a user presses in it. The menu runs
-    // a loop of its own: keys that a busy X server loses are pressed again,
-    // and a menu that still does not close is taken down so the test fails
-    // instead of waiting for ever.
-    wxString shown;
-    bool closed = false;
-    std::vector<int> keys;
-    wxMenu* open_menu = nullptr;
-    int presses = 0;
-    wxTimer answer;
-    answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (closed || !open_menu) {
-            answer.Stop();
-        } else if (++presses > 3) {
-            answer.Stop();
-            ADD_FAILURE() << "the menu did not take the keys";
-            gtk_menu_popdown(GTK_MENU(open_menu->m_menu));
-        } else {
-            wxUIActionSimulator keyboard;
-            for (int key : keys)
-                keyboard.Char(key);
-        }
-    });
-    text->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
-        event.Skip();
-        if (!event.GetMenu())
-            return;
-        open_menu = event.GetMenu();
-        for (wxMenuItem* item : open_menu->GetMenuItems())
-            shown += wxString::Format("%s:%d|", item->GetItemLabelText(), item->IsEnabled());
-        presses = 0;
-        answer.Start(2000);
-        text->CallAfter([&answer] { answer.Notify(); });
-    });
-    text->Bind(wxEVT_MENU_CLOSE, [&](wxMenuEvent& event) {
-        closed = true;
-        open_menu = nullptr;
-        event.Skip();
-    });
+    orvik_test::MenuAnswer menu(text);
     // Each click at another character: two at one place would be a double click.
     auto right_click = [&](int character, std::vector<int> answer) {
-        shown.clear();
-        closed = false;
-        keys = std::move(answer);
+        menu.Prepare(std::move(answer));
         const wxPoint at = text->PointFromPosition(character) + wxPoint(2, text->TextHeight(0) / 2);
         wxUIActionSimulator sim;
         sim.MouseMove(text->ClientToScreen(at));
         PumpEvents(50);
         sim.MouseClick(wxMOUSE_BTN_RIGHT);
-        return WaitFor([&] { return closed; }, 10000);
+        return menu.WaitClosed();
     };
 
     // Nothing selected: nothing to copy; no Undo, Redo, Cut, Paste or Delete.
     ASSERT_TRUE(right_click(20, {WXK_ESCAPE}));
-    EXPECT_EQ("Copy:0|Select All:1|", shown);
+    EXPECT_EQ("Copy:0|Select All:1|", menu.Shown());
     EXPECT_EQ("", text->GetSelectedText());
 
     text->SetSelection(0, 10);
     ASSERT_TRUE(right_click(5, {WXK_DOWN, WXK_RETURN}));
-    EXPECT_EQ("Copy:1|Select All:1|", shown);
+    EXPECT_EQ("Copy:1|Select All:1|", menu.Shown());
     EXPECT_EQ("first line", ClipboardText());
 
     ASSERT_TRUE(right_click(14, {WXK_UP, WXK_RETURN}));
