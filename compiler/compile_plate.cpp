@@ -5,6 +5,7 @@
 #include "common/command_ids.h"
 #include "compiler/compile_command.h"
 #include "platform/compact_style.h"
+#include "platform/styled_text.h"
 
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -191,6 +192,6 @@ void OrvikCompilePlate::SetFontSize(int points)
 {
     const wxFont font(points, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
                       wxString(), wxFONTENCODING_DEFAULT);
-    m_text->StyleSetFont(wxSTC_STYLE_DEFAULT, font);
+    SetStyleFont(*m_text, wxSTC_STYLE_DEFAULT, font);
     m_text->StyleClearAll();
 }

@@ -15,6 +15,7 @@
 #include "editor/text_edit_view.h"
 #include "platform/atomic_file.h"
 #include "platform/message_box.h"
+#include "platform/styled_text.h"
 #include "prefs/preference_keys.h"
 #include "prefs/style_table.h"
 
@@ -113,7 +114,7 @@ void OrvikTextEditCtrl::ApplyPreferences()
     m_font_size = static_cast<int>(ReadInteger(config, kPrefFontSize, kEditorDefaultFontSize));
     const wxFont font(wxFontInfo(m_font_size).Family(wxFONTFAMILY_MODERN));
     for (int style = wxSTC_STYLE_DEFAULT; style <= wxSTC_STYLE_INDENTGUIDE; ++style)
-        StyleSetFont(style, font);
+        SetStyleFont(*this, style, font);
 
     wxArrayString fore = GetDefaultForeColours();
     wxArrayString back = GetDefaultBackColours();
@@ -139,17 +140,17 @@ void OrvikTextEditCtrl::ApplyPreferences()
     };
     // Style 0 is the plain text of a script: without the font it would keep
     // the control's initial proportional one.
-    StyleSetFont(0, font);
+    SetStyleFont(*this, 0, font);
     SetStyleColours(0, fore[kStyleDefault], back[kStyleDefault]);
     SetStyleColours(wxSTC_STYLE_DEFAULT, fore[kStyleDefault], back[kStyleDefault]);
     for (int style = 1; style <= 18; ++style) {
-        StyleSetFont(style, font);
+        SetStyleFont(*this, style, font);
         SetStyleColours(style, fore[kEntryOfStyle[style]], back[kEntryOfStyle[style]]);
     }
     SetStyleColours(wxSTC_STYLE_INDENTGUIDE, fore[kStyleIndentGuide], back[kStyleIndentGuide]);
     SetStyleColours(wxSTC_STYLE_LINENUMBER, fore[kStyleLineNumbers], back[kStyleLineNumbers]);
     for (int style = 14; style <= 17; ++style)
-        StyleSetFont(style, font);
+        SetStyleFont(*this, style, font);
 
     SetWhitespaceBackground(true, wxColour(0xEC, 0xEC, 0xEC));
     SetSelForeground(true, ToColour(fore[kStyleSelection]));

@@ -603,6 +603,21 @@ TEST_F(CompileTest, ACompilerThatCannotStartIsReportedInThePlate)
     EXPECT_EQ("Error creating install.", Status());
 }
 
+// The output shows in a fixed-width font of the size the preferences name.
+TEST_F(CompileTest, TheOutputShowsInAFixedWidthFontOfTheChosenSize)
+{
+    ASSERT_TRUE(WriteFileBytes(std::string(ConfigStorePath().utf8_str()),
+                               "[Preferences]\nCheckIfDefaultEditor=0\nFontSize=12\n"));
+    ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
+    OrvikCompileText* text = m_frame->GetCompilePlate()->GetTextCtrl();
+    for (int style : {0, int(wxSTC_STYLE_DEFAULT)}) {
+        SCOPED_TRACE(style);
+        EXPECT_EQ(12, text->StyleGetSize(style));
+        EXPECT_GT(text->TextWidth(style, "MMMM"), 0);
+        EXPECT_EQ(text->TextWidth(style, "iiii"), text->TextWidth(style, "MMMM"));
+    }
+}
+
 TEST_F(CompileTest, ThePlatesMenuOffersOnlyWhatReadOnlyTextTakes)
 {
     ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));

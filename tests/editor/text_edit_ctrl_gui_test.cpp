@@ -112,6 +112,7 @@ void ExpectDefaultSetUp(OrvikTextEditCtrl* editor)
         SCOPED_TRACE(style);
         EXPECT_EQ(10, editor->StyleGetSize(style));
         EXPECT_EQ(fixed_face, editor->StyleGetFaceName(style));
+        EXPECT_EQ(editor->TextWidth(style, "iiii"), editor->TextWidth(style, "MMMM"));
         EXPECT_FALSE(editor->StyleGetBold(style));
         EXPECT_FALSE(editor->StyleGetItalic(style));
         EXPECT_FALSE(editor->StyleGetUnderline(style));
