@@ -80,6 +80,11 @@ TEST_F(ProgramTest, LayoutIsWrittenAtExitAndReadBack)
     EXPECT_EQ(nullptr, frame->GetToolBar());
     EXPECT_FALSE(frame->GetCompilePlatePane()->IsShown());
     EXPECT_EQ(2, frame->GetDesignPlate()->GetSelection());
+    // The page shown last comes back with its controls, laid out.
+    wxWindow* view_cross = frame->GetDesignPlate()->GetPage(2)->FindWindow(ID_PLATE_CLOSE);
+    ASSERT_NE(nullptr, view_cross);
+    EXPECT_TRUE(orvik_test::WaitFor([view_cross] { return view_cross->IsShownOnScreen(); }));
+    EXPECT_GT(view_cross->GetPosition().x, 100);
     EXPECT_EQ(wxSize(700, 500), frame->GetSize());
 
     // The View menu's check mark follows the toolbar.
