@@ -2,6 +2,7 @@
 // functions list (tooltips, double click, the column), the close crosses and
 // the View page's Function/Section trees.
 #include "common/command_ids.h"
+#include "common/hyperlink.h"
 #include "designplate/design_plate.h"
 #include "designplate/function_list.h"
 #include "designplate/function_tips.h"
@@ -344,6 +345,32 @@ TEST_F(DesignPlateTest, ReadmeTwiceOpensOneDocument)
                   GetDocManager()->GetCurrentDocument()->GetFilename());
     }
     EXPECT_EQ(4u, GetDocManager()->GetDocumentsVector().size());
+}
+
+// The About page's link to the maker is blue and underlined, at rest and
+// under the pointer.
+TEST_F(DesignPlateTest, AboutPageLinkStaysBlueAndUnderlined)
+{
+    OrvikDesignPlate* plate = StartOnPage(kPlateAboutPage);
+    ASSERT_NE(nullptr, plate);
+    auto* link = dynamic_cast<OrvikHyperlink*>(
+        plate->GetPage(kPlateAboutPage)->FindWindowByName("statictextlink2"));
+    ASSERT_NE(nullptr, link);
+    const wxColour blue("blue");
+    EXPECT_EQ(blue, link->GetForegroundColour());
+    EXPECT_TRUE(link->GetFont().GetUnderlined());
+    EXPECT_FALSE(link->GetFont().GetWeight() == wxFONTWEIGHT_BOLD);
+
+    const wxRect rect = link->GetScreenRect();
+    ASSERT_TRUE(HoverUntil(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2),
+                           [link] { return link->GetCursor().IsOk(); }));
+    EXPECT_EQ(blue, link->GetForegroundColour());
+    EXPECT_TRUE(link->GetFont().GetUnderlined());
+
+    MoveMouse(rect.GetPosition() + wxPoint(rect.width / 2, rect.height + 40));
+    EXPECT_TRUE(WaitFor([link] { return !link->GetCursor().IsOk(); }));
+    EXPECT_EQ(blue, link->GetForegroundColour());
+    EXPECT_TRUE(link->GetFont().GetUnderlined());
 }
 
 TEST_F(DesignPlateTest, MissingTextFileIsReported)
