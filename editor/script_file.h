@@ -6,6 +6,8 @@
 // the editor which one to insert.
 #pragma once
 
+#include "common/utf8.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,10 +21,6 @@ struct OrvikDecodedScript {
     OrvikScriptEncoding encoding = OrvikScriptEncoding::Utf8;
     OrvikLineEnds line_ends = OrvikLineEnds::Lf;
 };
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-// NUL bytes are valid.
-bool IsValidUtf8(std::string_view bytes);
 
 // The first line end in the bytes decides; LF when there is none.
 OrvikLineEnds DetectLineEnds(std::string_view bytes);

@@ -1,6 +1,7 @@
 #include "update/update_reply.h"
 
 #include "common/ini_file.h"
+#include "common/utf8.h"
 #include "common/web_links.h"
 #include "prefs/preference_keys.h"
 
@@ -162,7 +163,7 @@ std::string DecodeReplyBody(const std::string& body)
         if (!cut)
             text += c;
     }
-    if (!wxString::FromUTF8(text.data(), text.size()).empty() || text.empty())
+    if (IsValidUtf8(text))
         return text;
     // Windows-1252 leaves five bytes undefined; they would fail the whole
     // conversion, and as C1 controls they are removed from the texts anyway.

@@ -86,6 +86,11 @@ TEST(UpdateReply, BodiesAreReadAsUtf8ElseAsWindows1252)
         {"caf\xE9 \x80 \x93ok\x94", "caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cok\xE2\x80\x9D"},
         // Its five undefined bytes cannot stand for anything.
         {"a\x81z\x9D", "a?z?"},
+        // Nor are a surrogate, an overlong form and a code point above
+        // U+10FFFF UTF-8, though wxString::FromUTF8 takes them.
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+        {"\xE0\x88\x91", "\xC3\xA0\xCB\x86\xE2\x80\x98"},
+        {"\xF4\x90\x80\x80", "\xC3\xB4?\xE2\x82\xAC\xE2\x82\xAC"},
         // A zero byte ends its own line only.
         {"A=1\0junk\nB=2\n\0\nC=3"s, "A=1\nB=2\n\nC=3"},
         {"\xE9=\0\xFF\nD=\xE9"s, "\xC3\xA9=\nD=\xC3\xA9"},
