@@ -80,8 +80,10 @@ OrvikWizardCommand BuildWizardCommand(const wxString& name, const std::vector<Or
                 wxString::Format("Error with argument %d,\nNo information entered.", number);
             return command;
         }
-        // Unquoted, a value that starts like a comment would end the line.
-        const bool comment = value.StartsWith("#") || value.StartsWith(";");
+        // Unquoted, a value that starts like a comment ("/*" too) would end
+        // the line.
+        const bool comment =
+            value.StartsWith("#") || value.StartsWith(";") || value.StartsWith("/*");
         if (row.value_kind == kValueQuoted || (parameters && value.empty()) || comment)
             value = QuoteArgument(value);
         else if (!value.StartsWith("/"))

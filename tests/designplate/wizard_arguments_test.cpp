@@ -106,6 +106,8 @@ TEST(WizardArguments, SwitchValuesParametersAndCommentCharacters)
         // Unquoted, these would make the rest of the line a comment.
         {{true, kValuePlain, "restype", "#Icon"}, "X \"#Icon\""},
         {{true, kValuePlain, "x", ";not a comment"}, "X \";not a comment\""},
+        {{true, kValuePlain, "x", "/*not a comment"}, "X \"/*not a comment\""},
+        {{true, kValuePlain, "/LANG=lang_id", "/*"}, "X \"/*\""},
         {{true, kValuePlain, "x", "a#b"}, "X a#b"},
         // A macro's parameters as typed, or two quotes when empty.
         {{true, kValuePlain, "parameters", "a \"b c\""}, "X a \"b c\""},
