@@ -1,5 +1,7 @@
 #include "fuzz_support.h"
 
+#include "common/utf8.h"
+
 #include <wx/debug.h>
 #include <wx/init.h>
 
@@ -56,9 +58,8 @@ void Fail(const char* property, const char* file, int line)
 
 wxString TextOf(const std::string& bytes)
 {
-    const wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
-    if (!text.empty() || bytes.empty())
-        return text;
+    if (IsValidUtf8(bytes))
+        return wxString::FromUTF8(bytes.data(), bytes.size());
     return wxString(bytes.data(), wxConvISO8859_1, bytes.size());
 }
 

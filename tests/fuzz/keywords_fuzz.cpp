@@ -8,10 +8,12 @@
 
 namespace {
 
+// A list is one line of the file; a lone CR is data (the editor splits
+// keywords at it like at a blank).
 void CheckList(const std::optional<wxString>& list)
 {
     if (list)
-        FUZZ_CHECK(list->find_first_of("\r\n") == wxString::npos);
+        FUZZ_CHECK(list->find('\n') == wxString::npos);
 }
 
 } // namespace
