@@ -9,6 +9,9 @@ wxString QuoteArgument(const wxString& text)
 {
     if (text.empty())
         return "\"\"";
+    // "$\" before the closing quote would escape it, whichever quote it is.
+    if (text.EndsWith("$\\"))
+        return wxString();
     for (const wxUniChar quote : {wxUniChar('"'), wxUniChar('\''), wxUniChar('`')}) {
         if (text.find(quote) == wxString::npos)
             return wxString(quote) + text + wxString(quote);

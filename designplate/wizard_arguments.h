@@ -9,7 +9,8 @@
 #include <vector>
 
 // The text in the first of ", ' and ` that it does not contain; "" when it
-// holds all three. An empty text becomes "".
+// holds all three or ends in "$\", which NSIS would read as an escaped
+// closing quote. An empty text becomes "".
 wxString QuoteArgument(const wxString& text);
 
 // A chosen colour as a script writes it: 0xRRGGBB.

@@ -19,6 +19,11 @@ TEST(WizardArguments, QuoteWithTheFirstQuoteTheTextLacks)
         {"say \"hi\"", "'say \"hi\"'"},
         {"it's \"x\"", "`it's \"x\"`"},
         {"`all' three\"", ""},
+        // NSIS reads "$\" before any quote as an escaped quote: a text ending
+        // in it cannot be closed.
+        {"C:\\dir$\\", ""},
+        {"a$$\\", ""},
+        {"$\\ in the middle", "\"$\\ in the middle\""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.quoted, QuoteArgument(c.text)) << c.text;
