@@ -101,12 +101,15 @@ bool HasQuote(const wxString& text)
     return text.find_first_of("\"'`") != wxString::npos;
 }
 
-// A quote typed into a value written as typed is the user's own: the
-// command then reads as they wrote it.
-bool TypedQuote(const std::vector<OrvikWizardRow>& rows)
+// A quote typed into a value written as typed is the user's own, and a
+// switch (or a switch's name before a value) is written as the API file
+// spells it, "/*" and all: the command then reads as they wrote it.
+bool WrittenAsGiven(const std::vector<OrvikWizardRow>& rows)
 {
     return std::any_of(rows.begin(), rows.end(), [](const OrvikWizardRow& row) {
-        return row.checked && row.value_kind == kValuePlain && HasQuote(row.text);
+        return row.checked && ((row.value_kind == kValuePlain && HasQuote(row.text)) ||
+                               (row.value_kind == kValueSwitch && row.text.StartsWith("/*")) ||
+                               row.param_name.StartsWith("/*"));
     });
 }
 
@@ -184,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const wxString& line : lines) {
         OrvikScriptTokenizer tokenizer;
         const int status = tokenizer.Parse(line, true);
-        if (TypedQuote(rows))
+        if (WrittenAsGiven(rows))
             continue;
         FUZZ_CHECK(status == 0);
         FUZZ_CHECK(tokenizer.GetWord(0) == name);
