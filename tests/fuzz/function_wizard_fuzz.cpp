@@ -46,12 +46,13 @@ wxString CommandName(const std::string& bytes)
     return name.empty() ? wxString("Exec") : name;
 }
 
-// What a single-line text box can hold.
+// What a single-line text box can hold: no line break, no NUL.
 wxString OneLine(const std::string& bytes)
 {
     wxString text = orvik_fuzz::TextOf(bytes);
     for (const wxChar* line_break : {wxS("\r"), wxS("\n")})
         text.Replace(line_break, " ");
+    text.Replace(wxString(wxUniChar(0)), wxString());
     return text;
 }
 
@@ -101,13 +102,26 @@ bool HasQuote(const wxString& text)
     return text.find_first_of("\"'`") != wxString::npos;
 }
 
-// A quote typed into a value written as typed is the user's own, and a
-// switch (or a switch's name before a value) is written as the API file
-// spells it, "/*" and all: the command then reads as they wrote it.
+// A comment started by a word after the first of a text.
+bool HasInnerComment(const wxString& text)
+{
+    for (std::size_t i = 1; i < text.length(); ++i) {
+        const wxString rest = text.Mid(i);
+        if ((text[i - 1] == ' ' || text[i - 1] == '\t') &&
+            (rest.StartsWith(";") || rest.StartsWith("#") || rest.StartsWith("/*")))
+            return true;
+    }
+    return false;
+}
+
+// A quote or a comment typed into a value written as typed is the user's
+// own, and a switch (or a switch's name before a value) is written as the
+// API file spells it, "/*" and all: the command then reads as they wrote it.
 bool WrittenAsGiven(const std::vector<OrvikWizardRow>& rows)
 {
     return std::any_of(rows.begin(), rows.end(), [](const OrvikWizardRow& row) {
-        return row.checked && ((row.value_kind == kValuePlain && HasQuote(row.text)) ||
+        return row.checked && ((row.value_kind == kValuePlain &&
+                                (HasQuote(row.text) || HasInnerComment(row.text))) ||
                                (row.value_kind == kValueSwitch && row.text.StartsWith("/*")) ||
                                row.param_name.StartsWith("/*"));
     });
