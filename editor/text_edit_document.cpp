@@ -75,6 +75,12 @@ bool OrvikTextEditDocument::WriteTo(const wxString& path)
     OrvikTextEditCtrl* editor = GetEditor();
     if (!editor)
         return false;
+    if (editor->ChangedOnDisk(path) &&
+        OrvikMessageBox("The file \"" + path +
+                            "\" has been changed on disk since it was opened. Do you want to "
+                            "overwrite it?",
+                        "Orvik Lum", wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION, editor) != wxYES)
+        return false;
     if (!editor->CanSaveInItsEncoding()) {
         // A Windows-1252 file that now holds characters that encoding lacks.
         const int answer = OrvikMessageBox(
