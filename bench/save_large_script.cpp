@@ -46,16 +46,19 @@ std::optional<std::string> ReadWholeFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The floor: the bytes written to a new file and flushed to disk.
+// The floor: the bytes written to a new file and flushed to disk, in the
+// pieces the save writes (one write of the whole is slower here: the system
+// then starts putting the file on disk only at the flush).
 bool WriteAndSync(const std::string& path, const std::string& bytes)
 {
+    constexpr std::size_t kPiece = 256 * 1024;
     ::unlink(path.c_str());
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t put = ::write(fd, bytes.data() + done, std::min(kPiece, bytes.size() - done));
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0) {

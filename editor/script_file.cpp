@@ -168,6 +168,19 @@ char* PutUtf8(char* to, char32_t code)
     return to;
 }
 
+// Handed to the writer a piece at a time, a large file reaches the disk
+// while later pieces are still being made.
+constexpr std::size_t kPieceSize = 256 * 1024;
+
+// Text that is written as it stands, in pieces of the text itself.
+bool WriteInSlices(std::string_view text, const std::function<bool(std::string_view)>& write)
+{
+    for (std::size_t at = 0; at < text.size(); at += kPieceSize)
+        if (!write(text.substr(at, kPieceSize)))
+            return false;
+    return true;
+}
+
 // Gathers encoded bytes into pieces of a fixed size for the writer.
 class OrvikPieceBuffer {
 public:
@@ -193,7 +206,7 @@ public:
     static constexpr std::size_t kReserve = 8;
 
 private:
-    static constexpr std::size_t kSize = 256 * 1024;
+    static constexpr std::size_t kSize = kPieceSize;
     const std::function<bool(std::string_view)>& m_write;
     std::vector<char> m_buffer;
     std::size_t m_used = 0;
@@ -372,9 +385,9 @@ bool EncodeScriptTextInPieces(std::string_view utf8, OrvikScriptEncoding encodin
 {
     switch (encoding) {
     case OrvikScriptEncoding::Utf8:
-        return utf8.empty() || write(utf8);
+        return WriteInSlices(utf8, write);
     case OrvikScriptEncoding::Utf8Bom:
-        return write(kBom) && (utf8.empty() || write(utf8));
+        return write(kBom) && WriteInSlices(utf8, write);
     case OrvikScriptEncoding::Windows1252:
         return EncodeWindows1252(utf8, write);
     case OrvikScriptEncoding::Utf16LeBom:
