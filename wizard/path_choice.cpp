@@ -1,6 +1,8 @@
 #include "wizard/path_choice.h"
 
-#include <wx/dc.h>
+#include <wx/control.h>
+#include <wx/dcclient.h>
+#include <wx/renderer.h>
 #include <wx/settings.h>
 #include <wx/vlbox.h>
 
@@ -85,17 +87,17 @@ public:
         Refilter();
     }
 
+    // The text of the closed control: the chosen entry, or while the user
+    // types in the open list, what is searched for.
     void PaintComboControl(wxDC& dc, const wxRect& rect) override
     {
-        if (!m_combo->IsPopupShown() || m_filter.empty()) {
-            DefaultPaintComboControl(m_combo, dc, rect);
-            return;
-        }
-        m_combo->PrepareBackground(dc, rect, 0);
-        dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
-        const wxString search = wxString::Format("Find: %s  (%zu of %u)", m_filter, m_shown.size(),
-                                                 Choice()->GetCount());
-        dc.DrawText(search, rect.x + m_combo->GetMargins().x,
+        const wxString text =
+            m_combo->IsPopupShown() && !m_filter.empty()
+                ? wxString::Format("Find: %s  (%zu of %u)", m_filter, m_shown.size(),
+                                   Choice()->GetCount())
+                : Choice()->GetStringSelection();
+        // A path is known by its end: the middle gives way.
+        dc.DrawText(wxControl::Ellipsize(text, dc, wxELLIPSIZE_MIDDLE, rect.width), rect.x,
                     rect.y + (rect.height - dc.GetCharHeight()) / 2);
     }
 
@@ -213,6 +215,45 @@ OrvikPathChoice::OrvikPathChoice(wxWindow* parent, wxWindowID id, const wxSize& 
     : wxComboCtrl(parent, id, wxString(), wxDefaultPosition, size, wxCB_READONLY)
 {
     SetPopupControl(new PathListPopup);
+    // Drawn as the native choices beside it are, not as a text field.
+    Bind(wxEVT_PAINT, &OrvikPathChoice::OnPaint, this);
+    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+        Refresh();
+        event.Skip();
+    });
+    Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+        Refresh();
+        event.Skip();
+    });
+}
+
+void OrvikPathChoice::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    const wxRect rect(GetClientSize());
+    int flags = 0;
+    if (!IsEnabled())
+        flags |= wxCONTROL_DISABLED;
+    if (HasFocus())
+        flags |= wxCONTROL_FOCUSED;
+    if (IsPopupShown())
+        flags |= wxCONTROL_PRESSED;
+    // A button with a drop arrow, as GTK draws its own choice.
+    wxRendererNative& renderer = wxRendererNative::Get();
+    renderer.DrawPushButton(this, dc, rect, flags);
+    const int margin = GetCharWidth();
+    const int arrow = rect.height / 2;
+    renderer.DrawDropArrow(this, dc,
+                           wxRect(rect.GetRight() - margin - arrow, rect.y, arrow, rect.height),
+                           flags);
+    dc.SetFont(GetFont());
+    dc.SetTextForeground(
+        wxSystemSettings::GetColour(IsEnabled() ? wxSYS_COLOUR_BTNTEXT : wxSYS_COLOUR_GRAYTEXT));
+    wxRect text = rect;
+    text.x += margin;
+    text.width -= margin + arrow + 2 * margin;
+    wxDCClipper clip(dc, text);
+    GetPopupControl()->PaintComboControl(dc, text);
 }
 
 void OrvikPathChoice::Set(const wxArrayString& items)

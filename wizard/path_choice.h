@@ -33,6 +33,8 @@ public:
     void SelectByUser(int index);
 
 private:
+    void OnPaint(wxPaintEvent& event);
+
     wxArrayString m_items;
     // The first entry of each text, so that finding one does not read them all.
     std::unordered_map<wxString, int> m_index;
