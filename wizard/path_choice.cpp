@@ -91,11 +91,10 @@ public:
     // types in the open list, what is searched for.
     void PaintComboControl(wxDC& dc, const wxRect& rect) override
     {
-        const wxString text =
-            m_combo->IsPopupShown() && !m_filter.empty()
-                ? wxString::Format("Find: %s  (%zu of %u)", m_filter, m_shown.size(),
-                                   Choice()->GetCount())
-                : Choice()->GetStringSelection();
+        const wxString text = m_combo->IsPopupShown() && !m_filter.empty()
+                                  ? wxString::Format("Find: %s  (%zu of %u)", m_filter,
+                                                     m_shown.size(), Choice()->GetCount())
+                                  : Choice()->GetStringSelection();
         // A path is known by its end: the middle gives way.
         dc.DrawText(wxControl::Ellipsize(text, dc, wxELLIPSIZE_MIDDLE, rect.width), rect.x,
                     rect.y + (rect.height - dc.GetCharHeight()) / 2);
@@ -243,9 +242,8 @@ void OrvikPathChoice::OnPaint(wxPaintEvent&)
     renderer.DrawPushButton(this, dc, rect, flags);
     const int margin = GetCharWidth();
     const int arrow = rect.height / 2;
-    renderer.DrawDropArrow(this, dc,
-                           wxRect(rect.GetRight() - margin - arrow, rect.y, arrow, rect.height),
-                           flags);
+    renderer.DrawDropArrow(
+        this, dc, wxRect(rect.GetRight() - margin - arrow, rect.y, arrow, rect.height), flags);
     dc.SetFont(GetFont());
     dc.SetTextForeground(
         wxSystemSettings::GetColour(IsEnabled() ? wxSYS_COLOUR_BTNTEXT : wxSYS_COLOUR_GRAYTEXT));

@@ -277,6 +277,9 @@ wxString FindAnswersProblem(const OrvikInstallAnswers& a)
 
     if (a.install_dir.empty())
         return "You must enter an Install Directory to continue.";
+    // Every Delete of the uninstaller starts with it.
+    if (const wxUniChar c = FindForbiddenPathChar(a.install_dir); c != 0)
+        return ForbiddenCharMessage("Install Directory", c);
     if (a.license_page && a.license_file.empty())
         return "You must select a License File to continue.";
     if (a.license_page) {

@@ -4,6 +4,7 @@
 #include "wizard/folder_walk.h"
 #include "wizard/path_choice.h"
 #include "wizard/script_generator.h"
+#include "wizard/target_names.h"
 #include "wizard/wizard_dialogs.h"
 
 #include <wx/button.h>
@@ -309,6 +310,8 @@ bool OrvikWizardApplicationPage::ValidateFields()
                   "want this field to be empty.";
     else if (m_installDirText->GetValue().empty())
         problem = "You must enter an Install Directory to continue.";
+    else if (const wxUniChar c = FindForbiddenPathChar(m_installDirText->GetValue()); c != 0)
+        problem = ForbiddenCharMessage("Install Directory", c);
     else if (m_licenseText->IsEnabled() && m_licenseText->GetValue().empty())
         problem = "You must select a License File to continue.\n\nYou may click 'Back' and "
                   "remove the License Page if you do not want a license displayed.";

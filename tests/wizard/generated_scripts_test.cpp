@@ -204,7 +204,7 @@ std::vector<Row> MakeRows()
              a.app_name = W(kAwkward);
              a.app_version = W("1.0 $1 " + kAwkward);
              a.branding_text = W(kAwkward);
-             a.install_dir = "$PROGRAMFILES\\" + EscapeNsisText(a.app_name);
+             a.install_dir = "$PROGRAMFILES\\" + EscapeNsisText(W(AwkwardName()));
              a.sections[0].title = W(kAwkward + " \\");
              a.sections[0].description = W(kAwkward);
              a.sections[1].description = W("$1 costs " + kAwkward);
@@ -346,6 +346,13 @@ std::vector<Row> MakeRows()
              return a;
          },
          "at least one language"},
+        {"an install folder Windows does not allow",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = Plain(folder, true);
+             a.install_dir = "$PROGRAMFILES\\My|App";
+             return a;
+         },
+         "The Install Directory may not hold the character '|'"},
         {"a missing license file",
          [](const std::string& folder) {
              OrvikInstallAnswers a = EverythingOn(folder);

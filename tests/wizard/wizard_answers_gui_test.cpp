@@ -505,3 +505,35 @@ TEST_F(WizardAnswersTest, ChoicesOfManyFilesAreSearchedByTyping)
     EXPECT_EQ("$INSTDIR\\bin\\tool.txt", stepped);
     EXPECT_EQ("$INSTDIR\\bin\\tool.txt", target);
 }
+
+// A chosen file whose name the script cannot hold is left out, and the user
+// is told why; with nothing left to add, the Add Files Wizard stays open.
+TEST_F(WizardAnswersTest, ChosenFilesTheScriptCannotNameAreLeftOut)
+{
+    WriteFileBytes(m_payload + "/Q*bert.exe", "MZ");
+    std::vector<std::string> files;
+    wxString why;
+    ModalSteps steps;
+    steps.Show<OrvikInstallWizard>([&](OrvikInstallWizard* wizard) {
+        ToComponentsPage(wizard, false);
+        Press(wizard->GetComponentsPage(), ID_WIZARD_ADD_FILES);
+        files = Items(wizard->GetComponentsPage()->m_files[0]);
+        Press(wizard, wxID_CANCEL);
+    });
+    steps.Show<OrvikAddFilesDialog>([](OrvikAddFilesDialog* dialog) {
+        Press(dialog, OrvikAddFilesDialog::ID_SELECT_FILES);
+        EXPECT_TRUE(dialog->IsModal());
+        Press(dialog, OrvikAddFilesDialog::ID_SELECT_FILES);
+    });
+    steps.ChooseFile(W(m_payload + "/Q*bert.exe"))
+        .Message(wxID_OK, &why)
+        .ChooseFile(W(m_payload + "/app.exe"));
+    RunWizard();
+
+    EXPECT_TRUE(steps.Done());
+    EXPECT_EQ("The file '" + W(m_payload) +
+                  "/Q*bert.exe' was left out: its name holds the character '*', which Windows "
+                  "does not allow in file names.",
+              why);
+    EXPECT_EQ(std::vector<std::string>{m_payload + "/app.exe"}, files);
+}

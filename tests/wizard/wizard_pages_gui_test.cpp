@@ -132,6 +132,11 @@ TEST_F(WizardPagesTest, ApplicationPageReportsTheFirstMissingField)
          "space if you want this field to be empty."},
         {false, false, "", "x", "", "o.exe", ""},
         {true, false, " ", "", "", "o.exe", "You must enter an Install Directory to continue."},
+        // The uninstaller's Delete lines start with it: no wildcard.
+        {false, false, "", "$PROGRAMFILES\\App*", "", "o.exe",
+         "The Install Directory may not hold the character '*': Windows does not allow it in "
+         "file and folder names."},
+        {false, false, "", "C:\\Apps\\Tool", "", "o.exe", ""},
         {false, true, "", "x", "", "o.exe",
          "You must select a License File to continue.\n\nYou may click 'Back' and remove the "
          "License Page if you do not want a license displayed."},
