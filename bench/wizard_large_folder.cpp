@@ -309,13 +309,16 @@ int RunParent()
         }
         const double floor = Median(ValuesOf(values.front(), key));
         const double large = Median(ValuesOf(values.back(), key));
-        std::printf("  %zu files less the floor of 1 file: %.0f ms (goal <= %.0f ms for the "
-                    "whole)\n",
-                    kFolderSizes[std::size(kFolderSizes) - 1], large - floor, goal);
+        std::printf("  %zu files less the floor of 1 file: %.0f ms",
+                    kFolderSizes[std::size(kFolderSizes) - 1], large - floor);
+        if (goal > 0)
+            std::printf(" (goal: <= %.0f ms at %zu files)", goal,
+                        kFolderSizes[std::size(kFolderSizes) - 1]);
+        std::printf("\n");
     };
     std::printf("\n");
     row("Add a folder and Next to page 4", "add_and_next_cpu_ms", kAddGoalMs);
-    row("  of which Next to page 4", "next_cpu_ms", kAddGoalMs);
+    row("  of which Next to page 4", "next_cpu_ms", 0);
     row("Open the Create Shortcut dialog", "shortcut_dialog_cpu_ms", kDialogGoalMs);
     row("Remove 5,000 rows", "remove_first_cpu_ms", kDialogGoalMs);
     row("Remove the other rows", "remove_rest_cpu_ms", kDialogGoalMs);

@@ -471,7 +471,7 @@ TEST_F(WizardAnswersTest, ChoicesOfManyFilesAreSearchedByTyping)
         chosen = choice->GetStringSelection();
         // On the closed choice the arrows step through the entries.
         sim.Char(WXK_DOWN);
-        PumpEvents(100);
+        WaitFor([&] { return choice->GetStringSelection() != chosen; });
         stepped = choice->GetStringSelection();
         Next(wizard);
         Press(wizard->GetShortcutsPage(), ID_WIZARD_ADD_SHORTCUT);
