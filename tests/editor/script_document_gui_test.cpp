@@ -885,6 +885,20 @@ TEST_F(ScriptDocumentTest, SaveAsOntoAnotherOpenDocumentAsksFirst)
         EXPECT_EQ("Name other\n", ReadFileBytes(path));
     }
     {
+        SCOPED_TRACE("Yes and its changes let go, but the write fails: it stays as it was");
+        bool saved = true;
+        {
+            FailingWrites full(4);
+            wxTEST_DIALOG(saved = doc->SaveAs(), ChooseSavePath(path), ExpectMessage(wxID_YES),
+                          ExpectMessage(wxID_NO), ExpectMessage(wxID_OK));
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(2u, DocumentCount());
+        EXPECT_EQ("Name other\n; unsaved", other->GetText());
+        EXPECT_TRUE(other->IsModified());
+        EXPECT_EQ("Name other\n", ReadFileBytes(path));
+    }
+    {
         SCOPED_TRACE("Yes, the other's changes discarded");
         bool saved = false;
         wxTEST_DIALOG(saved = doc->SaveAs(), ChooseSavePath(path), ExpectMessage(wxID_YES),
