@@ -17,6 +17,40 @@ std::size_t AsciiPrefix(const unsigned char* p, std::size_t size)
     return i;
 }
 
+char32_t NextUtf8Character(const unsigned char* p, std::size_t i, std::size_t end,
+                           std::size_t* size)
+{
+    const unsigned char lead = p[i];
+    std::size_t tail = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    char32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        tail = 1;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        tail = 2;
+        code = lead & 0x0F;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        tail = 3;
+        code = lead & 0x07;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    }
+    *size = 0;
+    if (tail == 0 || end - i <= tail || p[i + 1] < low || p[i + 1] > high)
+        return 0;
+    for (std::size_t k = 1; k <= tail; ++k) {
+        if ((p[i + k] & 0xC0) != 0x80)
+            return 0;
+        code = code << 6 | (p[i + k] & 0x3F);
+    }
+    *size = tail + 1;
+    return code;
+}
+
 bool IsValidUtf8(std::string_view bytes)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -26,37 +60,11 @@ bool IsValidUtf8(std::string_view bytes)
         i += AsciiPrefix(p + i, size - i);
         if (i == size)
             break;
-        const unsigned char lead = p[i];
-        std::size_t tail = 0;
-        // The second byte's range is narrower after E0, ED, F0 and F4: that
-        // is what rules out overlong forms, surrogates and code points above
-        // U+10FFFF.
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            tail = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            tail = 2;
-            if (lead == 0xE0)
-                low = 0xA0;
-            else if (lead == 0xED)
-                high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            tail = 3;
-            if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F;
-        } else {
+        std::size_t length = 0;
+        NextUtf8Character(p, i, size, &length);
+        if (length == 0)
             return false;
-        }
-        if (size - i <= tail || p[i + 1] < low || p[i + 1] > high)
-            return false;
-        for (std::size_t k = 2; k <= tail; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80)
-                return false;
-        }
-        i += tail + 1;
+        i += length;
     }
     return true;
 }
