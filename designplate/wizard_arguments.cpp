@@ -5,6 +5,8 @@
 
 #include <wx/filename.h>
 
+#include <algorithm>
+
 wxString QuoteArgument(const wxString& text)
 {
     if (text.empty())
@@ -57,7 +59,20 @@ wxString SwitchPrefix(const wxString& param_name)
     return param_name.BeforeFirst('(');
 }
 
-OrvikWizardCommand BuildWizardCommand(const wxString& name, const std::vector<OrvikWizardRow>& rows)
+namespace {
+
+OrvikWizardCommand Refused(int number, const char* reason)
+{
+    OrvikWizardCommand command;
+    command.error_row = number;
+    command.error = wxString::Format("Error with argument %d,\n%s", number, reason);
+    return command;
+}
+
+} // namespace
+
+OrvikWizardCommand BuildWizardCommand(const wxString& name, const std::vector<OrvikWizardRow>& rows,
+                                      const wxArrayString& files)
 {
     OrvikWizardCommand command;
     command.text = name;
@@ -70,19 +85,18 @@ OrvikWizardCommand BuildWizardCommand(const wxString& name, const std::vector<Or
             command.text += row.text;
             continue;
         }
+        const int number = static_cast<int>(i) + 1;
         if (row.value_kind == kValueFileList) {
+            const auto unquotable = [](const wxString& path) { return path.EndsWith("$\\"); };
+            if (std::any_of(files.begin(), files.end(), unquotable))
+                return Refused(number, "Text is not quotable.");
             command.text += "\"%FILE%\"";
             continue;
         }
-        const int number = static_cast<int>(i) + 1;
         wxString value = row.text;
         const bool parameters = AsciiLower(row.param_name) == "parameters";
-        if (value.empty() && !parameters) {
-            command.error_row = number;
-            command.error =
-                wxString::Format("Error with argument %d,\nNo information entered.", number);
-            return command;
-        }
+        if (value.empty() && !parameters)
+            return Refused(number, "No information entered.");
         // Unquoted, a value that starts like a comment ("/*" too) would end
         // the line.
         const bool comment =
@@ -91,12 +105,8 @@ OrvikWizardCommand BuildWizardCommand(const wxString& name, const std::vector<Or
             value = QuoteArgument(value);
         else if (!value.StartsWith("/"))
             value = SwitchPrefix(row.param_name) + value;
-        if (value.empty()) {
-            command.error_row = number;
-            command.error =
-                wxString::Format("Error with argument %d,\nText is not quotable.", number);
-            return command;
-        }
+        if (value.empty())
+            return Refused(number, "Text is not quotable.");
         command.text += value;
     }
     return command;

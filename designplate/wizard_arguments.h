@@ -47,9 +47,10 @@ wxString SwitchPrefix(const wxString& param_name);
 // The command name followed by the checked rows' arguments. A file list
 // writes the marker that the insertion replaces with each chosen file; a
 // switch row's value that is not the whole switch gets the switch's name in
-// front.
-OrvikWizardCommand BuildWizardCommand(const wxString& name,
-                                      const std::vector<OrvikWizardRow>& rows);
+// front. A checked file list is refused when one of its `files` ends in "$\":
+// no NSIS string can close after it.
+OrvikWizardCommand BuildWizardCommand(const wxString& name, const std::vector<OrvikWizardRow>& rows,
+                                      const wxArrayString& files = wxArrayString());
 
 // The chosen files as written into the script: relative to the script's
 // folder when asked (a path that cannot be made relative stays absolute).

@@ -39,6 +39,32 @@ void RemoveQuotePair(wxString& text, wxUniChar quote)
         text = text.Mid(1, text.length() - 2);
 }
 
+bool IsQuoteChar(wxUniChar c)
+{
+    return c == wxS('"') || c == wxS('\'') || c == wxS('`');
+}
+
+// A path as it stands between double quotes: a double quote of its own (legal
+// in a Linux file name) would end the string, and a "$\" of its own before any
+// quote would be read as an escaped quote, so each goes in as NSIS writes it.
+wxString QuotedPathText(const wxString& path)
+{
+    wxString text;
+    const std::size_t length = path.length();
+    for (std::size_t i = 0; i < length; ++i) {
+        if (path[i] == wxS('$') && i + 2 < length && path[i + 1] == wxS('\\') &&
+            IsQuoteChar(path[i + 2])) {
+            text << wxS("$\\$\\") << path[i + 2];
+            i += 2;
+        } else if (path[i] == wxS('"')) {
+            text << wxS("$\\\"");
+        } else {
+            text << path[i];
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 std::string_view LeadingIndentation(std::string_view line)
@@ -203,13 +229,8 @@ wxArrayString ExpandFileList(const wxString& command_text, const wxArrayString& 
         return lines;
     }
     for (const wxString& file : files) {
-        // The path stands in double quotes: a double quote of its own (legal
-        // in a Linux file name) would end the string, so it goes in as NSIS
-        // writes one inside a string.
-        wxString path = file;
-        path.Replace(wxS("\""), wxS("$\\\""), true);
         wxString line = command_text;
-        line.Replace(wxS("%FILE%"), path, true);
+        line.Replace(wxS("%FILE%"), QuotedPathText(file), true);
         lines.Add(line);
     }
     return lines;

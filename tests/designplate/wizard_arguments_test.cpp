@@ -93,6 +93,18 @@ TEST(WizardArguments, CommandTextFromTheCheckedRows)
     command = BuildWizardCommand("X", {{true, kValueQuoted, "a", "`'\""}});
     EXPECT_EQ(1, command.error_row);
     EXPECT_EQ("Error with argument 1,\nText is not quotable.", command.error);
+
+    // A chosen path ending in "$\" could close no string the line writes it in.
+    const std::vector<OrvikWizardRow> file_rows = {{false, kValueSwitch, "/a", "/a"},
+                                                   {true, kValueFileList, "filespec", ""}};
+    wxArrayString files;
+    files.Add("/data/ok$\\'s");
+    command = BuildWizardCommand("File", file_rows, files);
+    EXPECT_EQ(0, command.error_row);
+    files.Add("/data/odd$\\");
+    command = BuildWizardCommand("File", file_rows, files);
+    EXPECT_EQ(2, command.error_row);
+    EXPECT_EQ("Error with argument 2,\nText is not quotable.", command.error);
 }
 
 TEST(WizardArguments, SwitchValuesParametersAndCommentCharacters)

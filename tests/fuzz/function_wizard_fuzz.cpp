@@ -153,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<wxString> typed;
     for (int i = 0; i < OrvikFunctionParams::kMaxParams; ++i)
         typed.push_back(OneLine(input.String(24)));
-    const std::string file_bytes = input.String(48);
+    const wxString file = OneLine(input.String(48));
     const std::uint16_t checks = input.Integral<std::uint16_t>();
     const wxString syntax = name + " " + orvik_fuzz::TextOf(input.Rest());
 
@@ -181,21 +181,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     CheckCascade(levels, optional);
 
-    const OrvikWizardCommand command = BuildWizardCommand(name, rows);
+    const OrvikWizardCommand command = BuildWizardCommand(name, rows, wxArrayString(1, &file));
     if (command.error_row != 0) {
         FUZZ_CHECK(command.error_row >= 1 && command.error_row <= static_cast<int>(rows.size()));
-        FUZZ_CHECK(rows[command.error_row - 1].checked && !command.error.empty());
+        const OrvikWizardRow& refused = rows[command.error_row - 1];
+        FUZZ_CHECK(refused.checked && !command.error.empty());
+        if (refused.value_kind == kValueFileList)
+            FUZZ_CHECK(file.EndsWith("$\\"));
         return 0;
     }
     FUZZ_CHECK(command.text.StartsWith(name));
 
     // Each inserted line is one command whose quotes all close, in which
     // every quoted value, and every value written as one word, is a word.
-    // A file name holding "$\\" could not stand before a closing quote in any
-    // NSIS string; the file dialogs offer none in practice.
-    wxString file = OneLine(file_bytes);
-    while (file.Replace("$\\", "$")) {
-    }
     const bool expands = command.text.Contains("\"%FILE%\"");
     const wxArrayString lines = ExpandFileList(command.text, wxArrayString(1, &file));
     for (const wxString& line : lines) {
