@@ -134,16 +134,18 @@ bool WriteInSlices(std::string_view text, const std::function<bool(std::string_v
 // Gathers encoded bytes into pieces of a fixed size for the writer.
 class OrvikPieceBuffer {
 public:
-    explicit OrvikPieceBuffer(const std::function<bool(std::string_view)>& write)
-        : m_write(write), m_buffer(kSize)
+    // `most` is the most bytes the whole text can give: a small script needs
+    // no buffer of a full piece.
+    OrvikPieceBuffer(const std::function<bool(std::string_view)>& write, std::size_t most)
+        : m_write(write), m_buffer(std::min(most, kPieceSize - kReserve) + kReserve)
     {
     }
 
     // Room for `size` more bytes (at most kReserve); false when handing over
     // the full piece failed.
-    bool Reserve(std::size_t size) { return m_used + size <= kSize || Flush(); }
+    bool Reserve(std::size_t size) { return m_used + size <= m_buffer.size() || Flush(); }
     char* End() { return m_buffer.data() + m_used; }
-    std::size_t Room() const { return kSize - m_used; }
+    std::size_t Room() const { return m_buffer.size() - m_used; }
     void Grow(std::size_t size) { m_used += size; }
     void SetEnd(const char* end) { m_used = static_cast<std::size_t>(end - m_buffer.data()); }
     bool Flush()
@@ -156,7 +158,6 @@ public:
     static constexpr std::size_t kReserve = 8;
 
 private:
-    static constexpr std::size_t kSize = kPieceSize;
     const std::function<bool(std::string_view)>& m_write;
     std::vector<char> m_buffer;
     std::size_t m_used = 0;
@@ -166,7 +167,7 @@ bool EncodeWindows1252(std::string_view utf8, const std::function<bool(std::stri
 {
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t size = utf8.size();
-    OrvikPieceBuffer out(write);
+    OrvikPieceBuffer out(write, size);
     std::size_t i = 0;
     while (i < size) {
         const std::size_t ascii = AsciiPrefix(p + i, std::min(size - i, out.Room()));
@@ -193,7 +194,8 @@ bool EncodeUtf16(std::string_view utf8, bool big_endian,
 {
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t size = utf8.size();
-    OrvikPieceBuffer out(write);
+    // Two bytes for each byte of UTF-8 at most, and the mark.
+    OrvikPieceBuffer out(write, 2 * size + 2);
     auto put = [&out, big_endian](char32_t unit) {
         char* to = out.End();
         to[big_endian ? 0 : 1] = static_cast<char>(unit >> 8);

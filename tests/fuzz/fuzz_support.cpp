@@ -67,8 +67,13 @@ std::string WriteScratchFile(const std::string& name, const std::string& bytes)
 {
     std::filesystem::path& folder = ScratchFolder();
     if (folder.empty()) {
+        // In memory when it can be: the readers' saves flush each file to
+        // disk, which would slow a fuzzing run to a few inputs a second.
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvik-fuzz-XXXXXX";
+        const std::string base = tmp && *tmp                                 ? tmp
+                                 : std::filesystem::is_directory("/dev/shm") ? "/dev/shm"
+                                                                             : "/tmp";
+        std::string pattern = base + "/orvik-fuzz-XXXXXX";
         if (!::mkdtemp(pattern.data()))
             Fail("a scratch folder is made", __FILE__, __LINE__);
         folder = pattern;
