@@ -39,32 +39,6 @@ void RemoveQuotePair(wxString& text, wxUniChar quote)
         text = text.Mid(1, text.length() - 2);
 }
 
-bool IsQuoteChar(wxUniChar c)
-{
-    return c == wxS('"') || c == wxS('\'') || c == wxS('`');
-}
-
-// A path as it stands between double quotes: a double quote of its own (legal
-// in a Linux file name) would end the string, and a "$\" of its own before any
-// quote would be read as an escaped quote, so each goes in as NSIS writes it.
-wxString QuotedPathText(const wxString& path)
-{
-    wxString text;
-    const std::size_t length = path.length();
-    for (std::size_t i = 0; i < length; ++i) {
-        if (path[i] == wxS('$') && i + 2 < length && path[i + 1] == wxS('\\') &&
-            IsQuoteChar(path[i + 2])) {
-            text << wxS("$\\$\\") << path[i + 2];
-            i += 2;
-        } else if (path[i] == wxS('"')) {
-            text << wxS("$\\\"");
-        } else {
-            text << path[i];
-        }
-    }
-    return text;
-}
-
 } // namespace
 
 std::string_view LeadingIndentation(std::string_view line)

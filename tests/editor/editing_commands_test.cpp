@@ -325,6 +325,9 @@ TEST(InsertCommand, TextToInsert)
     // escaped quote.
     wxArrayString escaped_name;
     escaped_name.Add("/home/me/it$\\'s $\\`x$\\\".txt");
+    // What makensis would take for an environment variable or a define.
+    wxArrayString expanded_name;
+    expanded_name.Add("/home/me/at $%HOME% of ${__FILE__}");
 
     struct Case {
         const char* command;
@@ -348,6 +351,8 @@ TEST(InsertCommand, TextToInsert)
         {"File \"%FILE%\"", quoted_name, "", "\n", "File \"/home/me/say $\\\"hi$\\\".txt\"\n"},
         {"File \"%FILE%\"", escaped_name, "", "\n",
          "File \"/home/me/it$\\$\\'s $\\$\\`x$\\$\\\".txt\"\n"},
+        {"File \"%FILE%\"", expanded_name, "", "\n",
+         "File \"/home/me/at $${U+25}HOME% of $${U+7B}__FILE__}\"\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

@@ -141,6 +141,23 @@ std::optional<wxString> ExpectedWord(const OrvikWizardRow& row)
     return written;
 }
 
+// A word as makensis reads it once the two defines a written path may use
+// are expanded, in one pass as makensis does.
+wxString WithDefinesExpanded(const wxString& word)
+{
+    wxString out;
+    for (std::size_t i = 0; i < word.length(); ++i) {
+        const wxString rest = word.Mid(i, 7);
+        if (rest == "${U+7B}" || rest == "${U+25}") {
+            out += rest == "${U+7B}" ? '{' : '%';
+            i += 6;
+        } else {
+            out += word[i];
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -213,8 +230,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         OrvikScriptTokenizer resolved;
         FUZZ_CHECK(resolved.Parse(line, false) == 0);
         if (expands)
-            FUZZ_CHECK(std::find(resolved.GetWords().begin(), resolved.GetWords().end(), file) !=
-                       resolved.GetWords().end());
+            FUZZ_CHECK(std::any_of(
+                resolved.GetWords().begin(), resolved.GetWords().end(),
+                [&file](const wxString& word) { return WithDefinesExpanded(word) == file; }));
     }
     return 0;
 }
