@@ -1,6 +1,7 @@
 #include "editor/script_file.h"
 
 #include "platform/unique_fd.h"
+#include "platform/windows1252.h"
 
 #include <array>
 #include <cerrno>
@@ -12,13 +13,6 @@
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
-
-// Windows-1252 0x80-0x9F. The five bytes the code page leaves undefined map
-// to the C1 control of the same number so that they survive a round trip.
-constexpr char16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 struct OrvikUtf8Bytes {
     unsigned char size = 0;
@@ -148,7 +142,6 @@ std::string Describe(const std::string& path, const char* reason)
 {
     return "Could not read \"" + path + "\": " + reason;
 }
-
 
 } // namespace
 
