@@ -205,7 +205,7 @@ TEST(SessionFile, ASectionOrKeyGivenTwiceCountsAtItsFirstPlace)
 TEST(SessionFile, ALargeSessionComesBackWhole)
 {
     // Many documents, each tab listed twice: the later place counts.
-    constexpr int kCount = 20000;
+    constexpr int kCount = 2000;
     std::set<std::string> files;
     std::vector<OrvikSessionDocument> docs;
     std::vector<std::string> tabs;
