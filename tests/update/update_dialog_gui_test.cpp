@@ -430,6 +430,8 @@ TEST_F(UpdateTest, TheKeyboardReachesEachLinkShowsWhereItIsAndOpensIt)
                 const wxImage focused = orvik_test::WindowImage(link);
                 ASSERT_TRUE(before.IsOk() && focused.IsOk());
                 EXPECT_FALSE(orvik_test::SameImages(before, focused));
+                if (const char* shots = std::getenv("ORVIK_SCREENSHOT_DIR"))
+                    orvik_test::SaveScreenshot(d, std::string(shots) + "/update_link_focus.png");
                 const size_t opened = launcher.urls.size();
                 keys.Char(step.key);
                 ASSERT_TRUE(WaitFor([&] { return launcher.urls.size() > opened; }));
