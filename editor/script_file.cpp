@@ -471,20 +471,12 @@ bool ReadFileBytes(const std::string& path, std::string* bytes, std::string* err
         ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
     bytes->clear();
     bytes->reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            if (error)
-                *error = Describe(path, std::strerror(errno));
-            return false;
-        }
-        if (got == 0)
-            return true;
-        bytes->append(buffer, static_cast<std::size_t>(got));
+    if (const int failed = ReadToEnd(fd.get(), *bytes)) {
+        if (error)
+            *error = Describe(path, std::strerror(failed));
+        return false;
     }
+    return true;
 }
 
 std::int64_t FileModificationTime(const std::string& path)

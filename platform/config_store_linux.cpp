@@ -43,19 +43,9 @@ OrvikStoreFile ReadStoreFile(const std::string& path)
         file.error = std::strerror(errno);
         return file;
     }
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            file.error = std::strerror(errno);
-            return file;
-        }
-        if (got == 0)
-            return file;
-        file.bytes.append(buffer, static_cast<std::size_t>(got));
-    }
+    if (const int failed = ReadToEnd(fd.get(), file.bytes))
+        file.error = std::strerror(failed);
+    return file;
 }
 
 // Keeps what the framework reports while it reads the files, so that the
