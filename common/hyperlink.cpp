@@ -142,10 +142,22 @@ void OrvikHyperlink::OnPaint(wxPaintEvent&)
     dc.SetFont(GetFont());
     dc.SetTextForeground(GetForegroundColour());
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    dc.DrawLabel(WXGetVisibleLabel(), rect, GetAlignment());
+    dc.DrawLabel(WXGetVisibleLabel(), wxRect(rect).Deflate(FocusMargin()), GetAlignment());
     // The keyboard reaches the link: it must show where the keyboard is.
     if (HasFocus())
         wxRendererNative::Get().DrawFocusRect(this, dc, rect);
+}
+
+int OrvikHyperlink::FocusMargin() const
+{
+    return FromDIP(2);
+}
+
+wxSize OrvikHyperlink::DoGetBestClientSize() const
+{
+    // Room around the text for the focus mark, which would otherwise cross
+    // the letters.
+    return wxGenericStaticText::DoGetBestClientSize() + 2 * wxSize(FocusMargin(), FocusMargin());
 }
 
 void OrvikHyperlink::OnFocus(wxFocusEvent& event)

@@ -49,7 +49,12 @@ public:
     void OnMouse(wxMouseEvent& event);
     void OnCopy(wxCommandEvent& event);
 
+protected:
+    wxSize DoGetBestClientSize() const override;
+
 private:
+    // Between the text and the edge, where the focus mark is drawn.
+    int FocusMargin() const;
     const wxColour& StateColour() const { return m_visited ? m_visited_colour : m_link_colour; }
     void RebuildFont(bool underline);
     // What a click, Return or Space does: opens the address, or says why not.
