@@ -7,24 +7,30 @@
 #include "platform/compact_style.h"
 #include "platform/styled_text.h"
 
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <string>
 #include <wx/sizer.h>
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(OrvikCompileText, wxStyledTextCtrl)
     EVT_LEFT_DCLICK(OrvikCompileText::OnDoubleClick)
+    EVT_RIGHT_DOWN(OrvikCompileText::OnRightDown)
     EVT_CONTEXT_MENU(OrvikCompileText::OnContextMenu)
+    EVT_KEY_DOWN(OrvikCompileText::OnKeyDown)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-OrvikCompileText::OrvikCompileText(wxWindow* parent, wxWindowID id, const wxString& value,
-                                   const wxPoint& pos, const wxSize& size, long style,
-                                   const wxString& name)
+    OrvikCompileText::OrvikCompileText(wxWindow* parent, wxWindowID id, const wxString& value,
+                                       const wxPoint& pos, const wxSize& size, long style,
+                                       const wxString& name)
     : wxStyledTextCtrl(parent, id, pos, size, style, name)
 {
     SetLexer(wxSTC_LEX_NULL);
@@ -38,8 +44,7 @@ OrvikCompileText::OrvikCompileText(wxWindow* parent, wxWindowID id, const wxStri
     SetWrapMode(wxSTC_WRAP_NONE);
     SetScrollWidth(1);
     SetScrollWidthTracking(true);
-    StyleSetForeground(wxSTC_STYLE_DEFAULT,
-                       wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+    StyleSetForeground(wxSTC_STYLE_DEFAULT, wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
     StyleSetBackground(wxSTC_STYLE_DEFAULT, wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
     StyleClearAll();
     // The control's own menu offers editing that read-only output never
@@ -48,16 +53,88 @@ OrvikCompileText::OrvikCompileText(wxWindow* parent, wxWindowID id, const wxStri
     AppendOutput(value);
 }
 
+namespace {
+
+// Clipboard data held as the UTF-8 bytes GTK hands to the pasting client.
+class OrvikUtf8TextData : public wxDataObjectSimple {
+public:
+    explicit OrvikUtf8TextData(std::string bytes)
+        : wxDataObjectSimple(wxDataFormat(wxDF_UNICODETEXT)), m_bytes(std::move(bytes))
+    {
+    }
+    size_t GetDataSize() const override { return m_bytes.size(); }
+    bool GetDataHere(void* buffer) const override
+    {
+        std::memcpy(buffer, m_bytes.data(), m_bytes.size());
+        return true;
+    }
+    bool SetData(size_t length, const void* buffer) override
+    {
+        m_bytes.assign(static_cast<const char*>(buffer), length);
+        return true;
+    }
+
+private:
+    std::string m_bytes;
+};
+
+} // namespace
+
 void OrvikCompileText::AppendOutput(const wxString& text)
 {
     if (text.empty())
         return;
-    const wxScopedCharBuffer bytes = text.utf8_str();
+    // Lines too long to lay out quickly are cut into display lines.
+    wxString shown;
+    const wxString* piece = &text;
+    std::size_t run = m_last_line_chars;
+    std::size_t copied = 0;
+    bool cut = false;
+    for (std::size_t at = 0; at < text.length(); ++at) {
+        if (text[at] == '\n' || text[at] == '\r') {
+            run = 0;
+            continue;
+        }
+        if (run == kDisplayLineChars) {
+            shown += text.Mid(copied, at - copied);
+            shown += '\n';
+            copied = at;
+            run = 0;
+            cut = true;
+        }
+        ++run;
+    }
+    if (cut) {
+        shown += text.Mid(copied);
+        piece = &shown;
+    }
+    m_last_line_chars = run;
+
+    // The end shows when the last line is in view; a reader who scrolled up
+    // is left there.
+    const bool follow = GetFirstVisibleLine() + std::max(LinesOnScreen(), 1) >= GetLineCount();
+    const wxScopedCharBuffer bytes = piece->utf8_str();
     ReserveFor(bytes.length());
     SetReadOnly(false);
     AppendTextRaw(bytes.data(), static_cast<int>(bytes.length()));
     SetReadOnly(true);
-    GotoPos(GetLength());
+    if (follow)
+        SetFirstVisibleLine(std::max(GetLineCount() - std::max(LinesOnScreen(), 1), 0));
+}
+
+void OrvikCompileText::CopySelection()
+{
+    const int start = GetSelectionStart();
+    const int end = GetSelectionEnd();
+    if (start == end)
+        return;
+    // The control's own buffer: one copy of the bytes, no conversions.
+    const char* data = GetCharacterPointer();
+    std::string bytes(data + start, static_cast<std::size_t>(end - start));
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->SetData(new OrvikUtf8TextData(std::move(bytes)));
+        wxTheClipboard->Close();
+    }
 }
 
 void OrvikCompileText::ReserveFor(std::size_t more)
@@ -83,6 +160,8 @@ void OrvikCompileText::ClearOutput()
     SetReadOnly(true);
     // Clearing everything gives the buffers back.
     m_reserved = 0;
+    m_last_line_chars = 0;
+    m_find_cycle = OrvikFindCycle();
     SetScrollWidth(1);
 }
 
@@ -94,22 +173,33 @@ wxString OrvikCompileText::GotoErrorCommandForLine(long line) const
     return location ? FormatGotoErrorCommand(location->line_number, location->file) : wxString();
 }
 
+void OrvikCompileText::OnRightDown(wxMouseEvent& event)
+{
+    // Not passed on: the control would move the caret to the click, and a
+    // click beside the text would drop the selection.
+    SetFocus();
+    ShowMenu(event.GetPosition());
+}
+
 void OrvikCompileText::OnContextMenu(wxContextMenuEvent& event)
+{
+    // From the keyboard the position is unset: the menu opens at the pointer.
+    ShowMenu(event.GetPosition() == wxDefaultPosition ? wxDefaultPosition
+                                                      : ScreenToClient(event.GetPosition()));
+}
+
+void OrvikCompileText::ShowMenu(const wxPoint& at)
 {
     wxMenu menu;
     menu.Append(wxID_COPY, "Copy");
     menu.Append(wxID_SELECTALL, "Select All");
     menu.Enable(wxID_COPY, GetSelectionStart() != GetSelectionEnd());
     menu.Enable(wxID_SELECTALL, GetLength() > 0);
-    // From the keyboard the position is unset: the menu opens at the pointer.
-    const wxPoint at = event.GetPosition() == wxDefaultPosition
-                           ? wxDefaultPosition
-                           : ScreenToClient(event.GetPosition());
     // The choice comes back as a value, so the frame's own Copy and Select
     // All commands never see it.
     switch (GetPopupMenuSelectionFromUser(menu, at)) {
     case wxID_COPY:
-        Copy();
+        CopySelection();
         break;
     case wxID_SELECTALL:
         SelectAll();
@@ -117,6 +207,16 @@ void OrvikCompileText::OnContextMenu(wxContextMenuEvent& event)
     default:
         break;
     }
+}
+
+void OrvikCompileText::OnKeyDown(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    const bool copy = event.GetModifiers() == wxMOD_CONTROL && (key == 'C' || key == WXK_INSERT);
+    if (copy)
+        CopySelection();
+    else
+        event.Skip();
 }
 
 void OrvikCompileText::OnDoubleClick(wxMouseEvent& event)

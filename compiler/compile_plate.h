@@ -3,6 +3,8 @@
 // place that line names.
 #pragma once
 
+#include "common/find_cycle.h"
+
 #include <wx/notebook.h>
 #include <wx/stc/stc.h>
 
@@ -16,9 +18,21 @@ public:
     OrvikCompileText(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos,
                      const wxSize& size, long style, const wxString& name);
 
-    // Appends at the end and shows the end, as a text control does.
+    // Appends at the end; the view follows the end only while it shows the
+    // end, so a reader who scrolled up stays where they are. The caret and
+    // the selection stay. A line longer than kDisplayLineChars is shown as
+    // several lines: laying out one line costs with its whole length.
     void AppendOutput(const wxString& text);
     void ClearOutput();
+
+    // Copies the selection to the clipboard as its UTF-8 bytes, without the
+    // control's text conversions, which stall on tens of megabytes.
+    void CopySelection();
+
+    static constexpr std::size_t kDisplayLineChars = 64 * 1024;
+
+    // The state of the last search in the output.
+    OrvikFindCycle m_find_cycle;
 
     // The go-to-error command text for the output line with this number
     // (counted from 0); "" when the line names no place.
@@ -29,10 +43,16 @@ private:
 
     void ReserveFor(std::size_t more);
     void OnDoubleClick(wxMouseEvent& event);
+    // A right click opens the menu without moving the caret, so the
+    // selection stays for Copy.
+    void OnRightDown(wxMouseEvent& event);
     // Only what applies to read-only text: Copy and Select All.
     void OnContextMenu(wxContextMenuEvent& event);
+    void ShowMenu(const wxPoint& at);
+    void OnKeyDown(wxKeyEvent& event);
 
     std::size_t m_reserved = 0;
+    std::size_t m_last_line_chars = 0; // characters after the last line end
 
     wxDECLARE_EVENT_TABLE();
 };
