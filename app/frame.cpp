@@ -647,7 +647,7 @@ void OrvikFrame::OnCloseWindow(wxCloseEvent& event)
     } else if (m_compiling) {
         // A close that cannot be refused ends the compile, waiting for it,
         // and goes on.
-        m_redirect->Close();
+        EndCompile();
     }
     m_design_plate->SetUpdatesSuspended(true);
     SaveSession(wxString());

@@ -57,6 +57,9 @@ public:
     bool Compile(bool run);
     void SetCompiling(bool compiling);
     void RunInstaller();
+    // Stops a running compile as Stop does and waits until its process group
+    // is gone: the program is about to end.
+    void EndCompile();
     wxString GetCompileOutput() const;
     const wxString& GetInstallerPath() const { return m_installer_path; }
     const wxString& GetLastCompiledScript() const { return m_last_script; }

@@ -189,6 +189,15 @@ void OrvikFrame::OnStopCompile(wxCommandEvent&)
     }
 }
 
+void OrvikFrame::EndCompile()
+{
+    if (!m_redirect)
+        return;
+    if (m_redirect->IsRunning())
+        m_stop_requested = true;
+    m_redirect->Close();
+}
+
 // --- Running the installer ---------------------------------------------------
 
 void OrvikFrame::OnRun(wxCommandEvent&)

@@ -1069,17 +1069,20 @@ TEST_F(CompileTest, FindWithThePlateFocusedSearchesTheOutput)
     text->SetFocus();
     ASSERT_TRUE(WaitFor([text] { return wxWindow::FindFocus() == text; }));
 
-    wxUIActionSimulator keys;
-    keys.Char('f', wxMOD_CONTROL);
-    wxFindReplaceDialog* dialog = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
+    // The find dialog the program shows, looked up each time: closed, it is
+    // destroyed.
+    auto shown_dialog = [] {
+        wxFindReplaceDialog* dialog = nullptr;
         for (wxWindow* window : wxTopLevelWindows)
             if (auto* found = dynamic_cast<wxFindReplaceDialog*>(window); found && found->IsShown())
                 dialog = found;
-        return dialog != nullptr;
-    }));
+        return dialog;
+    };
+    wxUIActionSimulator keys;
+    keys.Char('f', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitFor([&] { return shown_dialog() != nullptr; }));
     wxTextCtrl* field = nullptr;
-    for (wxWindow* child : dialog->GetChildren()) {
+    for (wxWindow* child : shown_dialog()->GetChildren()) {
         if (auto* found = dynamic_cast<wxTextCtrl*>(child))
             field = found;
     }
@@ -1092,13 +1095,13 @@ TEST_F(CompileTest, FindWithThePlateFocusedSearchesTheOutput)
     EXPECT_EQ(text->GetLineEndPosition(0) + 5, text->GetSelectionStart());
     // The script's own text was not searched.
     EXPECT_EQ("", doc->GetEditor()->GetSelectedText());
-    dialog->Close();
-    PumpEvents(50);
+    keys.Char(WXK_ESCAPE);
+    ASSERT_TRUE(WaitFor([&] { return shown_dialog() == nullptr && m_frame->IsActive(); }));
 
-    // Find Next from the plate goes on in the output.
+    // Find Next (F3) from the plate goes on in the output.
     text->SetFocus();
     ASSERT_TRUE(WaitFor([text] { return wxWindow::FindFocus() == text; }));
-    Command(ID_FIND_NEXT);
+    keys.Char(WXK_F3);
     EXPECT_TRUE(WaitFor([text] { return text->GetCurrentLine() == 2; }));
     EXPECT_EQ("needle", text->GetSelectedText());
     EXPECT_EQ("", doc->GetEditor()->GetSelectedText());
