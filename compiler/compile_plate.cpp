@@ -44,6 +44,9 @@ wxEND_EVENT_TABLE()
     SetWrapMode(wxSTC_WRAP_NONE);
     SetScrollWidth(1);
     SetScrollWidthTracking(true);
+    // Every line drawn is measured again at each paint unless its layout is
+    // kept; output grows at the end while the lines in view stay the same.
+    SetLayoutCache(wxSTC_CACHE_PAGE);
     StyleSetForeground(wxSTC_STYLE_DEFAULT, wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
     StyleSetBackground(wxSTC_STYLE_DEFAULT, wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
     StyleClearAll();
@@ -55,27 +58,28 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-// Clipboard data held as the UTF-8 bytes GTK hands to the pasting client.
+// Clipboard data held as the UTF-8 bytes GTK hands to the pasting client;
+// the clipboard and the primary selection may share them.
 class OrvikUtf8TextData : public wxDataObjectSimple {
 public:
-    explicit OrvikUtf8TextData(std::string bytes)
+    explicit OrvikUtf8TextData(std::shared_ptr<const std::string> bytes)
         : wxDataObjectSimple(wxDataFormat(wxDF_UNICODETEXT)), m_bytes(std::move(bytes))
     {
     }
-    size_t GetDataSize() const override { return m_bytes.size(); }
+    size_t GetDataSize() const override { return m_bytes->size(); }
     bool GetDataHere(void* buffer) const override
     {
-        std::memcpy(buffer, m_bytes.data(), m_bytes.size());
+        std::memcpy(buffer, m_bytes->data(), m_bytes->size());
         return true;
     }
     bool SetData(size_t length, const void* buffer) override
     {
-        m_bytes.assign(static_cast<const char*>(buffer), length);
+        m_bytes = std::make_shared<const std::string>(static_cast<const char*>(buffer), length);
         return true;
     }
 
 private:
-    std::string m_bytes;
+    std::shared_ptr<const std::string> m_bytes;
 };
 
 } // namespace
@@ -85,41 +89,72 @@ void OrvikCompileText::AppendOutput(const wxString& text)
     if (text.empty())
         return;
     // Lines too long to lay out quickly are cut into display lines.
-    wxString shown;
-    const wxString* piece = &text;
+    const std::size_t length = static_cast<std::size_t>(GetLength());
+    std::string bytes;
+    // The converted bytes belong to the string converted.
+    auto append = [&bytes](const wxString& part) {
+        const wxScopedCharBuffer utf8 = part.utf8_str();
+        bytes.append(utf8.data(), utf8.length());
+    };
     std::size_t run = m_last_line_chars;
     std::size_t copied = 0;
-    bool cut = false;
     for (std::size_t at = 0; at < text.length(); ++at) {
         if (text[at] == '\n' || text[at] == '\r') {
             run = 0;
             continue;
         }
         if (run == kDisplayLineChars) {
-            shown += text.Mid(copied, at - copied);
-            shown += '\n';
+            append(text.Mid(copied, at - copied));
+            m_display_breaks.push_back(length + bytes.size());
+            bytes += '\n';
             copied = at;
             run = 0;
-            cut = true;
         }
         ++run;
     }
-    if (cut) {
-        shown += text.Mid(copied);
-        piece = &shown;
-    }
+    if (copied == 0)
+        append(text);
+    else
+        append(text.Mid(copied));
     m_last_line_chars = run;
 
     // The end shows when the last line is in view; a reader who scrolled up
     // is left there.
     const bool follow = GetFirstVisibleLine() + std::max(LinesOnScreen(), 1) >= GetLineCount();
-    const wxScopedCharBuffer bytes = piece->utf8_str();
-    ReserveFor(bytes.length());
+    ReserveFor(bytes.size());
     SetReadOnly(false);
-    AppendTextRaw(bytes.data(), static_cast<int>(bytes.length()));
+    AppendTextRaw(bytes.data(), static_cast<int>(bytes.size()));
     SetReadOnly(true);
     if (follow)
         SetFirstVisibleLine(std::max(GetLineCount() - std::max(LinesOnScreen(), 1), 0));
+}
+
+std::string OrvikCompileText::SelectedOutput()
+{
+    const auto start = static_cast<std::size_t>(GetSelectionStart());
+    const auto end = static_cast<std::size_t>(GetSelectionEnd());
+    // The control's own buffer: one copy of the bytes, no conversions.
+    const char* data = GetCharacterPointer();
+    std::string bytes;
+    bytes.reserve(end - start);
+    std::size_t from = start;
+    for (auto at = std::lower_bound(m_display_breaks.begin(), m_display_breaks.end(), start);
+         at != m_display_breaks.end() && *at < end; ++at) {
+        bytes.append(data + from, *at - from);
+        from = *at + 1;
+    }
+    bytes.append(data + from, end - from);
+    return bytes;
+}
+
+void OrvikCompileText::Offer(std::shared_ptr<const std::string> bytes, bool primary)
+{
+    wxTheClipboard->UsePrimarySelection(primary);
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->SetData(new OrvikUtf8TextData(std::move(bytes)));
+        wxTheClipboard->Close();
+    }
+    wxTheClipboard->UsePrimarySelection(false);
 }
 
 void OrvikCompileText::CopySelection()
@@ -128,13 +163,25 @@ void OrvikCompileText::CopySelection()
     const int end = GetSelectionEnd();
     if (start == end)
         return;
-    // The control's own buffer: one copy of the bytes, no conversions.
-    const char* data = GetCharacterPointer();
-    std::string bytes(data + start, static_cast<std::size_t>(end - start));
-    if (wxTheClipboard->Open()) {
-        wxTheClipboard->SetData(new OrvikUtf8TextData(std::move(bytes)));
-        wxTheClipboard->Close();
-    }
+    // Select All then Copy holds the text once.
+    std::shared_ptr<const std::string> bytes = m_primary_bytes.lock();
+    if (!bytes || start != m_primary_start || end != m_primary_end)
+        bytes = std::make_shared<const std::string>(SelectedOutput());
+    Offer(std::move(bytes), false);
+}
+
+void OrvikCompileText::SelectAllOutput()
+{
+    // One range, set without the control's selection offer.
+    SetEmptySelection(0);
+    if (GetLength() == 0)
+        return;
+    SetSelectionNCaret(0, GetLength());
+    auto bytes = std::make_shared<const std::string>(SelectedOutput());
+    m_primary_bytes = bytes;
+    m_primary_start = 0;
+    m_primary_end = GetLength();
+    Offer(std::move(bytes), true);
 }
 
 void OrvikCompileText::ReserveFor(std::size_t more)
@@ -161,6 +208,8 @@ void OrvikCompileText::ClearOutput()
     // Clearing everything gives the buffers back.
     m_reserved = 0;
     m_last_line_chars = 0;
+    m_display_breaks.clear();
+    m_primary_bytes.reset();
     m_find_cycle = OrvikFindCycle();
     SetScrollWidth(1);
 }
@@ -202,7 +251,7 @@ void OrvikCompileText::ShowMenu(const wxPoint& at)
         CopySelection();
         break;
     case wxID_SELECTALL:
-        SelectAll();
+        SelectAllOutput();
         break;
     default:
         break;
@@ -212,9 +261,11 @@ void OrvikCompileText::ShowMenu(const wxPoint& at)
 void OrvikCompileText::OnKeyDown(wxKeyEvent& event)
 {
     const int key = event.GetKeyCode();
-    const bool copy = event.GetModifiers() == wxMOD_CONTROL && (key == 'C' || key == WXK_INSERT);
-    if (copy)
+    const bool control = event.GetModifiers() == wxMOD_CONTROL;
+    if (control && (key == 'C' || key == WXK_INSERT))
         CopySelection();
+    else if (control && key == 'A')
+        SelectAllOutput();
     else
         event.Skip();
 }

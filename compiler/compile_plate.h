@@ -9,6 +9,9 @@
 #include <wx/stc/stc.h>
 
 #include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
 
 // Read-only output text. A styled text control rather than a plain text
 // control: it takes tens of megabytes of output without laying out lines
@@ -21,15 +24,21 @@ public:
     // Appends at the end; the view follows the end only while it shows the
     // end, so a reader who scrolled up stays where they are. The caret and
     // the selection stay. A line longer than kDisplayLineChars is shown as
-    // several lines: laying out one line costs with its whole length.
+    // several lines: every paint measures each line it draws whole.
     void AppendOutput(const wxString& text);
     void ClearOutput();
 
     // Copies the selection to the clipboard as its UTF-8 bytes, without the
-    // control's text conversions, which stall on tens of megabytes.
+    // control's text conversions, which stall on tens of megabytes. The
+    // breaks between display lines are left out: the copy is the output as
+    // the compiler printed it.
     void CopySelection();
+    // Selects all the output and offers it as the primary selection, as
+    // UTF-8 bytes: the control's own Select All converts the whole text to
+    // wide characters first, which stalls on tens of megabytes.
+    void SelectAllOutput();
 
-    static constexpr std::size_t kDisplayLineChars = 64 * 1024;
+    static constexpr std::size_t kDisplayLineChars = 4 * 1024;
 
     // The state of the last search in the output.
     OrvikFindCycle m_find_cycle;
@@ -42,6 +51,10 @@ private:
     static constexpr std::size_t kFirstReserve = 64 * 1024 * 1024;
 
     void ReserveFor(std::size_t more);
+    // The selected bytes without the breaks between display lines.
+    std::string SelectedOutput();
+    // Hands the bytes to the clipboard, or to the primary selection.
+    static void Offer(std::shared_ptr<const std::string> bytes, bool primary);
     void OnDoubleClick(wxMouseEvent& event);
     // A right click opens the menu without moving the caret, so the
     // selection stays for Copy.
@@ -53,6 +66,13 @@ private:
 
     std::size_t m_reserved = 0;
     std::size_t m_last_line_chars = 0; // characters after the last line end
+    // The positions of the line ends that split long lines, ascending.
+    std::vector<std::size_t> m_display_breaks;
+    // The bytes of the last Select All while the primary selection holds
+    // them, and their range.
+    std::weak_ptr<const std::string> m_primary_bytes;
+    int m_primary_start = 0;
+    int m_primary_end = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -1113,9 +1113,17 @@ TEST_F(CompileTest, CopyingALargeOutputGivesItsTextToAnotherClient)
     OrvikCompilePlate* plate = m_frame->GetCompilePlate();
     OrvikCompileText* text = plate->GetTextCtrl();
     std::string output;
-    for (int i = 0; output.size() < 3 * 1024 * 1024; ++i)
+    for (int i = 0; output.size() < 3 * 1024 * 1024; ++i) {
         output += "File: \"C:\\build\\d\xc3\xa9j\xc3\xa0\\module_" + std::to_string(i) + ".dll\"\n";
+        // A line too long to show whole comes back whole.
+        if (i == 1000) {
+            for (std::size_t n = 0; n < 3 * OrvikCompileText::kDisplayLineChars + 17; ++n)
+                output += n % 2 ? "\xc3\xa4" : "x";
+            output += '\n';
+        }
+    }
     plate->AppendText(FromUtf8(output));
+    ASSERT_GT(text->GetLineCount(), std::count(output.begin(), output.end(), '\n') + 1);
     text->SetFocus();
     ASSERT_TRUE(WaitFor([text] { return wxWindow::FindFocus() == text; }));
     wxUIActionSimulator keys;
@@ -1124,17 +1132,22 @@ TEST_F(CompileTest, CopyingALargeOutputGivesItsTextToAnotherClient)
     const unsigned long generation = ClipboardGeneration();
     keys.Char('c', wxMOD_CONTROL);
     ASSERT_TRUE(WaitFor([generation] { return ClipboardGeneration() != generation; }));
-    // Read back as another client reads it, while the program serves it.
-    const std::string pasted = TestFolder() + "/pasted.txt";
-    auto paste = std::async(std::launch::async, [&] {
-        return RunCapturingOutput(
-            {"/bin/sh", "-c", "exec xclip -o -selection clipboard > \"$0\"", pasted}, 60000);
-    });
-    ASSERT_TRUE(WaitFor(
-        [&] { return paste.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-        60000));
-    ASSERT_TRUE(paste.get().has_value());
-    EXPECT_TRUE(ReadFileBytes(pasted) == output);
+    // Read back as another client reads it, while the program serves it:
+    // the copy, and the selection a middle click pastes.
+    for (const char* selection : {"clipboard", "primary"}) {
+        SCOPED_TRACE(selection);
+        const std::string pasted = TestFolder() + "/pasted.txt";
+        auto paste = std::async(std::launch::async, [&] {
+            return RunCapturingOutput(
+                {"/bin/sh", "-c", "exec xclip -o -selection \"$1\" > \"$0\"", pasted, selection},
+                60000);
+        });
+        ASSERT_TRUE(WaitFor(
+            [&] { return paste.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+            60000));
+        ASSERT_TRUE(paste.get().has_value());
+        EXPECT_TRUE(ReadFileBytes(pasted) == output);
+    }
 }
 
 TEST_F(CompileTest, GotoErrorOpensAnIncludedFileAtItsLine)
