@@ -424,11 +424,14 @@ TEST_F(CompileTest, ABrandingTextCannotAddLinesToTheScript)
 TEST_F(CompileTest, StandardInputBuildsTheInstallerTheCommandLineBuilds)
 {
     ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
-    auto utf16le = [](const std::string& ascii_or_latin1) {
-        std::string bytes = "\xff\xfe";
-        for (const char c : ascii_or_latin1) {
-            bytes += c;
-            bytes += '\0';
+    // UTF-16 with its mark, in either byte order.
+    auto utf16 = [](const std::u16string& text, bool big_endian) {
+        std::string bytes;
+        for (const char16_t unit : u"\uFEFF" + text) {
+            const char high = static_cast<char>(unit >> 8);
+            const char low = static_cast<char>(unit & 0xFF);
+            bytes += big_endian ? high : low;
+            bytes += big_endian ? low : high;
         }
         return bytes;
     };
@@ -438,18 +441,21 @@ TEST_F(CompileTest, StandardInputBuildsTheInstallerTheCommandLineBuilds)
                                   "SectionEnd";
     const std::string body_utf8 = "Name \"Caf\xc3\xa9 \xe2\x82\xac\"\nOutFile \"s.exe\"\n"
                                   "Section\nDetailPrint \"\xc3\xbc\"\nSectionEnd\n";
+    const std::u16string body_utf16 =
+        u"Name \"Caf\u00e9 \u20ac \u65e5\u672c\"\r\nOutFile \"s.exe\"\r\n"
+        u"Section\r\nDetailPrint \"\u00fc \u0416\"\r\nSectionEnd\r\n";
     struct Case {
         const char* name;
         std::string bytes;
         const char* args;
+        OrvikScriptEncoding encoding; // as the editor reads the file
     };
     const Case cases[] = {
-        {"cp1252", body_1252, "-INPUTCHARSET CP1252"},
-        {"utf8 mark", "\xef\xbb\xbf" + body_utf8, "-INPUTCHARSET CP1252"},
-        {"utf16le mark",
-         utf16le("Name \"Caf\xe9\"\r\nOutFile \"s.exe\"\r\nSection\r\nDetailPrint \"\xfc\"\r\n"
-                 "SectionEnd\r\n"),
-         ""},
+        {"cp1252", body_1252, "-INPUTCHARSET CP1252", OrvikScriptEncoding::Windows1252},
+        {"utf8 mark", "\xef\xbb\xbf" + body_utf8, "-INPUTCHARSET CP1252",
+         OrvikScriptEncoding::Utf8Bom},
+        {"utf16le mark", utf16(body_utf16, false), "", OrvikScriptEncoding::Utf16LeBom},
+        {"utf16be mark", utf16(body_utf16, true), "", OrvikScriptEncoding::Utf16BeBom},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -472,6 +478,7 @@ TEST_F(CompileTest, StandardInputBuildsTheInstallerTheCommandLineBuilds)
         m_config->Write(kPrefNsisArgs, c.args);
         OrvikTextEditDocument* doc = Open(path);
         ASSERT_NE(nullptr, doc);
+        EXPECT_EQ(c.encoding, doc->GetEditor()->GetScriptEncoding());
         Command(ID_COMPILE);
         ASSERT_TRUE(WaitCompiled());
         EXPECT_EQ(FromUtf8("Output: " + folder + "/s.exe"), Status()) << Output();
