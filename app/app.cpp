@@ -6,7 +6,6 @@
 #include "app/menus.h"
 #include "app/single_instance.h"
 #include "app/termination_signals.h"
-#include "common/command_ids.h"
 #include "common/session_file.h"
 #include "common/window_placement.h"
 #include "designplate/design_plate.h"
@@ -146,13 +145,11 @@ bool OrvikApp::StartUp(const wxArrayString& files)
     g_main_frame = m_frame;
 
     // Ended from outside, the program first stops its compile the way the
-    // Stop command does: the compiler runs in a process group of its own and
-    // would otherwise be left running.
+    // Stop command does, and waits for it: the compiler runs in a process
+    // group of its own and would otherwise be left running.
     m_termination_signals = std::make_unique<OrvikTerminationSignals>([](int signal) {
-        if (OrvikFrame* frame = GetMainFrame()) {
-            wxCommandEvent stop(wxEVT_MENU, ID_STOP_COMPILE);
-            frame->ProcessWindowEvent(stop);
-        }
+        if (OrvikFrame* frame = GetMainFrame())
+            frame->EndCompile();
         OrvikTerminationSignals::EndBySignal(signal);
     });
     if (config.ReadLong("/MainFrame/Minimized", 0) != 0)

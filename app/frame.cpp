@@ -106,8 +106,8 @@ wxBEGIN_EVENT_TABLE(OrvikFrame, wxDocMDIParentFrame)
     EVT_MENU(ID_SAVE_SESSION, OrvikFrame::OnSaveSession)
     EVT_MENU(ID_REFRESH_FS_VIEW, OrvikFrame::OnRefreshSectionView)
     // Compiler
-    EVT_MENU(ID_STDIN_LINE, OrvikFrame::OnFeedLine)
-    EVT_MENU(ID_STDIN_DONE, OrvikFrame::OnFeedDone)
+    EVT_THREAD(ID_STDIN_LINE, OrvikFrame::OnFeedLine)
+    EVT_THREAD(ID_STDIN_DONE, OrvikFrame::OnFeedDone)
     EVT_MENU(ID_CHECK_FOR_UPDATES, OrvikFrame::OnCheckForUpdates)
     EVT_MENU(ID_NSIS_UPDATE, OrvikFrame::OnNsisUpdate)
     EVT_MENU(ID_COMPILE, OrvikFrame::OnCompile)
@@ -646,9 +646,9 @@ void OrvikFrame::OnCloseWindow(wxCloseEvent& event)
             return;
         }
     } else if (m_compiling) {
-        // A close that cannot be refused ends the compile and goes on.
-        wxCommandEvent stop(wxEVT_MENU, ID_STOP_COMPILE);
-        OnStopCompile(stop);
+        // A close that cannot be refused ends the compile, waiting for it,
+        // and goes on.
+        EndCompile();
     }
     m_design_plate->SetUpdatesSuspended(true);
     SaveSession(wxString());

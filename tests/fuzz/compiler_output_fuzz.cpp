@@ -103,9 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    text.Contains("\rOutput: \""));
     }
 
-    const OrvikCompileResult result = ParseCompileResult(text, exit_code, "/work/folder");
+    const OrvikCompileResult result = ParseCompileResult(text, exit_code, {"/work/folder"}, 0);
     const OrvikCompileResult scanned =
-        CompileResultFromPath(scanner.PrintedPath(), exit_code, "/work/folder");
+        CompileResultFromPath(scanner.PrintedPath(), exit_code, {"/work/folder"}, 0);
     FUZZ_CHECK(result.succeeded == scanned.succeeded &&
                result.installer_path == scanned.installer_path && result.status == scanned.status);
     FUZZ_CHECK(result.succeeded == (exit_code == 0));
