@@ -24,6 +24,8 @@ bool ProcessRuns(long pid);
 bool WaitProcessGone(long pid, int timeout_ms = 5000);
 // How many children of this process are zombies (ended, never reaped).
 int ZombieChildren();
+// Children of this process in any state, zombies included.
+int ChildProcesses();
 
 // A descriptor left inheritable (without close-on-exec) at a fixed number,
 // as a careless part of a program leaves one; closed at the end of the scope.
