@@ -266,12 +266,14 @@ wxString QuoteExecArgument(const wxString& argument)
     return quoted;
 }
 
-
-// Our desktop entry, written to the user's applications folder unless an
-// installed one is found.
+// Our desktop entry, written to the user's applications folder unless the
+// entry found under its name (an installed one) starts this very program.
+// The user's entry comes first for the desktop, so it stands in for one
+// that names another program or one the desktop cannot find.
 bool EnsureDesktopFile()
 {
-    if (!FindDesktopFile(kDesktopFileName).empty())
+    const wxString found = FindDesktopFile(kDesktopFileName);
+    if (!found.empty() && NamesThisProgram(ReadDesktopExec(found)))
         return true;
     const wxString exe = ExecutablePath();
     const wxString data_home = AppDataFolder();
@@ -484,10 +486,32 @@ wxString NsisDocFolder()
     return folder.empty() ? wxString(kDefaultNsisDocFolder) : folder;
 }
 
+wxString CommandProgram(const wxString& command)
+{
+    // The first word, quoted as a desktop entry's Exec line (or a Windows
+    // open command) quotes it.
+    const wxString line = command.Strip(wxString::leading);
+    if (!line.StartsWith("\""))
+        return line.BeforeFirst(' ').BeforeFirst('\t');
+    wxString word;
+    for (size_t i = 1; i < line.length(); ++i) {
+        const wxUniChar c = line[i];
+        if (c == '"')
+            return word;
+        if (c == '\\' && i + 1 < line.length())
+            word += line[++i];
+        else
+            word += c;
+    }
+    return wxString(); // no closing quote: not a command
+}
+
 bool NamesThisProgram(const wxString& command)
 {
-    // The installed desktop entry names the program without its folder.
-    const wxString lower = command.Lower();
-    const wxString exe = ExecutablePath().Lower();
-    return (!exe.empty() && lower.Contains(exe)) || lower.Contains("orvik-lum");
+    // What the desktop would start: a bare name is looked for along PATH, as
+    // the desktop looks for it (and drops an entry whose program it does
+    // not find).
+    const wxString program = FindExecutableOnPath(CommandProgram(command));
+    const wxString exe = ExecutablePath();
+    return !program.empty() && !exe.empty() && SamePath(program, exe);
 }

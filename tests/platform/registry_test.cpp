@@ -197,23 +197,69 @@ TEST_F(RegistryTest, WritingOurOpenCommandMakesUsTheDefaultApplication)
     EXPECT_NE(text.find("MimeType=text/x-nsis;text/x-nsis-header;\n"), std::string::npos);
     EXPECT_NE(text.find("Type=Application\n"), std::string::npos);
 
-    // The program's name in other letter case is the program too.
-    EXPECT_TRUE(WriteClassesRootString("NSISFile\\shell\\open\\command", "", "ORVIK-LUM %f"));
+    // A bare name that PATH finds as this program is the program too.
+    ASSERT_EQ(0, ::symlink(ExecutablePath().fn_str(), Tool("orvik-lum").c_str()));
+    EXPECT_TRUE(WriteClassesRootString("NSISFile\\shell\\open\\command", "", "orvik-lum %f"));
     EXPECT_EQ(ReadFileBytes(Record()), "3\ndefault\norvik-lum.desktop\ntext/x-nsis\n");
 
     FakeXdgMime("", 1);
     EXPECT_FALSE(WriteClassesRootString("NSIS.Script\\shell\\open\\command", "", command));
 }
 
-TEST_F(RegistryTest, AnInstalledDesktopEntryIsNotOverwritten)
+TEST_F(RegistryTest, AnInstalledDesktopEntryIsUsedOnlyWhenItStartsThisProgram)
 {
-    FakeXdgMime("");
     const std::string installed = TestFolder() + "/system-share/applications/orvik-lum.desktop";
-    ASSERT_TRUE(WriteFileBytes(installed, "[Desktop Entry]\nExec=orvik-lum %F\n"));
-    EXPECT_TRUE(WriteClassesRootString("NSIS.Script\\shell\\open\\command", "",
-                                       "\"" + ExecutablePath() + "\" \"%1\""));
-    EXPECT_FALSE(wxFileExists(AppDataFolder() + "/applications/orvik-lum.desktop"));
-    EXPECT_EQ(ReadFileBytes(installed), "[Desktop Entry]\nExec=orvik-lum %F\n");
+    const std::string users = Str(AppDataFolder()) + "/applications/orvik-lum.desktop";
+    const struct {
+        const char* what;
+        std::string exec;
+        bool own_entry;
+    } cases[] = {
+        {"this program", "\"" + Str(ExecutablePath()) + "\" %F", false},
+        // The desktop finds no such program on PATH and drops the entry.
+        {"a bare name not on PATH", "orvik-lum %F", true},
+        {"another program", "/usr/bin/env %F", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(users.c_str());
+        FakeXdgMime("");
+        const std::string entry = "[Desktop Entry]\nExec=" + c.exec + "\n";
+        ASSERT_TRUE(WriteFileBytes(installed, entry));
+        EXPECT_TRUE(WriteClassesRootString("NSIS.Script\\shell\\open\\command", "",
+                                           "\"" + ExecutablePath() + "\" \"%1\""));
+        EXPECT_EQ(ReadFileBytes(Record()), "3\ndefault\norvik-lum.desktop\ntext/x-nsis\n");
+        // The installed file is never touched; the user's own entry, which
+        // the desktop reads first, stands in for one that does not work.
+        EXPECT_EQ(ReadFileBytes(installed), entry);
+        EXPECT_EQ(c.own_entry, wxFileExists(wxString::FromUTF8(users)));
+    }
+}
+
+TEST_F(RegistryTest, OnlyACommandThatStartsThisProgramNamesIt)
+{
+    ASSERT_EQ(0, ::symlink(ExecutablePath().fn_str(), Tool("orvik-link").c_str()));
+    const std::string exe = Str(ExecutablePath());
+    const struct {
+        std::string command;
+        std::string program;
+        bool names_us;
+    } cases[] = {
+        {"\"" + exe + "\" \"%1\"", exe, true},
+        {exe + " %F", exe, true},
+        {"  orvik-link %F", "orvik-link", true},
+        {"orvik-lum %F", "orvik-lum", false},
+        {"/usr/bin/env %F", "/usr/bin/env", false},
+        {"\"/opt/an editor/ed\" --new", "/opt/an editor/ed", false},
+        {"\"/a\\\"b\" x", "/a\"b", false},
+        {"\"" + exe, "", false},
+        {"", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(c.program, Str(CommandProgram(wxString::FromUTF8(c.command))));
+        EXPECT_EQ(c.names_us, NamesThisProgram(wxString::FromUTF8(c.command)));
+    }
 }
 
 TEST_F(RegistryTest, AnOpenCommandOfAnotherProgramIsKeptInTheStore)
