@@ -72,6 +72,9 @@ private:
     bool m_handed_over = false;
     bool m_first_idle_pending = false;
     bool m_check_default_editor = false;
+    // What reading the settings file found, shown over the main window once
+    // it is up.
+    wxArrayString m_settings_warnings;
     wxIconBundle m_icons;
     // The signal the program is closing for; 0 when none.
     int m_ending_signal = 0;
