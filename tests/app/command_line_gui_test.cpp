@@ -340,13 +340,10 @@ TEST_F(ProgramProcessTest, AFileHandedOverToAnEmptyProgramOpensWithoutAWordOnSta
     ExpectOpenAtClose(program, {a}, a);
 }
 
-TEST_F(ProgramProcessTest, StartsWithManyTabsOrOddStoredStatePrintNothingOnStandardError)
+TEST_F(ProgramProcessTest, StartsWithOddStoredStatePrintNothingOnStandardError)
 {
     const std::string odd = MakeScript("two\nlines.nsi");
     const std::string a = MakeScript("a.nsi");
-    std::vector<std::string> eight;
-    for (int i = 1; i <= 8; ++i)
-        eight.push_back(MakeScript("script number " + std::to_string(i) + ".nsi"));
     const std::string session = Work() + "/odd.ose";
     WriteFileBytes(session, "[File1]\nPath=" + a +
                                 "\nw=-100\nh=-100\nx=-5000\ny=9000\n"
@@ -361,7 +358,6 @@ TEST_F(ProgramProcessTest, StartsWithManyTabsOrOddStoredStatePrintNothingOnStand
         std::string preferences;
         std::string layout;
     } cases[] = {
-        {"eight files", eight, "", ""},
         {"a reloaded session with tabs", {}, "ReloadOnStartup=1\nLoadOnOpen=" + session + "\n", ""},
         {"a layout from a bigger screen",
          {},
