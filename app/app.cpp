@@ -19,8 +19,10 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/window.h"
+
 #include "prefs/preference_keys.h"
 #include "resources/resources.h"
+#include <wx/evtloop.h>
 
 #include <wx/config.h>
 #include <wx/filename.h>
@@ -57,7 +59,10 @@ OrvikApp* GetAppObject()
     return g_app;
 }
 
-OrvikApp::OrvikApp() = default;
+OrvikApp::OrvikApp() : m_signal_close_timer(this)
+{
+    Bind(wxEVT_TIMER, &OrvikApp::OnSignalCloseStep, this, m_signal_close_timer.GetId());
+}
 
 OrvikApp::~OrvikApp() = default;
 
@@ -84,8 +89,14 @@ int OrvikApp::OnRun()
 
 int OrvikApp::OnExit()
 {
+    const int signal = m_ending_signal;
     ShutDown();
-    return wxApp::OnExit();
+    const int result = wxApp::OnExit();
+    // Whoever waits for the program sees that the signal ended it, now that
+    // it has closed in good order.
+    if (signal != 0)
+        OrvikTerminationSignals::EndBySignal(signal);
+    return result;
 }
 
 bool OrvikApp::StartUp(const wxArrayString& files)
@@ -144,14 +155,9 @@ bool OrvikApp::StartUp(const wxArrayString& files)
     m_frame->SetSizeHints(kMinFrameSize);
     g_main_frame = m_frame;
 
-    // Ended from outside, the program first stops its compile the way the
-    // Stop command does, and waits for it: the compiler runs in a process
-    // group of its own and would otherwise be left running.
-    m_termination_signals = std::make_unique<OrvikTerminationSignals>([](int signal) {
-        if (OrvikFrame* frame = GetMainFrame())
-            frame->EndCompile();
-        OrvikTerminationSignals::EndBySignal(signal);
-    });
+    m_ending_signal = 0;
+    m_termination_signals = std::make_unique<OrvikTerminationSignals>(
+        [this](int signal) { OnTerminationSignal(signal); });
     if (config.ReadLong("/MainFrame/Minimized", 0) != 0)
         m_frame->Iconize(true);
     else if (config.ReadLong("/MainFrame/Maximized", 0) != 0)
@@ -212,6 +218,7 @@ bool OrvikApp::StartUp(const wxArrayString& files)
 
 void OrvikApp::OnFirstIdle(wxIdleEvent& event)
 {
+
     event.Skip();
     Unbind(wxEVT_IDLE, &OrvikApp::OnFirstIdle, this);
     CallAfter([this, generation = m_generation] {
@@ -245,8 +252,51 @@ void OrvikApp::OnFirstIdle(wxIdleEvent& event)
     });
 }
 
+void OrvikApp::OnTerminationSignal(int signal)
+{
+    if (!GetMainFrame())
+        OrvikTerminationSignals::EndBySignal(signal);
+    m_ending_signal = signal;
+    m_stop_requested = false;
+    CloseModalWindows();
+    // Each step waits for the event loop to come back from the windows just
+    // closed, and for the compile to end.
+    m_signal_close_timer.Start(50);
+}
+
+void OrvikApp::OnSignalCloseStep(wxTimerEvent&)
+{
+    OrvikFrame* frame = GetMainFrame();
+    if (!frame || m_ending_signal == 0) {
+        m_signal_close_timer.Stop();
+        return;
+    }
+    // A window closed may have been answered with the next one.
+    const wxEventLoopBase* main_loop = GetMainLoop();
+    if (CloseModalWindows() || (main_loop && wxEventLoopBase::GetActive() != main_loop))
+        return;
+    // Stopped the way the Stop command stops it: the compiler runs in a
+    // process group of its own, and the close waits for it.
+    if (frame->IsCompileBusy()) {
+        if (!m_stop_requested) {
+            m_stop_requested = true;
+            wxCommandEvent stop(wxEVT_MENU, ID_STOP_COMPILE);
+            frame->ProcessWindowEvent(stop);
+        }
+        return;
+    }
+    m_signal_close_timer.Stop();
+    if (!frame->Close()) {
+        // The user kept the program open: a later signal asks again.
+        m_ending_signal = 0;
+        if (m_termination_signals)
+            m_termination_signals->Rearm();
+    }
+}
+
 void OrvikApp::ShutDown()
 {
+    m_signal_close_timer.Stop();
     m_termination_signals.reset();
     // A start-up check still waiting belongs to this run only.
     ++m_generation;
@@ -276,6 +326,29 @@ const wxIconBundle& OrvikApp::ProgramIcons()
     return m_icons;
 }
 
+namespace {
+
+// +1 for the keys that go to the next document, -1 for the previous one, 0
+// for any other.
+int DocumentStepOfKey(const wxKeyEvent& key)
+{
+    const int modifiers = key.GetModifiers();
+    switch (key.GetKeyCode()) {
+    case WXK_TAB:
+        return modifiers == wxMOD_CONTROL ? 1 : modifiers == (wxMOD_CONTROL | wxMOD_SHIFT) ? -1 : 0;
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN:
+        return modifiers == wxMOD_CONTROL ? 1 : 0;
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP:
+        return modifiers == wxMOD_CONTROL ? -1 : 0;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
 int OrvikApp::FilterEvent(wxEvent& event)
 {
     const wxEventType type = event.GetEventType();
@@ -287,6 +360,16 @@ int OrvikApp::FilterEvent(wxEvent& event)
         // and it travels up to the window that offers help.
         const auto& key = static_cast<const wxKeyEvent&>(event);
         wxWindow* target = wxWindow::FindFocus();
+        // Ctrl+Tab and Ctrl+PgDn go to the next document in tab order,
+        // Ctrl+Shift+Tab and Ctrl+PgUp to the previous one, wherever the
+        // keyboard is in the main window.
+        if (const int step = DocumentStepOfKey(key); step != 0) {
+            OrvikFrame* frame = GetMainFrame();
+            if (frame && target && wxGetTopLevelParent(target) == frame) {
+                frame->SelectAdjacentDocument(step);
+                return Event_Processed;
+            }
+        }
         if (key.GetKeyCode() == WXK_F1 && !key.HasAnyModifiers() && target) {
             wxHelpEvent help(wxEVT_HELP, target->GetId(), wxDefaultPosition,
                              wxHelpEvent::Origin_Keyboard);

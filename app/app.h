@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/arrstr.h>
 #include <wx/iconbndl.h>
+#include <wx/timer.h>
 
 #include <memory>
 
@@ -55,6 +56,11 @@ public:
 
 private:
     void OnFirstIdle(wxIdleEvent& event);
+    // A signal asking the program to end (logout, a closed terminal,
+    // Ctrl+C): it closes as File > Exit does, once the modal windows are
+    // closed and the compile has stopped.
+    void OnTerminationSignal(int signal);
+    void OnSignalCloseStep(wxTimerEvent& event);
     // The program's icon in all its sizes, decoded once.
     const wxIconBundle& ProgramIcons();
 
@@ -70,6 +76,10 @@ private:
     // it is up.
     wxArrayString m_settings_warnings;
     wxIconBundle m_icons;
+    // The signal the program is closing for; 0 when none.
+    int m_ending_signal = 0;
+    bool m_stop_requested = false;
+    wxTimer m_signal_close_timer;
     // Counts the runs, so that work queued by one never reaches the next.
     unsigned m_generation = 0;
 };

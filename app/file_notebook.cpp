@@ -1,6 +1,8 @@
 #include "app/file_notebook.h"
 
 #include "common/command_ids.h"
+#include "platform/paths.h"
+#include "platform/window.h"
 
 #include <wx/app.h>
 #include <wx/cursor.h>
@@ -23,6 +25,7 @@ wxBEGIN_EVENT_TABLE(OrvikFileNotebook, wxNotebook)
     EVT_MOTION(OrvikFileNotebook::OnMotion)
     EVT_MIDDLE_UP(OrvikFileNotebook::OnMiddleUp)
     EVT_LEAVE_WINDOW(OrvikFileNotebook::OnLeave)
+    EVT_MOUSEWHEEL(OrvikFileNotebook::OnMouseWheel)
     EVT_NOTEBOOK_PAGE_CHANGING(wxID_ANY, OrvikFileNotebook::OnPageChanging)
 wxEND_EVENT_TABLE()
     // clang-format on
@@ -31,11 +34,25 @@ wxEND_EVENT_TABLE()
                                          const wxSize& size, long style, const wxString& name)
     : wxNotebook(parent, id, pos, size, style, name)
 {
+    // Tabs are for the pointer; the keyboard stays with the editor, also
+    // while a scroll arrow is pressed.
+    SetCanFocus(false);
+    TakeWheelEvents(this);
 }
 
 OrvikFileNotebook::~OrvikFileNotebook() = default;
 
 // --- Tabs --------------------------------------------------------------------
+
+wxWindow* OrvikFileNotebook::NewPage()
+{
+    auto* page = new wxWindow(this, wxID_ANY, wxDefaultPosition, wxSize(0, 0), 0);
+    // An empty page must never hold the keyboard: GTK gives a window's
+    // first focus, and the focus of a page switched away from, to whatever
+    // takes it, and typing would then go nowhere.
+    page->SetCanFocus(false);
+    return page;
+}
 
 int OrvikFileNotebook::FindTab(const wxString& path) const
 {
@@ -49,7 +66,11 @@ int OrvikFileNotebook::FindTab(const wxString& path) const
 
 wxString OrvikFileNotebook::MakeTabLabel(const wxString& path, bool modified) const
 {
-    wxString label = wxFileName(path).GetFullName();
+    // One line, whatever the name holds: a line break would make the tab
+    // two lines high in a bar of one.
+    wxString label;
+    for (const wxUniChar c : DisplayFileName(wxFileName(path).GetFullName()))
+        label += c.GetValue() < 0x20 || c.GetValue() == 0x7F ? wxUniChar(' ') : c;
     if (modified)
         label += m_marker;
     return label;
@@ -67,7 +88,7 @@ int OrvikFileNotebook::SetTab(int index, const wxString& path, bool modified)
     if (index < 0) {
         m_paths.push_back(path);
         const wxRecursionGuard native(m_native_change);
-        AddPage(new wxWindow(this, wxID_ANY, wxDefaultPosition, wxSize(0, 0), 0), label, false);
+        AddPage(NewPage(), label, false);
         return GetSelection();
     }
     SetPageText(index, label);
@@ -162,8 +183,7 @@ void OrvikFileNotebook::MovePage(int from, int to)
     {
         const wxRecursionGuard native(m_native_change);
         DeletePage(from);
-        InsertPage(to, new wxWindow(this, wxID_ANY, wxDefaultPosition, wxSize(0, 0), 0), label,
-                   false);
+        InsertPage(to, NewPage(), label, false);
     }
     m_paths.Insert(path, to);
     SetSelection(to, false);
@@ -189,9 +209,13 @@ void OrvikFileNotebook::OnLeftDown(wxMouseEvent& event)
     m_press_point = event.GetPosition();
     m_pressed_tab = HitTestTab(m_press_point);
     m_dragging = false;
-    // The press never reaches the native control: only we select tabs.
-    if (m_pressed_tab < 0)
+    // A press on a tab never reaches the native control: only we select
+    // tabs. Elsewhere (the scroll arrows) it does, and the page it turns to
+    // comes back through the page-changing event.
+    if (m_pressed_tab < 0) {
+        event.Skip();
         return;
+    }
     SetTipText(wxString());
     SetSelection(m_pressed_tab, false);
     // A click on the tab that is already selected activates its document too.
@@ -206,11 +230,27 @@ void OrvikFileNotebook::OnLeftUp(wxMouseEvent& event)
     const bool dragged = m_dragging;
     EndTabDrag();
     if (dragged) {
-        const int to = HitTestTab(event.GetPosition());
+        const int to = DropIndex(event.GetPosition());
         if (to >= 0 && to != from && from < static_cast<int>(m_paths.size()))
             MovePage(from, to);
     }
     event.Skip();
+}
+
+int OrvikFileNotebook::DropIndex(const wxPoint& point) const
+{
+    const int tab = HitTestTab(point);
+    if (tab >= 0)
+        return tab;
+    // Past the last tab on its row, the tab goes to the end: looking left
+    // along the row, the first tab met is the last one.
+    const int last = static_cast<int>(m_paths.size()) - 1;
+    for (int x = point.x - 1; x >= 0 && last >= 0; x -= 2) {
+        const int met = HitTestTab(wxPoint(x, point.y));
+        if (met >= 0)
+            return met == last ? last : -1;
+    }
+    return -1;
 }
 
 void OrvikFileNotebook::EndTabDrag()
@@ -283,11 +323,34 @@ void OrvikFileNotebook::OnLeave(wxMouseEvent& event)
 
 void OrvikFileNotebook::OnPageChanging(wxBookCtrlEvent& event)
 {
-    // The native control never switches tabs on its own (keyboard included);
-    // only SetSelection does. The switch GTK makes itself while a page comes
-    // or goes must not be stopped halfway, though.
-    if (event.GetEventObject() == this && !m_native_change)
-        event.Veto();
+    // The native control never switches tabs on its own; only SetSelection
+    // does. A switch it asks for (a scroll arrow) is made ours: the tab's
+    // document comes forward and then selects its tab. The switch GTK makes
+    // itself while a page comes or goes must not be stopped halfway, though.
+    if (event.GetEventObject() != this || m_native_change)
+        return;
+    event.Veto();
+    const int wanted = event.GetSelection();
+    CallAfter([this, wanted] {
+        if (wanted >= 0 && wanted < static_cast<int>(m_paths.size()))
+            SetSelection(wanted, false);
+    });
+}
+
+void OrvikFileNotebook::OnMouseWheel(wxMouseEvent& event)
+{
+    // The wheel turns the tabs one by one, without wrapping; a fine-grained
+    // wheel or touchpad needs a whole notch's worth for each.
+    if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL || m_paths.empty())
+        return;
+    m_wheel_rotation += event.GetWheelRotation();
+    const int delta = std::max(1, event.GetWheelDelta());
+    const int steps = m_wheel_rotation / delta;
+    m_wheel_rotation -= steps * delta;
+    const int current = std::max(0, GetSelection());
+    const int wanted = std::clamp(current - steps, 0, static_cast<int>(m_paths.size()) - 1);
+    if (wanted != current)
+        SetSelection(wanted, false);
 }
 
 wxMenu* CreateTabPopupMenu()

@@ -48,9 +48,15 @@ private:
     void OnMotion(wxMouseEvent& event);
     void OnMiddleUp(wxMouseEvent& event);
     void OnLeave(wxMouseEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
     void OnPageChanging(wxBookCtrlEvent& event);
 
+    // The empty page of a tab.
+    wxWindow* NewPage();
     void EndTabDrag();
+    // Where a dragged tab dropped at the point goes: the tab there, the last
+    // tab past the end of the last row, -1 elsewhere.
+    int DropIndex(const wxPoint& point) const;
     void SendTabSelected(int selection, int old_selection);
     void SetTipText(const wxString& text);
 
@@ -62,6 +68,8 @@ private:
     wxPoint m_press_point;
     int m_pressed_tab = -1;
     bool m_dragging = false;
+    // Wheel rotation not yet a whole step.
+    int m_wheel_rotation = 0;
     // Set while the program itself changes pages, whose native switches the
     // page-changing veto must let through.
     wxRecursionGuardFlag m_native_change = 0;

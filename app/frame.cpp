@@ -24,6 +24,7 @@
 #include "platform/mdi.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/window.h"
 #include "prefs/preference_keys.h"
 #include "prefs/preferences_dialog.h"
 #include "update/update_dialog.h"
@@ -37,6 +38,8 @@
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/toolbar.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -57,6 +60,17 @@ protected:
             RefreshRect(rect);
     }
 };
+
+// What the layout takes a pane's size to be: its default length across, the
+// other length 0 (the frame gives it that).
+wxSize PaneDefaultSize(wxSashLayoutWindow* pane)
+{
+    wxQueryLayoutInfoEvent query(pane->GetId());
+    query.SetEventObject(pane);
+    query.SetRequestedLength(0);
+    pane->GetEventHandler()->ProcessEvent(query);
+    return query.GetSize();
+}
 
 } // namespace
 
@@ -84,6 +98,7 @@ wxBEGIN_EVENT_TABLE(OrvikFrame, wxDocMDIParentFrame)
     EVT_UPDATE_UI(ID_RUN, OrvikFrame::OnUpdateRun)
     EVT_UPDATE_UI(ID_COMPILE_AND_RUN, OrvikFrame::OnUpdateCompile)
     EVT_UPDATE_UI(ID_FILE_NOTEBOOK, OrvikFrame::OnUpdateTabs)
+    EVT_UPDATE_UI(ID_NSIS_UPDATE, OrvikFrame::OnUpdateNsisUpdate)
     // View menu check marks
     EVT_UPDATE_UI(ID_VIEW_TOOLBAR, OrvikFrame::OnUpdateToolbar)
     EVT_UPDATE_UI(ID_VIEW_FILE_TOOLBAR, OrvikFrame::OnUpdateFileToolbar)
@@ -155,6 +170,7 @@ wxEND_EVENT_TABLE()
     // is searched before any event table. Bound later, this one runs first
     // and leaves it nothing to ask.
     Bind(wxEVT_CLOSE_WINDOW, &OrvikFrame::OnCloseWindow, this);
+    Bind(wxEVT_ACTIVATE, &OrvikFrame::OnActivate, this);
 
     m_find_data = std::make_unique<wxFindReplaceData>(wxFR_DOWN);
     m_api = std::make_unique<OrvikApiFile>();
@@ -202,13 +218,14 @@ OrvikFrame::~OrvikFrame()
     layout.toolbar_shown = ShowToolBar(false);
     layout.file_toolbar_shown = m_file_toolbar_pane->IsShown();
     layout.file_toolbar_h = m_file_toolbar_pane->GetSize().y;
+    // The sizes the panes were fitted to, shown or not; never negative.
     layout.design_plate_shown = m_design_plate_pane->IsShown();
-    layout.design_plate_w = m_design_plate_pane->GetSize().x;
-    layout.design_plate_h = m_design_plate_pane->GetSize().y;
+    layout.design_plate_w = PaneDefaultSize(m_design_plate_pane).x;
+    layout.design_plate_h = std::max(0, m_design_plate_pane->GetSize().y);
     layout.design_plate_page = m_design_plate->GetSelection();
     layout.compile_plate_shown = m_compile_plate_pane->IsShown();
-    layout.compile_plate_w = m_compile_plate_pane->GetSize().x;
-    layout.compile_plate_h = m_compile_plate_pane->GetSize().y;
+    layout.compile_plate_w = std::max(0, m_compile_plate_pane->GetSize().x);
+    layout.compile_plate_h = PaneDefaultSize(m_compile_plate_pane).y;
     layout.maximized = IsMaximized();
     layout.minimized = IsIconized();
 
@@ -263,7 +280,7 @@ void OrvikFrame::CreatePanes(int tab_pane_height, bool tab_pane_shown, int compi
     m_compile_plate_pane->SetSashVisible(wxSASH_TOP, true);
     m_compile_plate_pane->SetDefaultBorderSize(6);
     m_compile_plate_pane->SetExtraBorderSize(0);
-    m_compile_plate_pane->SetMinimumSizeY(54);
+    m_compile_plate_pane->SetMinimumSizeY(kCompilePlateMinHeight);
     m_compile_plate = new OrvikCompilePlate(m_compile_plate_pane, wxID_ANY, wxDefaultPosition,
                                             wxDefaultSize, wxTAB_TRAVERSAL, "panel");
     m_compile_plate_pane->Show(compile_shown);
@@ -328,13 +345,13 @@ bool OrvikFrame::ShowToolBar(bool show)
     wxToolBar* toolbar = GetToolBar();
     if (show && !toolbar) {
         SetToolBar(BuildToolBar(this));
-        LayoutPanes();
+        FitAndLayoutPanes();
         return false;
     }
     if (!show && toolbar) {
         SetToolBar(nullptr);
         delete toolbar;
-        LayoutPanes();
+        FitAndLayoutPanes();
         return true;
     }
     return toolbar != nullptr;
@@ -343,7 +360,7 @@ bool OrvikFrame::ShowToolBar(bool show)
 bool OrvikFrame::ShowDesignPlate(bool show)
 {
     m_design_plate_pane->Show(show);
-    LayoutPanes();
+    FitAndLayoutPanes();
     return true;
 }
 
@@ -355,9 +372,34 @@ void OrvikFrame::LayoutPanes()
     wxLayoutAlgorithm().LayoutMDIFrame(this);
 }
 
+void OrvikFrame::FitPanesToFrame()
+{
+    if (!m_design_plate_pane)
+        return;
+    // Sizes stored on a bigger screen, or dragged before the frame shrank,
+    // are fitted to the frame as it is now: the documents keep their room
+    // and no pane gets a negative size.
+    const wxSize area = GetClientSize();
+    if (area.x <= 1 || area.y <= 1)
+        return;
+    const int tabs = m_file_toolbar_pane->IsShown() ? PaneDefaultSize(m_file_toolbar_pane).y : 0;
+    wxSize compile = PaneDefaultSize(m_compile_plate_pane);
+    compile.y = FitPaneSize(compile.y, kCompilePlateMinHeight, area.y - tabs, kDocumentsMinHeight);
+    m_compile_plate_pane->SetDefaultSize(compile);
+    wxSize design = PaneDefaultSize(m_design_plate_pane);
+    design.x = FitPaneSize(design.x, kDesignPlateMinWidth, area.x, kDocumentsMinWidth);
+    m_design_plate_pane->SetDefaultSize(design);
+}
+
+void OrvikFrame::FitAndLayoutPanes()
+{
+    FitPanesToFrame();
+    LayoutPanes();
+}
+
 void OrvikFrame::OnSize(wxSizeEvent&)
 {
-    LayoutPanes();
+    FitAndLayoutPanes();
 }
 
 void OrvikFrame::OnSashDragged(wxSashEvent& event)
@@ -388,7 +430,7 @@ void OrvikFrame::OnSashDragged(wxSashEvent& event)
     default:
         break;
     }
-    LayoutPanes();
+    FitAndLayoutPanes();
 }
 
 void OrvikFrame::OnUpdateToolbar(wxUpdateUIEvent& event)
@@ -419,7 +461,7 @@ void OrvikFrame::OnToggleToolbar(wxCommandEvent& event)
 void OrvikFrame::OnToggleFileToolbar(wxCommandEvent& event)
 {
     m_file_toolbar_pane->Show(event.IsChecked());
-    LayoutPanes();
+    FitAndLayoutPanes();
 }
 
 void OrvikFrame::OnToggleDesignPlate(wxCommandEvent& event)
@@ -430,7 +472,7 @@ void OrvikFrame::OnToggleDesignPlate(wxCommandEvent& event)
 void OrvikFrame::OnToggleCompilePlate(wxCommandEvent& event)
 {
     m_compile_plate_pane->Show(event.IsChecked());
-    LayoutPanes();
+    FitAndLayoutPanes();
 }
 
 // --- Idle and interface updates --------------------------------------------
@@ -487,6 +529,12 @@ void OrvikFrame::OnUpdateCompile(wxUpdateUIEvent& event)
 void OrvikFrame::OnUpdateStopCompile(wxUpdateUIEvent& event)
 {
     event.Enable(m_compiling);
+}
+
+void OrvikFrame::OnUpdateNsisUpdate(wxUpdateUIEvent& event)
+{
+    // NSIS on this system comes without its update tool.
+    event.Enable(false);
 }
 
 void OrvikFrame::OnUpdateRun(wxUpdateUIEvent& event)
@@ -598,6 +646,9 @@ void OrvikFrame::OnOpenRequest(wxCommandEvent& event)
     const wxString path = event.GetString();
     if (path.empty())
         return;
+    // The file came from outside (a file manager, another start): the
+    // window comes forward with it.
+    BringToFront(this);
     if (!IsSessionPath(path)) {
         // A handed-over file ends current, also when it was open already.
         if (wxDocument* doc = GetDocumentManager()->CreateDocument(path, wxDOC_SILENT))
@@ -630,6 +681,16 @@ void OrvikFrame::OnCancelCallTip(wxCommandEvent&)
 {
     if (OrvikTextEditCtrl* editor = GetCurrentEditor())
         editor->CallTipCancel();
+}
+
+void OrvikFrame::OnActivate(wxActivateEvent& event)
+{
+    // Coming back to the window is coming back to the document: whatever
+    // had the keyboard before (a dialog now closed, another program), typing
+    // goes to the current editor.
+    if (event.GetActive() && !IsBeingDeleted())
+        FocusCurrentEditor();
+    event.Skip();
 }
 
 void OrvikFrame::OnMove(wxMoveEvent& event)

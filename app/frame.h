@@ -40,6 +40,9 @@ public:
     bool ShowToolBar(bool show);
     bool ShowDesignPlate(bool show);
     void LayoutPanes();
+    // Fits the panes' sizes to the frame as it is now, then lays it out:
+    // whenever the frame's size, a sash or a pane's showing changes.
+    void FitAndLayoutPanes();
     OrvikDesignPlate* GetDesignPlate() const { return m_design_plate; }
     OrvikCompilePlate* GetCompilePlate() const { return m_compile_plate; }
     OrvikFileNotebook* GetFileNotebook() const { return m_file_notebook; }
@@ -88,6 +91,10 @@ public:
     bool SaveSession(const wxString& path);
     // Brings the open document of a path forward.
     void ActivateDocument(const wxString& path);
+    // Brings forward the document whose tab is the given number of tabs
+    // after the current one's (before it for a negative step), wrapping
+    // round at the ends.
+    void SelectAdjacentDocument(int step);
     // Brings it forward in idle time, after GTK has raised the newest frame;
     // a later call replaces an earlier one.
     void BringForwardWhenIdle(const wxString& path) { m_bring_forward = path; }
@@ -120,6 +127,7 @@ private:
     void OnUpdateCompile(wxUpdateUIEvent& event);
     void OnUpdateStopCompile(wxUpdateUIEvent& event);
     void OnUpdateRun(wxUpdateUIEvent& event);
+    void OnUpdateNsisUpdate(wxUpdateUIEvent& event);
     void OnUpdateTabs(wxUpdateUIEvent& event);
     void OnUpdateToolbar(wxUpdateUIEvent& event);
     void OnUpdateFileToolbar(wxUpdateUIEvent& event);
@@ -172,8 +180,10 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnSashDragged(wxSashEvent& event);
     void OnMove(wxMoveEvent& event);
+    void OnActivate(wxActivateEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
 
+    void FitPanesToFrame();
     void CreatePanes(int tab_pane_height, bool tab_pane_shown, int compile_w, int compile_h,
                      bool compile_shown, int design_w, int design_h);
     void OpenFindDialog(const wxString& title, int style);

@@ -4,6 +4,8 @@
 
 #include <wx/config.h>
 
+#include <algorithm>
+
 namespace {
 
 bool ReadOn(wxConfigBase& config, const wxString& key, long fallback)
@@ -35,6 +37,12 @@ int TabPaneHeightAfterDrag(int dragged_height)
 int CompilePlateHeightAfterDrag(int dragged_height)
 {
     return dragged_height <= 2 ? 3 : dragged_height;
+}
+
+int FitPaneSize(int wanted, int minimum, int length, int documents_min)
+{
+    const int most = std::max(0, length - documents_min);
+    return std::clamp(wanted, std::min(minimum, most), most);
 }
 
 bool TabBarMultilineAfterDrag(int pane_height)

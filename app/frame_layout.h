@@ -9,6 +9,19 @@ class wxConfigBase;
 int DesignPlateWidthAfterDrag(int dragged_width);
 int TabPaneHeightAfterDrag(int dragged_height);
 int CompilePlateHeightAfterDrag(int dragged_height);
+// The smallest sizes the panes are given, and the room the documents keep
+// beside and above them.
+inline constexpr int kDesignPlateMinWidth = 200;
+inline constexpr int kCompilePlateMinHeight = 54;
+inline constexpr int kDocumentsMinWidth = 120;
+inline constexpr int kDocumentsMinHeight = 60;
+
+// A pane's size (width or height) fitted to the length the frame has for it
+// and the documents together: at least the minimum, at most what leaves the
+// documents their room, never negative. When the frame is too small for
+// both, the documents' room wins.
+int FitPaneSize(int wanted, int minimum, int length, int documents_min);
+
 // Whether the tab bar wraps its tabs at a given tab pane height after a drag.
 bool TabBarMultilineAfterDrag(int pane_height);
 // The same at start-up, from the stored height.

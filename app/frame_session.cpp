@@ -17,6 +17,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <random>
 #include <utility>
 
@@ -177,13 +178,14 @@ void OrvikFrame::LoadSession(const wxString& path)
         wxDocument* doc = manager->CreateDocument(name, wxDOC_SILENT);
         // wx may hand back an open document; only a new one takes the
         // session's place and caret.
-        const bool created =
-            doc && std::find(before.begin(), before.end(), doc) == before.end();
+        const bool created = doc && std::find(before.begin(), before.end(), doc) == before.end();
         if (!created)
             continue;
         auto* view = wxDynamicCast(doc->GetFirstView(), OrvikTextEditView);
         if (view && view->GetChildFrame()) {
-            view->GetChildFrame()->SetSize(-1, -1, entry.w, entry.h, wxSIZE_USE_EXISTING);
+            // A size of nothing, or less, is no size to give a window.
+            if (entry.w > 0 && entry.h > 0)
+                view->GetChildFrame()->SetSize(-1, -1, entry.w, entry.h, wxSIZE_USE_EXISTING);
             view->GetChildFrame()->SetSize(entry.x, entry.y, -1, -1, wxSIZE_USE_EXISTING);
         }
         if (view && view->GetEditor())
@@ -194,9 +196,8 @@ void OrvikFrame::LoadSession(const wxString& path)
     // Tabs whose documents did not open go again.
     const wxDocVector open = manager->GetDocumentsVector();
     for (const wxString& tab : placeholder_tabs) {
-        const bool has_document = std::any_of(open.begin(), open.end(), [&tab](wxDocument* d) {
-            return d->GetFilename() == tab;
-        });
+        const bool has_document = std::any_of(
+            open.begin(), open.end(), [&tab](wxDocument* d) { return d->GetFilename() == tab; });
         if (!has_document)
             m_file_notebook->RemoveTab(tab);
     }
@@ -232,8 +233,10 @@ void OrvikFrame::OnLoadSession(wxCommandEvent&)
 {
     if (!QueryCloseAll())
         return;
+    // A session may have been saved under another name.
     wxFileDialog dialog(this, "Select Session File", SessionsFolderForCommands(), wxString(),
-                        kSessionWildcard, wxFD_OPEN | wxFD_CHANGE_DIR);
+                        wxString(kSessionWildcard) + "|All files (*)|*",
+                        wxFD_OPEN | wxFD_CHANGE_DIR);
     if (dialog.ShowModal() == wxID_OK)
         LoadSession(dialog.GetPath());
 }
@@ -251,9 +254,9 @@ void OrvikFrame::OnSaveSession(wxCommandEvent&)
         return;
     const wxString chosen = FromBytes(WithSessionExtension(Bytes(dialog.GetPath())));
     if (wxFileName::FileExists(chosen) &&
-        OrvikMessageBox(wxString::Format("File '%s' already exists.\nDo you want to replace it?",
-                                         chosen),
-                        "Save File As", wxYES_NO | wxICON_EXCLAMATION) != wxYES)
+        OrvikMessageBox(
+            wxString::Format("File '%s' already exists.\nDo you want to replace it?", chosen),
+            "Save File As", wxYES_NO | wxICON_EXCLAMATION) != wxYES)
         return;
     if (!SaveSession(chosen))
         OrvikMessageBox("An error occurred saving file \"" + chosen + "\".", "Orvik Lum",
@@ -289,6 +292,17 @@ void OrvikFrame::ActivateDocument(const wxString& path)
         }
         return;
     }
+}
+
+void OrvikFrame::SelectAdjacentDocument(int step)
+{
+    const int count = static_cast<int>(m_file_notebook->GetPageCount());
+    if (count == 0)
+        return;
+    const int current = std::max(0, m_file_notebook->GetSelection());
+    const int wanted = ((current + step) % count + count) % count;
+    if (wanted != current)
+        m_file_notebook->SetSelection(wanted, false);
 }
 
 void OrvikFrame::OnUpdateTabs(wxUpdateUIEvent& event)

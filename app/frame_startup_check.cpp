@@ -2,6 +2,7 @@
 // whether this program opens NSIS scripts and headers.
 #include "app/frame.h"
 #include "common/web_links.h"
+#include "platform/config_store.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -70,5 +71,10 @@ void OrvikFrame::CheckNsisAndDefaultEditor()
                         "\n\nIt will not ask again; the check can be turned back on in the "
                         "Preferences.",
                     "Orvik Lum", wxOK | wxICON_EXCLAMATION, this);
-    wxConfigBase::Get()->Write(kPrefCheckIfDefaultEditor, 0L);
+    // Kept at once: a program that ends without its exit must not ask again.
+    wxConfigBase* config = wxConfigBase::Get();
+    config->Write(kPrefCheckIfDefaultEditor, 0L);
+    wxString error;
+    if (!SaveConfigStore(config, &error))
+        OrvikMessageBox(error, "Orvik Lum", wxOK | wxICON_EXCLAMATION, this);
 }

@@ -1,4 +1,23 @@
 // The program's entry point; everything else lives in the libraries.
 #include "app/app.h"
+#include "platform/paths.h"
 
-wxIMPLEMENT_APP(OrvikApp);
+#include <vector>
+
+wxIMPLEMENT_APP_NO_MAIN(OrvikApp);
+
+int main(int argc, char** argv)
+{
+    // The framework reads the arguments in the locale's encoding and drops
+    // any it cannot read, such as a file name that is not UTF-8. They are
+    // file names here: read as such, every one keeps its bytes.
+    KeepFileNameBytes();
+    std::vector<wxString> args;
+    for (int i = 0; i < argc; ++i)
+        args.emplace_back(argv[i], *wxConvFileName);
+    std::vector<wxChar*> wide;
+    for (wxString& arg : args)
+        wide.push_back(const_cast<wxChar*>(arg.wc_str()));
+    wide.push_back(nullptr);
+    return wxEntry(argc, wide.data());
+}

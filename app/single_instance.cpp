@@ -1,5 +1,6 @@
 #include "app/single_instance.h"
 
+#include "app/handover_protocol.h"
 #include "common/command_ids.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
@@ -7,19 +8,21 @@
 
 #include <wx/app.h>
 #include <wx/event.h>
+#include <wx/evtloop.h>
+#include <wx/evtloopsrc.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
-#include <wx/socket.h>
-#include <wx/stopwatch.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
-#include <cstring>
-#include <memory>
 #include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -27,28 +30,227 @@ const char kTopic[] = "OpenFile";
 const char kItem[] = "OpenFile";
 const char kService[] = "4297";
 
-// The framework binds an address it cannot hold to an unnamed socket and
-// still reports success, so a path too long for sun_path is caught here.
-bool FitsSocketAddress(const wxString& path)
+// More at once than any file manager opens; past it a connection is refused.
+constexpr size_t kMaxConnections = 32;
+constexpr size_t kReadChunk = 64 * 1024;
+// How often stalled connections are looked for.
+constexpr int kExpiryCheckMs = 250;
+
+std::string FileSystemBytes(const wxString& path)
 {
-    return std::strlen(path.fn_str()) < sizeof(sockaddr_un::sun_path);
+    return std::string(path.fn_str());
 }
 
 } // namespace
 
-OrvikDDEServer::OrvikDDEServer(OrvikOpenRequestTarget target) : m_target(std::move(target)) {}
+// --- Server ------------------------------------------------------------------
 
-wxConnectionBase* OrvikDDEServer::OnAcceptConnection(const wxString& topic)
+struct OrvikDDEServer::Impl {
+    // One accepted socket: the connection it became once its topic was taken.
+    struct Link : wxEventLoopSourceHandler {
+        Impl* server = nullptr;
+        OrvikUniqueFd fd;
+        std::unique_ptr<wxEventLoopSource> source;
+        OrvikHandOverReader reader;
+        std::unique_ptr<OrvikDDEConnection> connection;
+        wxString topic;
+        OrvikDeadline deadline;
+
+        void OnReadWaiting() override { server->Read(this); }
+        void OnWriteWaiting() override {}
+        void OnExceptionWaiting() override { server->Close(this); }
+    };
+
+    struct Listener : wxEventLoopSourceHandler {
+        Impl* server = nullptr;
+        void OnReadWaiting() override { server->AcceptAll(); }
+        void OnWriteWaiting() override {}
+        void OnExceptionWaiting() override {}
+    };
+
+    class ExpiryTimer : public wxTimer {
+    public:
+        explicit ExpiryTimer(Impl* server) : m_server(server) {}
+        void Notify() override { m_server->Expire(); }
+
+    private:
+        Impl* m_server;
+    };
+
+    explicit Impl(OrvikDDEServer* owner) : owner(owner), timer(this) { listener.server = this; }
+
+    ~Impl()
+    {
+        timer.Stop();
+        listener_source.reset();
+        listening.reset();
+        if (!path.empty())
+            ::unlink(path.c_str());
+        for (auto& link : links)
+            Shut(*link);
+        links.clear();
+        closed.clear();
+    }
+
+    void AcceptAll()
+    {
+        for (;;) {
+            OrvikUniqueFd fd = AcceptLocalConnection(listening.get());
+            if (!fd.valid())
+                return;
+            // The socket's folder keeps others out already; this holds even
+            // if it did not.
+            if (links.size() >= kMaxConnections || !IsPeerSameUser(fd.get()))
+                continue;
+            auto link = std::make_unique<Link>();
+            link->server = this;
+            link->fd = std::move(fd);
+            link->deadline = DeadlineIn(kConnectionIdleMs);
+            link->source.reset(wxEventLoopBase::AddSourceForFD(
+                link->fd.get(), link.get(), wxEVENT_SOURCE_INPUT | wxEVENT_SOURCE_EXCEPTION));
+            if (!link->source)
+                continue;
+            links.push_back(std::move(link));
+            if (!timer.IsRunning())
+                timer.Start(kExpiryCheckMs);
+        }
+    }
+
+    void Read(Link* link)
+    {
+        std::string bytes;
+        for (;;) {
+            const OrvikReceived got = ReceiveAvailable(link->fd.get(), &bytes, kReadChunk);
+            if (got == OrvikReceived::Nothing)
+                break;
+            if (got != OrvikReceived::Bytes || !link->reader.Feed(bytes.data(), bytes.size())) {
+                Close(link);
+                return;
+            }
+            link->deadline = DeadlineIn(kConnectionIdleMs);
+            while (std::optional<OrvikHandOverMessage> message = link->reader.Next()) {
+                if (!Handle(link, *message)) {
+                    Close(link);
+                    return;
+                }
+            }
+        }
+    }
+
+    // False when the connection ends with this message.
+    bool Handle(Link* link, const OrvikHandOverMessage& message)
+    {
+        if (!link->connection) {
+            if (message.code != OrvikHandOverCode::Connect)
+                return false;
+            const wxString topic = wxString::FromUTF8(message.text.data(), message.text.size());
+            OrvikDDEConnection* connection = owner->OnAcceptConnection(topic);
+            if (!connection) {
+                SendNow(link->fd.get(), std::string(1, char(OrvikHandOverCode::Fail)));
+                return false;
+            }
+            link->connection.reset(connection);
+            link->topic = topic;
+            connection->m_end = [this, link] { Close(link); };
+            return SendNow(link->fd.get(), std::string(1, char(OrvikHandOverCode::Connect)));
+        }
+        if (message.code != OrvikHandOverCode::Poke)
+            return false;
+        const wxString item = wxString::FromUTF8(message.text.data(), message.text.size());
+        link->connection->OnPoke(link->topic, item, message.data.data(), message.data.size(),
+                                 message.format);
+        return true;
+    }
+
+    void Expire()
+    {
+        const OrvikDeadline now = std::chrono::steady_clock::now();
+        std::vector<Link*> stalled;
+        for (auto& link : links)
+            if (link->deadline <= now)
+                stalled.push_back(link.get());
+        for (Link* link : stalled)
+            Close(link);
+        if (links.empty())
+            timer.Stop();
+    }
+
+    // Ends a link at once; the object goes later, as this may run inside its
+    // own callback.
+    void Close(Link* link)
+    {
+        const auto it = std::find_if(links.begin(), links.end(),
+                                     [link](const auto& l) { return l.get() == link; });
+        if (it == links.end())
+            return;
+        Shut(*link);
+        closed.push_back(std::move(*it));
+        links.erase(it);
+        if (wxTheApp)
+            wxTheApp->CallAfter([alive = std::weak_ptr<bool>(alive), this] {
+                if (alive.lock())
+                    closed.clear();
+            });
+    }
+
+    static void Shut(Link& link)
+    {
+        link.source.reset();
+        link.fd.reset();
+        if (link.connection)
+            link.connection->m_end = nullptr;
+    }
+
+    OrvikDDEServer* owner;
+    std::string path;
+    OrvikUniqueFd listening;
+    Listener listener;
+    std::unique_ptr<wxEventLoopSource> listener_source;
+    std::vector<std::unique_ptr<Link>> links;
+    std::vector<std::unique_ptr<Link>> closed;
+    ExpiryTimer timer;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
+
+OrvikDDEServer::OrvikDDEServer(OrvikOpenRequestTarget target)
+    : m_target(std::move(target)), m_impl(std::make_unique<Impl>(this))
+{
+}
+
+OrvikDDEServer::~OrvikDDEServer() = default;
+
+bool OrvikDDEServer::Create(const wxString& service)
+{
+    const std::string path = FileSystemBytes(service);
+    OrvikUniqueFd fd = ListenOnLocalSocket(path);
+    if (!fd.valid())
+        return false;
+    m_impl->listening = std::move(fd);
+    m_impl->path = path;
+    m_impl->listener_source.reset(wxEventLoopBase::AddSourceForFD(
+        m_impl->listening.get(), &m_impl->listener, wxEVENT_SOURCE_INPUT));
+    if (!m_impl->listener_source) {
+        m_impl->listening.reset();
+        ::unlink(path.c_str());
+        m_impl->path.clear();
+        return false;
+    }
+    return true;
+}
+
+OrvikDDEConnection* OrvikDDEServer::OnAcceptConnection(const wxString& topic)
 {
     if (topic != kTopic)
         return nullptr;
     return new OrvikDDEConnection(m_target);
 }
 
-wxConnectionBase* OrvikDDEClient::OnMakeConnection()
+size_t OrvikDDEServer::ConnectionCount() const
 {
-    return new wxConnection;
+    return m_impl->links.size();
 }
+
+// --- Connection --------------------------------------------------------------
 
 OrvikDDEConnection::OrvikDDEConnection(OrvikOpenRequestTarget target) : m_target(std::move(target))
 {
@@ -64,19 +266,22 @@ OrvikDDEConnection::~OrvikDDEConnection()
 }
 
 bool OrvikDDEConnection::OnPoke(const wxString& topic, const wxString& /*item*/, const void* data,
-                                size_t size, wxIPCFormat format)
+                                size_t size, int format)
 {
     // Every poke counts as handled; what is not acceptable is just dropped.
-    if (topic != kTopic || data == nullptr || size == 0 || !IsTextFormat(format))
+    if (topic != kTopic || data == nullptr || size == 0)
         return true;
-    // The socket's folder already keeps others out; this holds even if it
-    // did not.
-    if (m_sock == nullptr || !IsPeerSameUser(m_sock->GetSocket()))
-        return true;
-    const wxString path = GetTextFromData(data, size, format).BeforeFirst('\0');
-    if (IsValidHandOverPath(path) && m_target)
-        QueueOpenRequest(m_target(), path);
+    const std::optional<wxString> path =
+        HandOverPath(format, std::string(static_cast<const char*>(data), size));
+    if (path && IsValidHandOverPath(*path) && m_target)
+        QueueOpenRequest(m_target(), *path);
     return true;
+}
+
+void OrvikDDEConnection::Disconnect()
+{
+    if (m_end)
+        std::exchange(m_end, nullptr)();
 }
 
 namespace {
@@ -106,13 +311,13 @@ OrvikConnectionDlg::~OrvikConnectionDlg()
 {
     if (m_connection == nullptr)
         return;
-    OrvikDDEConnection* connection = m_connection;
+    // The connection ends with its window; its server deletes it.
+    OrvikDDEConnection* connection = std::exchange(m_connection, nullptr);
     connection->m_dialog = nullptr;
-    // Once disconnected no socket event reaches the connection any more, so
-    // the framework would never delete it.
     connection->Disconnect();
-    delete connection;
 }
+
+// --- Both sides --------------------------------------------------------------
 
 wxString IpcServiceName()
 {
@@ -130,8 +335,7 @@ bool StartIpcServer(OrvikDDEServer& server, wxString* error)
                 "runs cannot be handed to it.";
         return false;
     }
-    wxLogNull no_log;
-    if (!FitsSocketAddress(service) || !server.Create(service)) {
+    if (!server.Create(service)) {
         if (error != nullptr)
             *error =
                 wxString::Format("Orvik Lum could not listen on '%s', so files opened from outside "
@@ -142,34 +346,68 @@ bool StartIpcServer(OrvikDDEServer& server, wxString* error)
     return true;
 }
 
-bool NotifyRunningInstance(const wxString& path, int retry_ms)
+namespace {
+
+// Connects, trying while nobody listens yet (the first instance may still
+// be starting) for up to retry_ms.
+OrvikUniqueFd ConnectToRunningInstance(const std::string& service, int retry_ms)
 {
-    return NotifyRunningInstance(wxArrayString(1, &path), retry_ms);
+    const OrvikDeadline give_up = DeadlineIn(retry_ms);
+    for (;;) {
+        OrvikUniqueFd fd = ConnectToLocalSocket(service);
+        if (fd.valid())
+            return fd;
+        const bool worth_retrying = errno == ENOENT || errno == ECONNREFUSED || errno == EAGAIN;
+        if (!worth_retrying || std::chrono::steady_clock::now() >= give_up)
+            return fd;
+        wxMilliSleep(100);
+    }
 }
 
-bool NotifyRunningInstance(const wxArrayString& paths, int retry_ms)
+// The whole exchange with a running instance, each step bounded by the
+// deadline: the connect request and its answer, the paths, the disconnect,
+// and the instance's close that says it has read them all.
+bool HandOver(int fd, const wxArrayString& paths, OrvikDeadline deadline)
 {
-    wxLogNull no_log;
-    OrvikDDEClient client;
-    std::unique_ptr<wxConnectionBase> connection;
-    const wxString service = IpcServiceName();
-    if (!service.empty() && FitsSocketAddress(service)) {
-        // The first instance may still be starting and not listen yet.
-        const wxStopWatch watch;
-        for (;;) {
-            connection.reset(client.MakeConnection("localhost", service, kTopic));
-            if (connection || watch.Time() >= retry_ms)
-                break;
-            wxMilliSleep(100);
-        }
+    std::string answer;
+    if (!SendAllBefore(fd, EncodeHandOverConnect(kTopic), deadline) ||
+        ReceiveBefore(fd, &answer, 1, deadline) != OrvikReceived::Bytes ||
+        answer != std::string(1, char(OrvikHandOverCode::Connect)))
+        return false;
+    std::string message;
+    for (const wxString& path : paths) {
+        std::string bytes = FileSystemBytes(path);
+        const int format = HandOverFormatFor(bytes);
+        bytes += '\0';
+        message += EncodeHandOverPoke(kItem, format, bytes);
     }
-    // All paths travel in one connection, in order; a poke that fails means
-    // the instance went away while they were on their way.
-    bool handed = connection != nullptr;
-    for (size_t i = 0; handed && i < paths.size(); ++i)
-        handed = connection->Poke(kItem, paths[i]);
-    if (connection)
-        connection->Disconnect();
+    message += EncodeHandOverDisconnect();
+    if (!SendAllBefore(fd, message, deadline))
+        return false;
+    ::shutdown(fd, SHUT_WR);
+    // The instance closes its end once it has read the disconnect.
+    std::string rest;
+    OrvikReceived got;
+    while ((got = ReceiveBefore(fd, &rest, 256, deadline)) == OrvikReceived::Bytes) {
+    }
+    return got == OrvikReceived::End;
+}
+
+} // namespace
+
+bool NotifyRunningInstance(const wxString& path, int retry_ms, int answer_ms)
+{
+    return NotifyRunningInstance(wxArrayString(1, &path), retry_ms, answer_ms);
+}
+
+bool NotifyRunningInstance(const wxArrayString& paths, int retry_ms, int answer_ms)
+{
+    const wxString service = IpcServiceName();
+    bool handed = false;
+    if (!service.empty()) {
+        const OrvikUniqueFd fd = ConnectToRunningInstance(FileSystemBytes(service), retry_ms);
+        handed = fd.valid() && HandOver(fd.get(), paths, DeadlineIn(answer_ms));
+    }
     if (!handed)
         OrvikMessageBox("Unable to notify Orvik of file to open.", wxMessageBoxCaptionStr,
                         wxOK | wxCENTRE);
@@ -188,12 +426,4 @@ void QueueOpenRequest(wxEvtHandler* target, const wxString& path)
     auto* event = new wxCommandEvent(wxEVT_MENU, ID_OPEN_REQUEST);
     event->SetString(path.Clone());
     wxQueueEvent(target, event);
-}
-
-bool IsPeerSameUser(int fd)
-{
-    struct ucred peer {};
-    socklen_t length = sizeof(peer);
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
-           length == sizeof(peer) && peer.uid == ::getuid();
 }

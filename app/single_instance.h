@@ -1,18 +1,24 @@
 // The hand-over between two starts of the program: a second start passes
-// the file named on its command line to the running instance and ends. The
+// the files named on its command line to the running instance and ends. The
 // running instance listens on a Unix-domain socket in the per-user runtime
 // folder and queues every path it receives to the main frame as an
-// ID_OPEN_REQUEST command.
+// ID_OPEN_REQUEST command. Both sides speak the framework's IPC protocol
+// (app/handover_protocol.h), but never wait: the running instance reads
+// without blocking and drops a connection that stalls, and a second start
+// gives up after a few seconds, so neither hangs on the other.
 #pragma once
+
+#include "platform/local_socket.h"
 
 #include <wx/arrstr.h>
 #include <wx/dialog.h>
-#include <wx/ipc.h>
 
 #include <functional>
+#include <memory>
 
 class wxEvtHandler;
 class OrvikConnectionDlg;
+class OrvikDDEConnection;
 
 // Where received paths go: the main frame in the program; null while there
 // is none, and then nothing is queued.
@@ -21,38 +27,58 @@ using OrvikOpenRequestTarget = std::function<wxEvtHandler*()>;
 // How long a second start keeps trying while the first one is still
 // starting up and not listening yet.
 inline constexpr int kNotifyRetryMs = 5000;
+// How long a second start waits for a running instance that listens to take
+// its files; a stopped or hung instance does not answer.
+inline constexpr int kHandOverTimeoutMs = 5000;
+// How long the running instance keeps a connection that sends nothing.
+inline constexpr int kConnectionIdleMs = 5000;
 
-class OrvikDDEServer : public wxServer {
+class OrvikDDEServer {
 public:
     // The program passes [] { return GetMainFrame(); }.
     explicit OrvikDDEServer(OrvikOpenRequestTarget target);
+    // Closes every connection and removes the socket file.
+    virtual ~OrvikDDEServer();
+    OrvikDDEServer(const OrvikDDEServer&) = delete;
+    OrvikDDEServer& operator=(const OrvikDDEServer&) = delete;
 
-    wxConnectionBase* OnAcceptConnection(const wxString& topic) override;
+    // Listens on the socket path; connections are served from the event loop.
+    bool Create(const wxString& service);
+
+    // A connection for the topic, or null to refuse it.
+    virtual OrvikDDEConnection* OnAcceptConnection(const wxString& topic);
+
+    // Connections open now.
+    size_t ConnectionCount() const;
 
 private:
+    struct Impl;
     OrvikOpenRequestTarget m_target;
-};
-
-class OrvikDDEClient : public wxClient {
-public:
-    wxConnectionBase* OnMakeConnection() override;
+    std::unique_ptr<Impl> m_impl;
 };
 
 // One server-side connection; it lives from the client's connect until its
 // disconnect, normally the length of one poke.
-class OrvikDDEConnection : public wxConnection {
+class OrvikDDEConnection {
 public:
     explicit OrvikDDEConnection(OrvikOpenRequestTarget target);
-    ~OrvikDDEConnection() override;
+    virtual ~OrvikDDEConnection();
+    OrvikDDEConnection(const OrvikDDEConnection&) = delete;
+    OrvikDDEConnection& operator=(const OrvikDDEConnection&) = delete;
 
-    bool OnPoke(const wxString& topic, const wxString& item, const void* data, size_t size,
-                wxIPCFormat format) override;
+    // Data handed over; format is one of the framework's IPC formats.
+    virtual bool OnPoke(const wxString& topic, const wxString& item, const void* data, size_t size,
+                        int format);
+    // Ends the connection from this side.
+    void Disconnect();
 
 private:
     friend class OrvikConnectionDlg;
+    friend class OrvikDDEServer;
 
     OrvikOpenRequestTarget m_target;
     OrvikConnectionDlg* m_dialog = nullptr; // destroyed with the connection
+    std::function<void()> m_end;            // set by the server while connected
 };
 
 // The window that stands for a connection while it lives. Never shown on
@@ -77,12 +103,15 @@ wxString IpcServiceName();
 bool StartIpcServer(OrvikDDEServer& server, wxString* error = nullptr);
 
 // Hands the path (already absolute) to the running instance, trying for up
-// to retry_ms while it is not yet listening. Shows "Unable to notify Orvik
-// of file to open." and returns false when no instance takes it.
-bool NotifyRunningInstance(const wxString& path, int retry_ms = kNotifyRetryMs);
+// to retry_ms while it is not yet listening and waiting at most
+// answer_ms for it to take the path. Shows "Unable to notify Orvik of file
+// to open." and returns false when no instance takes it.
+bool NotifyRunningInstance(const wxString& path, int retry_ms = kNotifyRetryMs,
+                           int answer_ms = kHandOverTimeoutMs);
 // The same for several paths, handed over in one connection in their order;
 // the message comes at most once, and true means every path was taken.
-bool NotifyRunningInstance(const wxArrayString& paths, int retry_ms = kNotifyRetryMs);
+bool NotifyRunningInstance(const wxArrayString& paths, int retry_ms = kNotifyRetryMs,
+                           int answer_ms = kHandOverTimeoutMs);
 
 // True for what the running instance accepts from outside: an absolute path
 // to an existing regular file.
@@ -93,6 +122,3 @@ bool IsValidHandOverPath(const wxString& path);
 // The program's own further files use this directly: connecting to its own
 // server from the GUI thread would block.
 void QueueOpenRequest(wxEvtHandler* target, const wxString& path);
-
-// True when the other end of the Unix-domain socket fd runs as this user.
-bool IsPeerSameUser(int fd);

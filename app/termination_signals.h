@@ -9,8 +9,9 @@
 
 class OrvikTerminationSignals {
 public:
-    // From now on each of these signals calls the handler with its number on
-    // the GUI thread, in whichever event loop runs (a modal dialog's too).
+    // From now on the first of these signals calls the handler with its
+    // number on the GUI thread, in whichever event loop runs (a modal
+    // dialog's too).
     explicit OrvikTerminationSignals(std::function<void(int)> handler);
     // The signals get back the dispositions they had before.
     ~OrvikTerminationSignals();
@@ -20,6 +21,11 @@ public:
     // False when the watch could not be set up; the signals then keep their
     // default of ending the program at once.
     bool IsWatching() const;
+
+    // After the first signal every further one ends the program at once, as
+    // it would without the watch. Once the first has been dealt with (the
+    // user chose to go on), the next one reaches the handler again.
+    void Rearm();
 
     // Ends the program by the signal, as it would have ended without the
     // watch, so that whoever waits for it sees why it ended.

@@ -106,6 +106,12 @@ bool OrvikTerminationSignals::IsWatching() const
     return m_watch->installed;
 }
 
+void OrvikTerminationSignals::Rearm()
+{
+    if (m_watch->installed)
+        g_signal_noted = 0;
+}
+
 void OrvikTerminationSignals::EndBySignal(int signal)
 {
     std::signal(signal, SIG_DFL);

@@ -115,6 +115,8 @@ bool OrvikRedirect::Open(const std::vector<std::string>& argv, const wxString& w
         options.working_folder = folder.data() ? folder.data() : "";
         // Open runs on the GUI thread, which lives as long as the program.
         options.dies_with_parent = true;
+        // And what the script starts (!system, !execute) with it.
+        options.group_dies_with_program = true;
         error = m_child.Spawn(argv, options);
     }
     // The child has its own copies; ours would keep its pipes open.

@@ -241,7 +241,11 @@ void OrvikTextEditView::OnOpenContainingFolder(wxCommandEvent&)
     if (!doc || !doc->GetDocumentSaved() || doc->GetFilename().empty())
         return;
     const wxFileName name(doc->GetFilename());
-    ShellOpen(m_child_frame, name.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR));
+    const wxString folder = name.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
+    if (!ShellOpen(m_child_frame, folder))
+        OrvikMessageBox("Could not show the folder \"" + DisplayFileName(folder) +
+                            "\": the desktop has no program to show folders, or it failed.",
+                        "Orvik Lum", wxOK | wxICON_ERROR, m_child_frame);
 }
 
 void OrvikTextEditView::OnUpdateOpenContainingFolder(wxUpdateUIEvent& event)

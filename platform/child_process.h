@@ -5,10 +5,13 @@
 // - the program's environment with "_" set to that path, as a shell sets it
 //   (makensis takes its own path from "_" for !makensis);
 // - only the descriptors it is given: 0, 1 and 2, nothing else of ours;
-// - a process group of its own, so a stop reaches what it started;
+// - a process group of its own (or its guard's, below), so a stop reaches
+//   what it started;
 // - SIGPIPE at its default and no blocked signal;
 // - optionally the parent-death signal: it is killed when the thread that
-//   started it ends, also when the program is killed outright.
+//   started it ends, also when the program is killed outright;
+// - optionally a guard of its group: whatever the child started is killed
+//   too when the program ends, however it ends.
 #pragma once
 
 #include "platform/unique_fd.h"
@@ -32,6 +35,11 @@ struct OrvikChildOptions {
     // Only for a child that the starting thread outlives or waits for: the
     // kernel sends the signal when that thread ends, not only the program.
     bool dies_with_parent = true;
+    // The child's whole process group (what it started, which the signal
+    // above does not reach) is killed when the program ends, also when it is
+    // killed outright: a guard process waits in the group for the program's
+    // end. It is ended when the child is reaped or reset.
+    bool group_dies_with_program = false;
 };
 
 class OrvikChildProcess {
@@ -50,8 +58,8 @@ public:
     // Readable once the child has ended; -1 where the kernel has no pidfd.
     int end_fd() const { return m_pidfd.get(); }
 
-    // Signals the whole process group, only while the child is unreaped (its
-    // id cannot have been reused until then).
+    // Signals the whole process group, only while the child is unreaped (the
+    // group's id cannot have been reused until then).
     void SignalGroup(int signal);
     // Reaps the child if it has ended; true once it is reaped.
     bool TryReap();
@@ -71,8 +79,17 @@ public:
 
 private:
     void Reaped(int status);
+    // Starts the guard of the child's group; 0 or the error number.
+    int StartGuard();
+    // Ends and reaps the guard, if there is one.
+    void EndGuard();
 
     pid_t m_pid = -1;
+    // The child's process group: its own, or its guard's.
+    pid_t m_group = -1;
+    pid_t m_guard = -1;
+    // The guard reads the other end; it sees its end when the program ends.
+    OrvikUniqueFd m_guard_pipe;
     bool m_reaped = false;
     int m_exit_code = -1;
     int m_term_signal = 0;
@@ -114,3 +131,13 @@ std::optional<OrvikCapturedRun> RunCapturingOutput(const std::vector<std::string
 // our standard output and error; it outlives the program. true when it was
 // started.
 bool StartDetached(const std::vector<std::string>& argv);
+
+enum class OrvikDetachedStart {
+    NotStarted,
+    Succeeded, // ended with status 0 within the time it was watched
+    Failed,    // ended otherwise within that time
+    RunsOn,    // still running then, and left to run
+};
+// The same, watching it for up to watch_ms: a program that hands its work on
+// and ends (or fails at once) tells how it went.
+OrvikDetachedStart StartDetached(const std::vector<std::string>& argv, int watch_ms);

@@ -53,6 +53,7 @@ struct OrvikExecPlan {
     const char* folder = nullptr;
     bool dies_with_parent = true;
     pid_t parent = -1;
+    pid_t group = 0; // the process group to join; 0 for one of its own
 };
 
 [[noreturn]] void ExecChild(const OrvikExecPlan& plan, volatile int* error)
@@ -66,7 +67,7 @@ struct OrvikExecPlan {
         if (::getppid() != plan.parent)
             ::_exit(127);
     }
-    if (::setpgid(0, 0) != 0) {
+    if (::setpgid(0, plan.group) != 0) {
         *error = errno;
         ::_exit(127);
     }
@@ -109,23 +110,61 @@ struct OrvikExecPlan {
     ::_exit(127);
 }
 
+// Every signal blocked on this thread while it lives: a child forked now
+// takes no signal with our handlers before it has reset or dropped them.
+class OrvikSignalsBlocked {
+public:
+    OrvikSignalsBlocked()
+    {
+        sigset_t all;
+        sigfillset(&all);
+        ::pthread_sigmask(SIG_SETMASK, &all, &m_previous);
+    }
+    ~OrvikSignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
+    OrvikSignalsBlocked(const OrvikSignalsBlocked&) = delete;
+    OrvikSignalsBlocked& operator=(const OrvikSignalsBlocked&) = delete;
+
+private:
+    sigset_t m_previous;
+};
+
 // Out of line, so that nothing of the caller's frame lives across vfork.
 [[gnu::noinline]] pid_t ForkAndExec(const OrvikExecPlan& plan, volatile int* error)
 {
-    // The child must not take a signal with our handlers before it has reset
-    // them; it unblocks what it needs just before exec.
-    sigset_t all;
-    sigset_t previous;
-    sigfillset(&all);
-    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
-    const pid_t pid = ::vfork();
-    if (pid == 0)
-        ExecChild(plan, error);
-    const int fork_error = errno;
-    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    if (pid < 0)
-        *error = fork_error;
+    pid_t pid;
+    {
+        // The child unblocks what it needs just before exec.
+        const OrvikSignalsBlocked blocked;
+        pid = ::vfork();
+        if (pid == 0)
+            ExecChild(plan, error);
+        if (pid < 0)
+            *error = errno;
+    }
     return pid;
+}
+
+// The guard of a child's process group, in a process forked from the
+// program before the child: the group is the guard's, and the child joins
+// it, so no moment exists in which the child runs unguarded. The guard
+// waits until the program ends (its pipe's write end, held by the program
+// alone, closes) and then kills the whole group. Only system calls here: the
+// program had other threads when it forked.
+[[noreturn]] void GuardGroup(int wait_fd)
+{
+    // The parent sets the group too; whoever comes first makes it.
+    ::setpgid(0, 0);
+    // Every signal stays blocked (as it was at the fork), so no handler of
+    // the program ever runs here and only SIGKILL ends the guard; nothing
+    // of the program's stays open but the pipe.
+    if (wait_fd > 0)
+        ::close_range(0, static_cast<unsigned>(wait_fd) - 1, 0);
+    ::close_range(static_cast<unsigned>(wait_fd) + 1, ~0U, 0);
+    char byte;
+    while (::read(wait_fd, &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::kill(0, SIGKILL);
+    ::_exit(0);
 }
 
 // The program writes to pipes whose reader may be gone; it wants EPIPE, not
@@ -228,17 +267,27 @@ int OrvikChildProcess::Spawn(const std::vector<std::string>& argv, const OrvikCh
         plan.sources[target] = source;
     }
 
+    // Without its guard the child is not started: the promise that nothing
+    // of it outlives the program would not hold.
+    if (options.group_dies_with_program) {
+        if (const int guard_error = StartGuard(); guard_error != 0)
+            return guard_error;
+        plan.group = m_guard;
+    }
+
     volatile int child_error = 0;
     const pid_t pid = ForkAndExec(plan, &child_error);
-    if (pid < 0)
-        return child_error;
-    if (child_error != 0) {
+    if (pid >= 0 && child_error != 0) {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+    }
+    if (pid < 0 || child_error != 0) {
+        EndGuard();
         return child_error;
     }
     m_pid = pid;
+    m_group = plan.group != 0 ? plan.group : pid;
     m_reaped = false;
     m_exit_code = -1;
     m_term_signal = 0;
@@ -246,10 +295,49 @@ int OrvikChildProcess::Spawn(const std::vector<std::string>& argv, const OrvikCh
     return 0;
 }
 
+int OrvikChildProcess::StartGuard()
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return errno;
+    OrvikUniqueFd read_end(fds[0]);
+    m_guard_pipe.reset(fds[1]);
+    pid_t guard;
+    int fork_error = 0;
+    {
+        // The guard keeps them all blocked.
+        const OrvikSignalsBlocked blocked;
+        guard = ::fork();
+        if (guard == 0)
+            GuardGroup(read_end.get());
+        fork_error = errno;
+    }
+    if (guard < 0) {
+        m_guard_pipe.reset();
+        return fork_error;
+    }
+    m_guard = guard;
+    // Made here too, so that the child can join it whichever runs first.
+    ::setpgid(guard, guard);
+    return 0;
+}
+
+void OrvikChildProcess::EndGuard()
+{
+    if (m_guard <= 0)
+        return;
+    // Still unreaped, so the id is the guard's.
+    ::kill(m_guard, SIGKILL);
+    while (::waitpid(m_guard, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    m_guard = -1;
+    m_guard_pipe.reset();
+}
+
 void OrvikChildProcess::SignalGroup(int signal)
 {
     if (started() && !m_reaped)
-        ::kill(-m_pid, signal);
+        ::kill(-m_group, signal);
 }
 
 void OrvikChildProcess::Reaped(int status)
@@ -257,6 +345,7 @@ void OrvikChildProcess::Reaped(int status)
     m_reaped = true;
     m_exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     m_term_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    EndGuard();
 }
 
 bool OrvikChildProcess::TryReap()
@@ -270,10 +359,12 @@ bool OrvikChildProcess::TryReap()
     } while (done < 0 && errno == EINTR);
     if (done == 0)
         return false;
-    if (done == m_pid)
+    if (done == m_pid) {
         Reaped(status);
-    else
+    } else {
         m_reaped = true; // not ours to wait for any more (ECHILD)
+        EndGuard();
+    }
     return true;
 }
 
@@ -286,10 +377,12 @@ void OrvikChildProcess::WaitReap()
     do {
         done = ::waitpid(m_pid, &status, 0);
     } while (done < 0 && errno == EINTR);
-    if (done == m_pid)
+    if (done == m_pid) {
         Reaped(status);
-    else
+    } else {
         m_reaped = true;
+        EndGuard();
+    }
 }
 
 bool OrvikChildProcess::WaitReapFor(int timeout_ms)
@@ -312,6 +405,7 @@ bool OrvikChildProcess::WaitReapFor(int timeout_ms)
 
 void OrvikChildProcess::Detach()
 {
+    EndGuard();
     if (started() && !m_reaped) {
         const pid_t pid = m_pid;
         std::thread([pid] {
@@ -321,6 +415,7 @@ void OrvikChildProcess::Detach()
         }).detach();
     }
     m_pid = -1;
+    m_group = -1;
     m_reaped = false;
     m_exit_code = -1;
     m_term_signal = 0;
@@ -333,7 +428,9 @@ void OrvikChildProcess::reset()
         SignalGroup(SIGKILL);
         WaitReap();
     }
+    EndGuard();
     m_pid = -1;
+    m_group = -1;
     m_reaped = false;
     m_exit_code = -1;
     m_term_signal = 0;
@@ -407,6 +504,11 @@ std::optional<OrvikCapturedRun> RunCapturingOutput(const std::vector<std::string
 
 bool StartDetached(const std::vector<std::string>& argv)
 {
+    return StartDetached(argv, 0) != OrvikDetachedStart::NotStarted;
+}
+
+OrvikDetachedStart StartDetached(const std::vector<std::string>& argv, int watch_ms)
+{
     OrvikChildOptions options;
     options.stdout_fd = kChildInherit;
     options.stderr_fd = kChildInherit;
@@ -414,7 +516,9 @@ bool StartDetached(const std::vector<std::string>& argv)
     options.dies_with_parent = false;
     OrvikChildProcess child;
     if (child.Spawn(argv, options) != 0)
-        return false;
+        return OrvikDetachedStart::NotStarted;
+    if (watch_ms > 0 && child.WaitReapFor(watch_ms))
+        return child.exit_code() == 0 ? OrvikDetachedStart::Succeeded : OrvikDetachedStart::Failed;
     child.Detach();
-    return true;
+    return OrvikDetachedStart::RunsOn;
 }

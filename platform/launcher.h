@@ -8,9 +8,11 @@
 class OrvikLauncher {
 public:
     virtual ~OrvikLauncher() = default;
-    // Hands a URL to the default browser; true when a handler was started.
+    // Hands a URL to the default browser; false when no handler could take
+    // it (the desktop's opener is missing or says so).
     virtual bool OpenUrl(const wxString& url) = 0;
-    // Opens a local file or folder with its default application.
+    // Opens a local file or folder with its default application; false as
+    // for OpenUrl.
     virtual bool OpenFile(const wxString& path) = 0;
 };
 

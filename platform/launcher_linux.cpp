@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr int kOpenerVerdictMs = 2000;
+
 class OrvikSystemLauncher : public OrvikLauncher {
 public:
     bool OpenUrl(const wxString& url) override
@@ -34,11 +36,20 @@ private:
     {
         const wxString xdg_open = FindExecutableOnPath("xdg-open");
         if (!xdg_open.empty())
-            return StartDetached({std::string(xdg_open.fn_str()), argument});
+            return RunOpener({std::string(xdg_open.fn_str()), argument});
         const wxString gio = FindExecutableOnPath("gio");
         if (!gio.empty())
-            return StartDetached({std::string(gio.fn_str()), "open", argument});
+            return RunOpener({std::string(gio.fn_str()), "open", argument});
         return false;
+    }
+
+    // The opener hands the target to its application and ends, or ends at
+    // once with an error when there is none; an opener still busy after a
+    // moment is running the application itself and goes on alone.
+    static bool RunOpener(const std::vector<std::string>& argv)
+    {
+        const OrvikDetachedStart start = StartDetached(argv, kOpenerVerdictMs);
+        return start == OrvikDetachedStart::Succeeded || start == OrvikDetachedStart::RunsOn;
     }
 };
 

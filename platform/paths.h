@@ -30,3 +30,12 @@ wxString FindExecutableOnPath(const wxString& name);
 // path itself when it is no link. A loop, or more than 40 links, gives the
 // path itself.
 wxString FollowLinks(const wxString& path);
+
+// File names are bytes. From here on every conversion between a name and
+// text keeps them all: a name that is not UTF-8 (an old archive's Latin-1
+// "caf\xe9.nsi") still names its own file when it is opened, saved or
+// handed on. The program calls it before anything else.
+void KeepFileNameBytes();
+
+// A name as the user sees it: bytes that are not UTF-8 show as U+FFFD.
+wxString DisplayFileName(const wxString& name);

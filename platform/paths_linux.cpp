@@ -1,6 +1,7 @@
 #include "platform/paths.h"
 
 #include <wx/filename.h>
+#include <wx/strconv.h>
 
 #include <cstdlib>
 #include <string>
@@ -88,8 +89,7 @@ wxString FindExecutableOnPath(const wxString& name)
     std::string::size_type start = 0;
     for (;;) {
         const std::string::size_type end = search.find(':', start);
-        const std::string dir =
-            search.substr(start, end == std::string::npos ? end : end - start);
+        const std::string dir = search.substr(start, end == std::string::npos ? end : end - start);
         // Empty and relative entries would find a program in whatever folder
         // the program happens to run in; only absolute folders count.
         if (!dir.empty() && dir[0] == '/') {
@@ -101,6 +101,28 @@ wxString FindExecutableOnPath(const wxString& name)
             return wxString();
         start = end + 1;
     }
+}
+
+void KeepFileNameBytes()
+{
+    // Each byte that is not part of UTF-8 becomes a private-use character
+    // and turns back into that byte.
+    static wxMBConvUTF8 reversible(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA);
+    wxConvFileName = &reversible;
+}
+
+wxString DisplayFileName(const wxString& name)
+{
+    // Where MAP_INVALID_UTF8_TO_PUA puts the bytes it keeps.
+    constexpr wxUniChar::value_type kFirstKept = 0x100000;
+    constexpr wxUniChar::value_type kLastKept = 0x1000FF;
+    wxString shown;
+    shown.reserve(name.length());
+    for (const wxUniChar c : name) {
+        const wxUniChar::value_type value = c.GetValue();
+        shown += value >= kFirstKept && value <= kLastKept ? wxUniChar(0xFFFD) : c;
+    }
+    return shown;
 }
 
 wxString FollowLinks(const wxString& path)

@@ -27,9 +27,13 @@ wxString ReadClassesRootString(const wxString& key_path, const wxString& value_n
 bool WriteClassesRootString(const wxString& key_path, const wxString& value_name,
                             const wxString& text);
 
-// Whether an open command starts this program: it names the running
-// program's path or the installed program's name.
+// Whether an open command (a desktop entry's Exec line) starts this very
+// program: its program, found along PATH when it is a bare name, is the
+// running program's file.
 bool NamesThisProgram(const wxString& command);
+
+// The program of an open command: its first word, unquoted.
+wxString CommandProgram(const wxString& command);
 
 // Writes a value under the local-machine root (the per-user store; the two
 // system keys above are read-only). false when the write fails.

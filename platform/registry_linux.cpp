@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 
 #include <wx/arrstr.h>
+#include <wx/dir.h>
 #include <wx/ffile.h>
 #include <wx/file.h>
 #include <wx/fileconf.h>
@@ -136,6 +137,22 @@ const char* NsisMimeTypeOf(const wxString& canonical_key)
     return nullptr;
 }
 
+// The folders named by a colon-separated list in the variable, or by the
+// fallback list when it is unset or empty; only absolute ones count.
+wxArrayString FoldersFromVariable(const char* variable, const char* fallback)
+{
+    const char* env = std::getenv(variable);
+    const wxString list = FromNative(env != nullptr && env[0] != '\0' ? env : fallback);
+    wxArrayString folders;
+    wxStringTokenizer tokens(list, ":", wxTOKEN_STRTOK);
+    while (tokens.HasMoreTokens()) {
+        const wxString folder = tokens.GetNextToken();
+        if (folder.StartsWith("/"))
+            folders.push_back(folder);
+    }
+    return folders;
+}
+
 // The desktop's data folders: the user's first, then the system's.
 wxArrayString DataFolders()
 {
@@ -143,16 +160,9 @@ wxArrayString DataFolders()
     const wxString data_home = AppDataFolder();
     if (!data_home.empty())
         folders.push_back(data_home);
-    const char* env = std::getenv("XDG_DATA_DIRS");
-    const wxString dirs = env != nullptr && env[0] != '\0'
-                              ? FromNative(env)
-                              : wxString("/usr/local/share:/usr/share");
-    wxStringTokenizer tokens(dirs, ":", wxTOKEN_STRTOK);
-    while (tokens.HasMoreTokens()) {
-        const wxString dir = tokens.GetNextToken();
-        if (dir.StartsWith("/"))
-            folders.push_back(dir);
-    }
+    for (const wxString& folder :
+         FoldersFromVariable("XDG_DATA_DIRS", "/usr/local/share:/usr/share"))
+        folders.push_back(folder);
     return folders;
 }
 
@@ -232,20 +242,121 @@ wxString ReadDesktopExec(const wxString& path)
     return wxString();
 }
 
+// The lines of a small text file; none when it cannot be read.
+wxArrayString ReadLines(const wxString& path)
+{
+    wxArrayString lines;
+    wxFFile file;
+    wxString content;
+    if (!IsRegularFile(path) || !file.Open(path, "rb") || !file.ReadAll(&content, wxConvUTF8))
+        return lines;
+    wxStringTokenizer tokens(content, "\r\n", wxTOKEN_STRTOK);
+    while (tokens.HasMoreTokens())
+        lines.push_back(tokens.GetNextToken());
+    return lines;
+}
+
+// The first desktop id a list file gives the type, in the group (any group
+// when it is empty); "" when it gives none.
+wxString FirstIdListed(const wxString& path, const wxString& mime_type, const wxString& group)
+{
+    bool in_group = group.empty();
+    for (const wxString& line : ReadLines(path)) {
+        if (line.StartsWith("[")) {
+            in_group = group.empty() || line.StartsWith(group);
+            continue;
+        }
+        wxString value;
+        if (in_group && line.StartsWith(mime_type + "=", &value))
+            return value.BeforeFirst(';').Strip(wxString::both);
+    }
+    return wxString();
+}
+
+// The desktop's default application for the MIME type, looked up as the
+// desktop's own tool (xdg-mime) looks it up, without starting it: it is a
+// shell script that runs dozens of programs and takes seconds, at every
+// start that checks the default. First the mimeapps.list files (the
+// desktops' own before the common one, the settings folders before the data
+// folders) naming an installed entry, then the defaults and caches of the
+// data folders, then the installed entry that declares the type with the
+// highest InitialPreference.
+wxString DefaultDesktopId(const wxString& mime_type)
+{
+    wxArrayString list_names;
+    const char* desktops = std::getenv("XDG_CURRENT_DESKTOP");
+    wxStringTokenizer names(FromNative(desktops != nullptr ? desktops : ""), ":", wxTOKEN_STRTOK);
+    while (names.HasMoreTokens())
+        list_names.push_back(names.GetNextToken().Lower() + "-mimeapps.list");
+    list_names.push_back("mimeapps.list");
+
+    wxArrayString list_folders;
+    const wxString config_home = ConfigHomeFolder();
+    if (!config_home.empty())
+        list_folders.push_back(config_home);
+    for (const wxString& folder : FoldersFromVariable("XDG_CONFIG_DIRS", "/etc/xdg"))
+        list_folders.push_back(folder);
+    const wxArrayString application_folders = ApplicationFolders();
+    for (const wxString& folder : application_folders)
+        list_folders.push_back(folder);
+    for (const wxString& folder : list_folders) {
+        for (const wxString& name : list_names) {
+            const wxString id =
+                FirstIdListed(JoinPath(folder, name), mime_type, "[Default Applications]");
+            // Only an installed entry whose program is there counts.
+            const wxString entry = FindDesktopFile(id);
+            if (!entry.empty() &&
+                !FindExecutableOnPath(CommandProgram(ReadDesktopExec(entry))).empty())
+                return id;
+        }
+    }
+
+    const char* menu_prefix = std::getenv("XDG_MENU_PREFIX");
+    wxArrayString prefixes;
+    if (menu_prefix != nullptr && menu_prefix[0] != '\0')
+        prefixes.push_back(FromNative(menu_prefix));
+    prefixes.push_back(wxString());
+    for (const wxString& folder : application_folders) {
+        for (const wxString& prefix : prefixes) {
+            for (const char* file : {"defaults.list", "mimeinfo.cache"}) {
+                const wxString id = FirstIdListed(JoinPath(folder, prefix + file), mime_type, "");
+                if (!id.empty())
+                    return id;
+            }
+        }
+    }
+
+    wxString best;
+    long best_preference = -1;
+    for (const wxString& folder : application_folders) {
+        wxArrayString entries;
+        if (!wxDirExists(folder))
+            continue;
+        wxDir::GetAllFiles(folder, &entries, "*.desktop", wxDIR_FILES);
+        entries.Sort();
+        for (const wxString& entry : entries) {
+            bool declares = false;
+            long preference = 0;
+            for (const wxString& line : ReadLines(entry)) {
+                wxString value;
+                if (line.StartsWith("MimeType=", &value))
+                    declares = wxSplit(value, ';', '\0').Index(mime_type) != wxNOT_FOUND;
+                else if (line.StartsWith("InitialPreference=", &value))
+                    value.ToLong(&preference);
+            }
+            if (declares && preference > best_preference) {
+                best_preference = preference;
+                best = wxFileName(entry).GetFullName();
+            }
+        }
+    }
+    return best;
+}
+
 // The command line of the desktop's default application for the MIME type.
 wxString DefaultApplicationCommand(const char* mime_type)
 {
-    const wxString xdg_mime = FindExecutableOnPath("xdg-mime");
-    if (xdg_mime.empty())
-        return wxString();
-    const auto run =
-        RunCapturingOutput(Argv({xdg_mime, "query", "default", mime_type}), kDesktopToolTimeoutMs);
-    if (!run || run->exit_code != 0)
-        return wxString();
-    // One id, though some tools hand back a list.
-    const wxString desktop_id =
-        FromNative(run->output).BeforeFirst('\n').BeforeFirst(';').Strip(wxString::both);
-    const wxString desktop_file = FindDesktopFile(desktop_id);
+    const wxString desktop_file = FindDesktopFile(DefaultDesktopId(mime_type));
     return desktop_file.empty() ? wxString() : ReadDesktopExec(desktop_file);
 }
 
@@ -266,12 +377,14 @@ wxString QuoteExecArgument(const wxString& argument)
     return quoted;
 }
 
-
-// Our desktop entry, written to the user's applications folder unless an
-// installed one is found.
+// Our desktop entry, written to the user's applications folder unless the
+// entry found under its name (an installed one) starts this very program.
+// The user's entry comes first for the desktop, so it stands in for one
+// that names another program or one the desktop cannot find.
 bool EnsureDesktopFile()
 {
-    if (!FindDesktopFile(kDesktopFileName).empty())
+    const wxString found = FindDesktopFile(kDesktopFileName);
+    if (!found.empty() && NamesThisProgram(ReadDesktopExec(found)))
         return true;
     const wxString exe = ExecutablePath();
     const wxString data_home = AppDataFolder();
@@ -484,10 +597,32 @@ wxString NsisDocFolder()
     return folder.empty() ? wxString(kDefaultNsisDocFolder) : folder;
 }
 
+wxString CommandProgram(const wxString& command)
+{
+    // The first word, quoted as a desktop entry's Exec line (or a Windows
+    // open command) quotes it.
+    const wxString line = command.Strip(wxString::leading);
+    if (!line.StartsWith("\""))
+        return line.BeforeFirst(' ').BeforeFirst('\t');
+    wxString word;
+    for (size_t i = 1; i < line.length(); ++i) {
+        const wxUniChar c = line[i];
+        if (c == '"')
+            return word;
+        if (c == '\\' && i + 1 < line.length())
+            word += line[++i];
+        else
+            word += c;
+    }
+    return wxString(); // no closing quote: not a command
+}
+
 bool NamesThisProgram(const wxString& command)
 {
-    // The installed desktop entry names the program without its folder.
-    const wxString lower = command.Lower();
-    const wxString exe = ExecutablePath().Lower();
-    return (!exe.empty() && lower.Contains(exe)) || lower.Contains("orvik-lum");
+    // What the desktop would start: a bare name is looked for along PATH, as
+    // the desktop looks for it (and drops an entry whose program it does
+    // not find).
+    const wxString program = FindExecutableOnPath(CommandProgram(command));
+    const wxString exe = ExecutablePath();
+    return !program.empty() && !exe.empty() && SamePath(program, exe);
 }

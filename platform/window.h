@@ -9,9 +9,9 @@ class wxString;
 class wxMessageDialog;
 class wxWindow;
 
-// Opens the path with its default application; the window is not needed on
-// this system.
-void ShellOpen(wxWindow* window, const wxString& path);
+// Opens the path with its default application; false when nothing could.
+// The window is not needed on this system.
+bool ShellOpen(wxWindow* window, const wxString& path);
 
 // Makes the icon the large icon of a top-level window, keeping its other
 // sizes; nothing when the icon is not valid or the window is not top-level.
@@ -33,3 +33,18 @@ void PrepareFirstShow(wxWindow* window);
 // framework leaves a GTK message box untitled when the caption is its own
 // default ("Message").
 int ShowModalWithTitle(wxMessageDialog& dialog, const wxString& caption);
+
+// Ends every modal dialog and menu that is open, as their Cancel or Escape
+// would. True when there was any: each may have been answered so that its
+// caller shows the next, so callers that need them all gone ask again.
+bool CloseModalWindows();
+
+// Brings a top-level window to the front and gives it the keyboard, as the
+// desktop does for a window the user chose: a file handed over from a file
+// manager comes forward with its window. The window manager may still
+// refuse.
+void BringToFront(wxWindow* window);
+
+// Lets a native control get the mouse wheel's events itself; some (the
+// notebook's tab row) pass them to their parent otherwise.
+void TakeWheelEvents(wxWindow* window);

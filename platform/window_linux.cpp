@@ -5,9 +5,9 @@
 #include <wx/iconbndl.h>
 #include <wx/toplevel.h>
 
-void ShellOpen(wxWindow* /*window*/, const wxString& path)
+bool ShellOpen(wxWindow* /*window*/, const wxString& path)
 {
-    GetLauncher().OpenFile(path);
+    return GetLauncher().OpenFile(path);
 }
 
 void SetWindowBigIcon(wxWindow* window, const wxIcon& icon)

@@ -14,7 +14,12 @@
 #include "support/test_env.h"
 
 #include <wx/fileconf.h>
+#include <wx/frame.h>
 #include <wx/snglinst.h>
+#include <wx/uiaction.h>
+
+#include <csignal>
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -106,6 +111,17 @@ void ExpectOpenAtClose(ProgramProcess& program, const std::vector<std::string>& 
 
 class ProgramProcessTest : public orvik_test::GuiTest {};
 
+// Types into whatever has the keyboard now, then saves with Ctrl+S; true
+// once the file holds the text, as typed into the editor that has it.
+bool TypeAndSave(const std::string& text, const std::string& expected_file)
+{
+    wxUIActionSimulator sim;
+    sim.Text(text.c_str());
+    sim.Char('s', wxMOD_CONTROL);
+    return orvik_test::WaitFor(
+        [&] { return orvik_test::ReadFileBytes(expected_file).rfind(text, 0) == 0; }, 20000);
+}
+
 } // namespace
 
 TEST_F(ProgramProcessTest, AStartWithThreeFilesOpensThemAllTheLastOneCurrent)
@@ -129,6 +145,169 @@ TEST_F(ProgramProcessTest, AFileNamedBesideTheReloadedSessionEndsCurrent)
 
     ProgramProcess program({d}, Work());
     ExpectOpenAtClose(program, {a, b, d}, d);
+}
+
+TEST_F(ProgramProcessTest, TypingReachesTheDocumentShownAfterAStartWithSeveralFiles)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        bool reload_session;
+        const char* typed_into;
+    } cases[] = {
+        {"three files", {"a.nsi", "b.nsi", "c.nsi"}, false, "c.nsi"},
+        {"two files", {"a.nsi", "b.nsi"}, false, "b.nsi"},
+        {"a reloaded session", {}, true, "b.nsi"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string a = MakeScript("a.nsi");
+        const std::string b = MakeScript("b.nsi");
+        MakeScript("c.nsi");
+        if (c.reload_session)
+            WriteLastWorkingFiles(a, b);
+        else
+            WriteSettings("");
+        ProgramProcess program(c.args, Work());
+        ASSERT_TRUE(program.WaitForWindow("Orvik Lum"));
+        ASSERT_TRUE(program.WaitUntilActive());
+        EXPECT_TRUE(TypeAndSave("Typed", Work() + "/" + c.typed_into));
+        EXPECT_EQ(std::optional<int>(0), CloseProgram(program));
+    }
+}
+
+TEST_F(ProgramProcessTest, AFileHandedOverWhileAnotherWindowIsActiveTakesTheTyping)
+{
+    WriteSettings("");
+    const std::string a = MakeScript("a.nsi");
+    const std::string b = MakeScript("b.nsi");
+    ProgramProcess program({"a.nsi"}, Work());
+    ASSERT_TRUE(program.WaitForWindow("Orvik Lum"));
+    ASSERT_TRUE(program.WaitUntilActive());
+
+    // Another program's window comes in front of it.
+    auto* other = new wxFrame(nullptr, wxID_ANY, "Another program");
+    other->Show();
+    other->Raise();
+    ASSERT_TRUE(orvik_test::WaitFor([&] { return !program.IsActive(); }));
+
+    ProgramProcess second({"b.nsi"}, Work());
+    EXPECT_EQ(std::optional<int>(0), second.WaitForExit());
+    // The window comes forward with the file, and the keys go into it.
+    ASSERT_TRUE(program.WaitUntilActive(20000));
+    EXPECT_TRUE(TypeAndSave("Typed", b));
+    EXPECT_EQ("Name \"a.nsi\"\nOutFile x.exe\nSection\nSectionEnd\n", orvik_test::ReadFileBytes(a));
+    EXPECT_EQ(std::optional<int>(0), CloseProgram(program));
+}
+
+TEST_F(ProgramProcessTest, AFileNameThatIsNotUtf8IsOpenedAndSavedAsItself)
+{
+    // From an old archive: Latin-1, as the file system holds it.
+    const std::string name = "caf\xe9.nsi";
+    const std::string path = Work() + "/" + name;
+    for (const bool handed_over : {false, true}) {
+        SCOPED_TRACE(handed_over ? "handed over" : "on the command line");
+        WriteSettings("");
+        ASSERT_TRUE(WriteFileBytes(path, "Name x\n"));
+        ProgramProcess program(
+            handed_over ? std::vector<std::string>{} : std::vector<std::string>{name}, Work());
+        ASSERT_TRUE(program.WaitForWindow("Orvik Lum"));
+        if (handed_over) {
+            ProgramProcess second({name}, Work());
+            EXPECT_EQ(std::optional<int>(0), second.WaitForExit());
+            EXPECT_EQ("", second.Stderr());
+        }
+        ASSERT_TRUE(program.WaitUntilActive());
+        EXPECT_TRUE(TypeAndSave("Typed", path));
+        EXPECT_EQ("TypedName x\n", orvik_test::ReadFileBytes(path));
+        EXPECT_FALSE(wxFileExists(wxString::FromUTF8(Work() + "/caf\xc3\xa9.nsi")));
+        EXPECT_EQ(std::optional<int>(0), CloseProgram(program));
+        EXPECT_EQ("", program.Stderr());
+    }
+}
+
+// --- Ended from outside -------------------------------------------------------
+
+namespace {
+
+const char kScriptA[] = "Name \"a.nsi\"\nOutFile x.exe\nSection\nSectionEnd\n";
+
+// The program with a.nsi modified by typing, as a user leaves it.
+void StartWithAModifiedScript(std::unique_ptr<ProgramProcess>& program)
+{
+    WriteSettings("ReloadOnStartup=1\n");
+    MakeScript("a.nsi");
+    program = std::make_unique<ProgramProcess>(std::vector<std::string>{"a.nsi"}, Work());
+    ASSERT_TRUE(program->WaitForWindow("Orvik Lum"));
+    ASSERT_TRUE(program->WaitUntilActive());
+    wxUIActionSimulator().Text("Typed");
+}
+
+// Waits until the save question shows: the frame and a box of its caption.
+bool WaitForTheSaveQuestion(const ProgramProcess& program)
+{
+    return orvik_test::WaitFor(
+        [&] {
+            return program.WindowTitles() == std::vector<std::string>{"Orvik Lum", "Orvik Lum"} &&
+                   program.IsActive();
+        },
+        30000);
+}
+
+} // namespace
+
+TEST_F(ProgramProcessTest, AFirstSignalClosesTheProgramAsExitDoes)
+{
+    const struct {
+        int signal;
+        bool dialog_open; // a modal dialog shows when the signal comes
+    } cases[] = {{SIGTERM, true}, {SIGHUP, false}, {SIGINT, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        std::unique_ptr<ProgramProcess> program;
+        ASSERT_NO_FATAL_FAILURE(StartWithAModifiedScript(program));
+        if (c.dialog_open) {
+            wxUIActionSimulator().Char('g', wxMOD_CONTROL); // Goto
+            ASSERT_TRUE(orvik_test::WaitFor([&] { return program->WindowTitles().size() == 2; }));
+        }
+        ASSERT_TRUE(program->Signal(c.signal));
+        // The dialog goes, and the question about the modified script comes.
+        ASSERT_TRUE(WaitForTheSaveQuestion(*program));
+        orvik_test::PumpEvents(300);
+        wxUIActionSimulator().Char('y', wxMOD_ALT);
+        EXPECT_EQ(std::nullopt, program->WaitForExit());
+        EXPECT_EQ(c.signal, program->EndSignal());
+        // Saved, and the session and settings written as at an Exit.
+        EXPECT_EQ(std::string("Typed") + kScriptA, orvik_test::ReadFileBytes(Work() + "/a.nsi"));
+        EXPECT_EQ(std::vector<std::string>{Work() + "/a.nsi"}, Paths(LastWorkingFiles()));
+        EXPECT_EQ("", program->Stderr());
+    }
+}
+
+TEST_F(ProgramProcessTest, ASecondSignalEndsTheProgramAtOnce)
+{
+    std::unique_ptr<ProgramProcess> program;
+    ASSERT_NO_FATAL_FAILURE(StartWithAModifiedScript(program));
+    ASSERT_TRUE(program->Signal(SIGTERM));
+    ASSERT_TRUE(WaitForTheSaveQuestion(*program));
+    // Nobody answers; a second signal does not wait for anyone.
+    ASSERT_TRUE(program->Signal(SIGTERM));
+    EXPECT_EQ(std::nullopt, program->WaitForExit(20000));
+    EXPECT_EQ(SIGTERM, program->EndSignal());
+    EXPECT_EQ(kScriptA, orvik_test::ReadFileBytes(Work() + "/a.nsi"));
+}
+
+TEST_F(ProgramProcessTest, ASignalIgnoredFromTheStartStaysIgnored)
+{
+    WriteSettings("");
+    MakeScript("a.nsi");
+    // As `nohup` starts it.
+    ProgramProcess program({"a.nsi"}, Work(), "trap '' HUP");
+    ASSERT_TRUE(program.WaitForWindow("Orvik Lum"));
+    ASSERT_TRUE(program.Signal(SIGHUP));
+    orvik_test::PumpEvents(1000);
+    EXPECT_EQ(std::vector<std::string>{"Orvik Lum"}, program.WindowTitles());
+    EXPECT_EQ(std::optional<int>(0), CloseProgram(program));
 }
 
 TEST_F(ProgramProcessTest, AFirstStartPrintsNothingOnStandardError)
@@ -161,6 +340,47 @@ TEST_F(ProgramProcessTest, AFileHandedOverToAnEmptyProgramOpensWithoutAWordOnSta
     ExpectOpenAtClose(program, {a}, a);
 }
 
+TEST_F(ProgramProcessTest, StartsWithOddStoredStatePrintNothingOnStandardError)
+{
+    const std::string odd = MakeScript("two\nlines.nsi");
+    const std::string a = MakeScript("a.nsi");
+    const std::string session = Work() + "/odd.ose";
+    WriteFileBytes(session, "[File1]\nPath=" + a +
+                                "\nw=-100\nh=-100\nx=-5000\ny=9000\n"
+                                "[File2]\nPath=" +
+                                odd +
+                                "\nw=0\nh=0\nSelected=true\n"
+                                "[FileToolbar]\nFile1=" +
+                                a + "\nFile2=" + odd + "\n");
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::string preferences;
+        std::string layout;
+    } cases[] = {
+        {"a reloaded session with tabs", {}, "ReloadOnStartup=1\nLoadOnOpen=" + session + "\n", ""},
+        {"a layout from a bigger screen",
+         {},
+         "",
+         "[MainFrame]\nx=0\ny=0\nw=1900\nh=1150\n[DesignPlate]\nw=1500\n"
+         "[CompilePlate]\nh=900\n"},
+        {"negative pane sizes", {a}, "", "[DesignPlate]\nw=-100\nh=-80\n[CompilePlate]\nh=-80\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteSettings(c.preferences);
+        WriteFileBytes(std::string(ConfigStorePath().utf8_str()),
+                       orvik_test::ReadFileBytes(std::string(ConfigStorePath().utf8_str())) +
+                           c.layout);
+        ProgramProcess program(c.args, Work());
+        ASSERT_TRUE(program.WaitForWindow("Orvik Lum"));
+        ASSERT_TRUE(program.WaitUntilActive());
+        orvik_test::PumpEvents(500);
+        EXPECT_EQ(std::optional<int>(0), CloseProgram(program));
+        EXPECT_EQ("", program.Stderr());
+    }
+}
+
 TEST_F(ProgramProcessTest, AHandOverNobodyTakesIsReportedInATitledBoxAndFails)
 {
     // Another instance holds the lock but never listens.
@@ -174,6 +394,43 @@ TEST_F(ProgramProcessTest, AHandOverNobodyTakesIsReportedInATitledBoxAndFails)
     const std::optional<int> status = program.WaitForExit();
     ASSERT_TRUE(status.has_value());
     EXPECT_NE(0, *status);
+}
+
+TEST_F(ProgramProcessTest, ASecondStartGivesUpOnAStoppedFirstAndSaysSo)
+{
+    WriteSettings("");
+    MakeScript("a.nsi");
+    ProgramProcess first({}, Work());
+    ASSERT_TRUE(first.WaitForWindow("Orvik Lum"));
+    // Ctrl+Z in its terminal.
+    ASSERT_TRUE(first.Signal(SIGSTOP));
+
+    ProgramProcess second({"a.nsi"}, Work());
+    const bool told = second.WaitForWindow("Message", 30000);
+    EXPECT_TRUE(first.Signal(SIGCONT));
+    ASSERT_TRUE(told) << "the second start waits on";
+    ASSERT_TRUE(second.RequestClose("Message"));
+    const std::optional<int> status = second.WaitForExit();
+    EXPECT_NE(std::optional<int>(0), status);
+    EXPECT_EQ(0, second.EndSignal());
+    EXPECT_EQ(std::optional<int>(0), CloseProgram(first));
+}
+
+TEST_F(ProgramProcessTest, ExitEndsTheProgramWhateverItsConnectionsDo)
+{
+    WriteSettings("ReloadOnStartup=1\n");
+    const std::string a = MakeScript("a.nsi");
+    ProgramProcess first({}, Work());
+    ASSERT_TRUE(first.WaitForWindow("Orvik Lum"));
+    // A connection that sends nothing and stays.
+    OrvikUniqueFd silent = ConnectToLocalSocket(std::string(IpcServiceName().fn_str()));
+    ASSERT_TRUE(silent.valid());
+    orvik_test::PumpEvents(200);
+    EXPECT_EQ(std::optional<int>(0), CloseProgram(first));
+
+    // The next start is the one instance again and opens its file itself.
+    ProgramProcess next({"a.nsi"}, Work());
+    ExpectOpenAtClose(next, {a}, a);
 }
 
 TEST_F(ProgramTest, TheNamedFileStaysCurrentAfterTheSessionsChoiceComesForward)

@@ -9,6 +9,8 @@
 #include <wx/menu.h>
 #include <wx/sizer.h>
 
+#include <functional>
+
 namespace {
 
 class FileNotebookTest : public orvik_test::GuiTest {
@@ -123,17 +125,21 @@ TEST_F(FileNotebookTest, MovingTheLastTabFirst)
 
 TEST_F(FileNotebookTest, DraggingATabWithThePointerMovesIt)
 {
+    constexpr int kBelow = -1;    // below the bar
+    constexpr int kPastLast = -2; // on the tabs' row, right of the last one
     const struct {
         const char* what;
         int from;
-        int onto;       // tab whose centre the drag ends at, -1 for below the bar
+        int onto;       // tab whose centre the drag ends at; kBelow, kPastLast
         wxPoint jitter; // added to the end point
         const char* order;
     } cases[] = {
         {"first onto last", 0, 2, wxPoint(0, 0), "231"},
         {"last onto first", 2, 0, wxPoint(0, 0), "312"},
         {"a shaky click is no drag", 1, 1, wxPoint(1, 1), "123"},
-        {"dropped off the bar", 0, -1, wxPoint(0, 0), "123"},
+        {"dropped off the bar", 0, kBelow, wxPoint(0, 0), "123"},
+        {"first past the last", 0, kPastLast, wxPoint(0, 0), "231"},
+        {"middle past the last", 1, kPastLast, wxPoint(0, 3), "132"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -144,11 +150,10 @@ TEST_F(FileNotebookTest, DraggingATabWithThePointerMovesIt)
         orvik_test::PumpEvents(50);
         const wxPoint start = TabCentre(c.from);
         ASSERT_NE(wxDefaultPosition, start);
-        const wxPoint end =
-            (c.onto >= 0
-                 ? TabCentre(c.onto)
-                 : m_frame->ClientToScreen(wxPoint(start.x, m_frame->GetClientSize().y + 40))) +
-            c.jitter;
+        wxPoint end = c.onto >= 0 ? TabCentre(c.onto) : TabCentre(2) + wxPoint(150, 0);
+        if (c.onto == kBelow)
+            end = m_frame->ClientToScreen(wxPoint(start.x, m_frame->GetClientSize().y + 40));
+        end += c.jitter;
 
         orvik_test::DragWithPointer(start, end);
 
@@ -168,6 +173,58 @@ TEST_F(FileNotebookTest, DraggingATabWithThePointerMovesIt)
         // The bar lets go of the pointer once the button is up.
         EXPECT_FALSE(m_tabs->HasCapture());
     }
+}
+
+TEST_F(FileNotebookTest, TheScrollArrowsAndTheWheelTurnTheTabs)
+{
+    // More tabs than the bar shows: it has scroll arrows at its ends.
+    for (int i = 0; i < 30; ++i)
+        m_tabs->AddTab(wxString::Format("/w/script number %02d.nsi", i), false);
+    m_tabs->SelectTab(10, false);
+    orvik_test::PumpEvents(100);
+    ASSERT_EQ(wxDefaultPosition, TabCentre(29)) << "all tabs show: no arrows";
+    const wxPoint shown = TabCentre(10);
+    ASSERT_NE(wxDefaultPosition, shown);
+    const wxRect bar = m_tabs->GetScreenRect();
+    wxUIActionSimulator sim;
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int selected;
+    };
+    const Step steps[] = {
+        {"the forward arrow",
+         [&] {
+             sim.MouseMove(wxPoint(bar.GetRight() - 6, shown.y));
+             orvik_test::PumpEvents(50);
+             sim.MouseClick();
+         },
+         11},
+        {"the backward arrow",
+         [&] {
+             sim.MouseMove(wxPoint(bar.x + 6, shown.y));
+             orvik_test::PumpEvents(50);
+             sim.MouseClick();
+         },
+         10},
+        {"the wheel turned down", [&] { orvik_test::TurnWheel(TabCentre(10), -2); }, 12},
+        {"the wheel turned up", [&] { orvik_test::TurnWheel(TabCentre(12), 1); }, 11},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        m_events.clear();
+        step.act();
+        EXPECT_TRUE(orvik_test::WaitFor([&] { return m_tabs->GetSelection() == step.selected; }));
+        // Each tab on the way came as a selection, as a click on it does.
+        ASSERT_FALSE(m_events.empty());
+        EXPECT_EQ(step.selected, m_events.back().first);
+        // The tab turned to comes into sight.
+        EXPECT_TRUE(
+            orvik_test::WaitFor([&] { return TabCentre(step.selected) != wxDefaultPosition; }));
+    }
+    // The bar never takes the keyboard.
+    EXPECT_FALSE(m_tabs->HasFocus());
 }
 
 TEST_F(FileNotebookTest, PopupMenuLists)

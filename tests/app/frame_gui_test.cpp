@@ -1,6 +1,7 @@
 // The program started for real inside the test process: the main frame, its
 // panes, menus and toolbar, and what it keeps between runs.
 #include "app/app.h"
+#include "app/file_notebook.h"
 #include "app/frame.h"
 #include "common/command_ids.h"
 #include "compiler/compile_plate.h"
@@ -15,17 +16,16 @@
 
 #include <wx/config.h>
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
 #include <wx/html/htmprint.h>
 #include <wx/laywin.h>
 #include <wx/menu.h>
-#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
 using orvik_test::ProgramTest;
-
 
 TEST_F(ProgramTest, StartsWithEveryPaneOnAnEmptyStore)
 {
@@ -187,6 +187,28 @@ TEST_F(ProgramTest, MenusFollowTheActiveDocument)
     GetDocManager()->AddFileToHistory(path + ".second");
 }
 
+TEST_F(ProgramTest, TheNsisUpdateItemIsDisabledWithoutTheTool)
+{
+    OrvikFrame* frame = Start();
+    ASSERT_NE(nullptr, frame);
+    // In the main frame's menus and in a document's, as the Help menu opens.
+    for (const bool with_document : {false, true}) {
+        SCOPED_TRACE(with_document);
+        if (with_document) {
+            ASSERT_NE(nullptr, NewEditor());
+        }
+        wxMenuBar* bar =
+            with_document ? frame->GetActiveChild()->GetMenuBar() : frame->GetMenuBar();
+        wxMenuItem* item = bar->FindItem(ID_NSIS_UPDATE);
+        ASSERT_NE(nullptr, item);
+        wxUIActionSimulator sim;
+        sim.Char('h', wxMOD_ALT);
+        EXPECT_TRUE(orvik_test::WaitFor([item] { return !item->IsEnabled(); }));
+        sim.Char(WXK_ESCAPE);
+        orvik_test::PumpEvents(100);
+    }
+}
+
 TEST_F(ProgramTest, StatusBarShowsTheCaretAndEmptiesWithoutDocuments)
 {
     OrvikFrame* frame = Start();
@@ -309,6 +331,45 @@ TEST_F(ProgramTest, OpenRequestsOpenOnceAndIgnoreEmptyPaths)
     orvik_test::PumpEvents(300);
     ASSERT_EQ(1u, GetDocManager()->GetDocumentsVector().size());
     EXPECT_EQ(wxString::FromUTF8(path), GetDocManager()->GetDocumentsVector()[0]->GetFilename());
+}
+
+TEST_F(ProgramTest, CtrlTabAndCtrlPageKeysGoThroughTheDocumentsInTabOrder)
+{
+    OrvikFrame* frame = Start();
+    ASSERT_NE(nullptr, frame);
+    std::vector<OrvikTextEditCtrl*> editors;
+    for (const char* name : {"one.nsi", "two.nsi", "three.nsi"}) {
+        const std::string path = orvik_test::TestFolder() + "/work/" + name;
+        ASSERT_TRUE(orvik_test::WriteFileBytes(path, "Name x\n"));
+        editors.push_back(OpenEditor(path));
+        ASSERT_NE(nullptr, editors.back());
+    }
+    // The tab order, not the order of opening, is what the keys follow.
+    frame->GetFileNotebook()->MovePage(0, 2); // two, three, one
+    ASSERT_TRUE(orvik_test::WaitFor([&] { return editors[0]->HasFocus(); }));
+
+    wxUIActionSimulator sim;
+    const struct {
+        int key;
+        int modifiers;
+        int current; // editor index
+    } steps[] = {
+        {WXK_TAB, wxMOD_CONTROL, 1}, // round from the last tab
+        {WXK_PAGEDOWN, wxMOD_CONTROL, 2},
+        {WXK_TAB, wxMOD_CONTROL | wxMOD_SHIFT, 1},
+        {WXK_PAGEUP, wxMOD_CONTROL, 0}, // round from the first tab
+        {WXK_TAB, wxMOD_CONTROL | wxMOD_SHIFT, 2},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.current);
+        sim.Char(step.key, step.modifiers);
+        // The document comes forward, and its editor takes the keyboard.
+        EXPECT_TRUE(orvik_test::WaitFor([&] { return editors[step.current]->HasFocus(); }));
+        EXPECT_EQ(editors[step.current], frame->GetCurrentEditor());
+    }
+    // The keys moved, they typed nothing.
+    for (OrvikTextEditCtrl* editor : editors)
+        EXPECT_EQ("Name x\n", editor->GetText());
 }
 
 TEST_F(ProgramTest, F1SendsAHelpEventFromAnyFocusedWindow)

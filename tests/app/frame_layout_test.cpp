@@ -46,6 +46,31 @@ TEST(FrameLayout, SashRules)
     EXPECT_TRUE(TabBarMultilineAtStart(31));
 }
 
+TEST(FrameLayout, PaneSizesFitTheFrame)
+{
+    struct Case {
+        int wanted;
+        int length; // what the frame has for the pane and the documents
+        int fitted;
+    };
+    // Minimum 54, documents 60, as for the Compile Plate.
+    const Case cases[] = {
+        {120, 900, 120}, // fits
+        {900, 700, 640}, // from a bigger screen
+        {-80, 700, 54},  // stored negative
+        {3, 700, 54},    // below the minimum
+        {640, 700, 640}, // just fits
+        {120, 100, 40},  // a small frame: the documents keep their room
+        {120, 60, 0},    // no room at all
+        {120, -10, 0},   // a frame not laid out yet
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.wanted << " in " << c.length);
+        EXPECT_EQ(c.fitted,
+                  FitPaneSize(c.wanted, kCompilePlateMinHeight, c.length, kDocumentsMinHeight));
+    }
+}
+
 TEST(FrameLayout, EmptyStoreGivesDefaults)
 {
     auto store = MakeStore();

@@ -3,7 +3,8 @@
 //
 //   orvik_notify_helper [--retry-ms=N] [--topic=NAME [--hold-ms=N]] path...
 //
-// --topic connects with that topic instead and, after waiting --hold-ms,
+// --topic connects with that topic instead, through the framework's own IPC
+// client as older builds of the program did, and, after waiting --hold-ms,
 // pokes the paths in one connection; exit 3 when the server refuses it.
 // Every message box is answered with OK and written to standard output as
 // "caption|message".
@@ -11,6 +12,7 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/ipc.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
@@ -51,7 +53,7 @@ void ReportAssert(const wxString& file, int line, const wxString& func, const wx
 
 int PokeWithTopic(const wxString& topic, long hold_ms, const wxArrayString& paths)
 {
-    OrvikDDEClient client;
+    wxClient client;
     std::unique_ptr<wxConnectionBase> connection(
         client.MakeConnection("localhost", IpcServiceName(), topic));
     if (!connection)

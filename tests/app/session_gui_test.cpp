@@ -155,7 +155,8 @@ TEST_F(ProgramTest, RightClickOnATabOpensItsMenuForThatDocument)
 
     // Its first entry closes that document only.
     ASSERT_TRUE(right_click({WXK_DOWN, WXK_RETURN}));
-    ASSERT_TRUE(orvik_test::WaitFor([] { return GetDocManager()->GetDocumentsVector().size() == 1; }));
+    ASSERT_TRUE(
+        orvik_test::WaitFor([] { return GetDocManager()->GetDocumentsVector().size() == 1; }));
     EXPECT_EQ(b, GetDocManager()->GetDocumentsVector()[0]->GetFilename());
     EXPECT_EQ(1u, tabs->GetPageCount());
     EXPECT_EQ(b, tabs->GetTabPath(0));
@@ -261,7 +262,11 @@ namespace {
 // the folder's files.
 class ChooseSessionFile : public wxExpectModalBase<wxFileDialog, ChooseSessionFile> {
 public:
-    explicit ChooseSessionFile(const wxString& path) : m_path(path) {}
+    // Loading offers every file too, for a session named otherwise.
+    explicit ChooseSessionFile(const wxString& path, bool all_files_offered = false)
+        : m_path(path), m_all_files_offered(all_files_offered)
+    {
+    }
 
 protected:
     int OnInvoked(wxFileDialog* dialog) const override
@@ -279,12 +284,25 @@ protected:
                     << name;
             }
         }
+        GSList* filters = gtk_file_chooser_list_filters(chooser);
+        EXPECT_EQ(m_all_files_offered ? 2u : 1u, g_slist_length(filters));
+        if (m_all_files_offered && g_slist_length(filters) == 2) {
+            auto* all = static_cast<GtkFileFilter*>(g_slist_nth_data(filters, 1));
+            for (const char* name : {"a.nsi", "session.bak", "a.ose"}) {
+                GtkFileFilterInfo info{};
+                info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
+                info.display_name = name;
+                EXPECT_TRUE(gtk_file_filter_filter(all, &info)) << name;
+            }
+        }
+        g_slist_free(filters);
         const orvik_test::ChooseFile choose(m_path);
         return static_cast<const wxModalExpectation&>(choose).Invoke(dialog);
     }
 
 private:
     wxString m_path;
+    bool m_all_files_offered;
 };
 
 void SendCommand(OrvikFrame* frame, int id)
@@ -323,7 +341,7 @@ TEST_F(ProgramTest, ASessionSavedWithoutExtensionGetsOneAndLoadsInAnyCase)
     ASSERT_TRUE(wxRenameFile(typed + ".ose", capitals));
     frame->CloseAll();
     PumpEvents(100);
-    wxTEST_DIALOG(SendCommand(frame, ID_LOAD_SESSION), ChooseSessionFile(capitals));
+    wxTEST_DIALOG(SendCommand(frame, ID_LOAD_SESSION), ChooseSessionFile(capitals, true));
     PumpEvents(200);
     ASSERT_EQ(1u, GetDocManager()->GetDocumentsVector().size());
     EXPECT_EQ(one, GetDocManager()->GetDocumentsVector()[0]->GetFilename());

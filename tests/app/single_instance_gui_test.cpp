@@ -1,7 +1,7 @@
 // The hand-over between two starts: the server runs here, the second start
 // is the notify helper in a process of its own, as in real use.
-#include "common/command_ids.h"
 #include "app/single_instance.h"
+#include "common/command_ids.h"
 #include "platform/folders.h"
 #include "support/gui_test.h"
 #include "support/test_env.h"
@@ -326,6 +326,83 @@ TEST_F(SingleInstanceTest, ClosingTheDialogEndsItsConnection)
     EXPECT_EQ(helper.Wait(), 0);
     orvik_test::PumpEvents(100);
     EXPECT_TRUE(m_sink.paths.empty());
+}
+
+namespace {
+
+// A client of our own that speaks raw bytes to the server.
+OrvikUniqueFd ConnectRaw()
+{
+    return ConnectToLocalSocket(std::string(IpcServiceName().fn_str()));
+}
+
+// Runs the event loop until the server has closed the connection (read
+// gives its end); false when it did not within the time.
+bool WaitUntilServerCloses(int fd, int timeout_ms)
+{
+    return WaitFor(
+        [fd] {
+            std::string bytes;
+            OrvikReceived got;
+            while ((got = ReceiveAvailable(fd, &bytes, 64)) == OrvikReceived::Bytes) {
+            }
+            return got == OrvikReceived::End || got == OrvikReceived::Failed;
+        },
+        timeout_ms);
+}
+
+} // namespace
+
+TEST_F(SingleInstanceTest, WhatTheServerDoesNotSpeakEndsTheConnectionAtOnce)
+{
+    StartServer();
+    using namespace std::string_literals;
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        // The connect code and a topic of about 4 GB: nothing is reserved.
+        {"a topic of 4 GB", "\x0a\xff\xff\xff\xff"s},
+        {"a path of 2 GB",
+         "\x0a\x08\x00\x00\x00OpenFile\x03\x08\x00\x00\x00OpenFile\x11\xff\xff\xff\x7f"s},
+        {"a request", "\x02"s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OrvikUniqueFd fd = ConnectRaw();
+        ASSERT_TRUE(fd.valid());
+        ASSERT_TRUE(SendAllBefore(fd.get(), c.bytes, DeadlineIn(5000)));
+        EXPECT_TRUE(WaitUntilServerCloses(fd.get(), 10000));
+        EXPECT_EQ(0u, m_server->ConnectionCount());
+    }
+    // The server still takes a path afterwards.
+    const std::string path = MakeFile("after.nsi");
+    EXPECT_EQ(HandOver({path}, 1), (std::vector<wxString>{path}));
+}
+
+TEST_F(SingleInstanceTest, AConnectionThatSendsNothingIsDroppedAndBlocksNoOther)
+{
+    StartServer();
+    OrvikUniqueFd silent = ConnectRaw();
+    ASSERT_TRUE(silent.valid());
+    // Another start hands its path over while the silent one hangs on.
+    const std::string path = MakeFile("meanwhile.nsi");
+    EXPECT_EQ(HandOver({path}, 1), (std::vector<wxString>{path}));
+    // The silent one goes after a few seconds.
+    EXPECT_TRUE(WaitUntilServerCloses(silent.get(), kConnectionIdleMs + 10000));
+    EXPECT_TRUE(WaitFor([this] { return m_server->ConnectionCount() == 0; }));
+}
+
+TEST_F(SingleInstanceTest, ASecondStartGivesUpOnAnInstanceThatDoesNotAnswer)
+{
+    // An instance that listens but never answers, as one stopped by Ctrl+Z.
+    const std::string service(IpcServiceName().fn_str());
+    OrvikUniqueFd deaf = ListenOnLocalSocket(service);
+    ASSERT_TRUE(deaf.valid());
+    HelperProcess helper({MakeFile("a.nsi")});
+    EXPECT_EQ(helper.Wait(30000), 1);
+    EXPECT_EQ(helper.Output(), "Message|Unable to notify Orvik of file to open.\n");
+    ::unlink(service.c_str());
 }
 
 TEST(SingleInstance, PeerCheckNeedsTheSameUser)

@@ -1,10 +1,10 @@
 // The start-up check of the NSIS compiler and of the default editor, with the
 // real program and the desktop's real MIME defaults in the test's own folders.
+#include "platform/child_process.h"
 #include "platform/config_store.h"
 #include "platform/folders.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
-#include "platform/child_process.h"
 #include "prefs/preference_keys.h"
 
 #include "support/program_test.h"
@@ -129,6 +129,32 @@ TEST_F(StartupCheckTest, YesMakesThisProgramTheDefaultAndTheQuestionStops)
     Restart();
 }
 
+TEST_F(StartupCheckTest, AnEntryTheDesktopCannotStartDoesNotCountAsTheDefault)
+{
+    const wxString xdg_mime = FindExecutableOnPath("xdg-mime");
+    if (FindExecutableOnPath("makensis").empty() || xdg_mime.empty())
+        GTEST_SKIP() << "needs makensis and xdg-mime";
+    // An entry installed under a prefix whose bin/ is not on PATH, made the
+    // default: the desktop drops it, and so must the check.
+    const std::string entry = orvik_test::TestFolder() + "/data/applications/orvik-lum.desktop";
+    ASSERT_TRUE(orvik_test::WriteFileBytes(
+        entry, "[Desktop Entry]\nType=Application\nName=Orvik Lum\nExec=orvik-lum %F\n"
+               "MimeType=text/x-nsis;text/x-nsis-header;\n"));
+    for (const char* type : {"text/x-nsis", "text/x-nsis-header"}) {
+        const auto made_default = RunCapturingOutput(
+            {xdg_mime.utf8_string(), "default", "orvik-lum.desktop", type}, 20000);
+        ASSERT_TRUE(made_default && made_default->exit_code == 0) << type;
+    }
+    WriteSwitch("1");
+    wxString message;
+    wxTEST_DIALOG(Start(), ExpectMessage(wxID_YES, &message));
+    EXPECT_EQ(kNotDefault, message);
+    // Yes put an entry that starts this program in its place.
+    EXPECT_NE(std::string::npos,
+              orvik_test::ReadFileBytes(entry).find("Exec=\"" + ExecutablePath().utf8_string()));
+    Restart(); // asks nothing more
+}
+
 TEST_F(StartupCheckTest, AnySwitchValueButOneChecksNothing)
 {
     for (const char* value : {"0", "2", "yes"}) {
@@ -181,6 +207,10 @@ TEST_F(StartupCheckTest, WithoutXdgMimeYesSaysOnceThatItCouldNotBeDone)
         << message;
     EXPECT_TRUE(message.Contains("xdg-mime")) << message;
     EXPECT_EQ(0, wxConfigBase::Get()->ReadLong(kPrefCheckIfDefaultEditor, -1));
+    // On disk already, before any exit: a program killed now asks no more.
+    EXPECT_NE(std::string::npos,
+              orvik_test::ReadFileBytes(std::string(ConfigStorePath().utf8_str()))
+                  .find("CheckIfDefaultEditor=0"));
 
     // Asked nothing more (an unexpected message box fails the test).
     Restart();

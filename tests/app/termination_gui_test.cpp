@@ -1,6 +1,6 @@
 // The real program, started from a shell, compiles a script that runs a long
-// command and is then ended from outside (logout, a closing terminal): no
-// process of the compile may be left behind.
+// command and is then ended from outside (logout, a closing terminal, kill
+// -9): no process of the compile may be left behind.
 #include "platform/config_store.h"
 #include "platform/paths.h"
 
@@ -175,7 +175,7 @@ protected:
 
 } // namespace
 
-TEST_F(TerminationTest, EndedFromOutsideTheProgramEndsItsCompileFirst)
+TEST_F(TerminationTest, NothingOfACompileOutlivesTheProgramHoweverItEnds)
 {
     if (FindExecutableOnPath("makensis").empty())
         GTEST_SKIP() << "needs makensis";
@@ -187,7 +187,9 @@ TEST_F(TerminationTest, EndedFromOutsideTheProgramEndsItsCompileFirst)
                                                    "Section\n"
                                                    "SectionEnd\n"));
 
-    for (int signal : {SIGTERM, SIGHUP}) {
+    // SIGTERM and SIGHUP close it as Exit does, which stops the compile first;
+    // SIGKILL gives it no say, and the guard of the compile's group acts.
+    for (int signal : {SIGTERM, SIGHUP, SIGKILL}) {
         SCOPED_TRACE(signal);
         ASSERT_TRUE(StartProgram(script));
         ASSERT_TRUE(WaitFor([this] { return ActiveWindowPid() == m_pid; }, 30000));

@@ -544,6 +544,15 @@ TEST_F(EditingTest, OpenContainingFolderWaitsForAFileAndHandsOverItsFolder)
     Command(editor, ID_OPEN_CONTAINING_FOLDER);
     ASSERT_EQ(1u, m_launcher.files.size());
     EXPECT_EQ(wxString::FromUTF8(folder + "/"), m_launcher.files[0]);
+
+    // A desktop that has nothing to show folders with: said, not swallowed.
+    m_launcher.succeed = false;
+    wxString message;
+    wxTEST_DIALOG(Command(editor, ID_OPEN_CONTAINING_FOLDER),
+                  orvik_test::ExpectMessage(wxID_OK, &message));
+    EXPECT_EQ(wxString::FromUTF8("Could not show the folder \"" + folder +
+                                 "/\": the desktop has no program to show folders, or it failed."),
+              message);
 }
 
 // --- Inserting a command -----------------------------------------------------

@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using orvik_test::ChildProcesses;
 using orvik_test::OrvikEnvGuard;
 using orvik_test::ProcessRuns;
 using orvik_test::ReadFileBytes;
@@ -83,12 +84,14 @@ TEST(ChildProcess, ChildGetsItsFolderItsGroupAndNothingElseOfOurs)
     OrvikCaptureOptions options;
     options.working_folder = folder;
     options.with_errors = true;
-    const auto run = RunCapturingOutput(
-        {"/bin/sh", "-c",
-         "pwd; echo $$; cut -d' ' -f5 /proc/$$/stat; ls /proc/$$/fd | tr '\\n' ' '; echo; "
-         "sed -n 's/^Sig\\(Blk\\|Ign\\):[[:space:]]*//p' /proc/$$/status; "
-         "read line || echo end of input; echo to stderr >&2"},
-        10000, options);
+    const auto run =
+        RunCapturingOutput({"/bin/sh", "-c",
+                            // What ls inherits is what the shell was given; a list of the
+                            // shell's own would race with the pipes it makes.
+                            "pwd; echo $$; cut -d' ' -f5 /proc/$$/stat; echo $(ls /proc/self/fd); "
+                            "sed -n 's/^Sig\\(Blk\\|Ign\\):[[:space:]]*//p' /proc/$$/status; "
+                            "read line || echo end of input; echo to stderr >&2"},
+                           10000, options);
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     ASSERT_TRUE(run.has_value());
     const std::vector<std::string> lines = Lines(run->output);
@@ -96,7 +99,8 @@ TEST(ChildProcess, ChildGetsItsFolderItsGroupAndNothingElseOfOurs)
     EXPECT_EQ(folder, lines[0]);
     // Its own process group, named after it.
     EXPECT_EQ(lines[1], lines[2]);
-    EXPECT_EQ("0 1 2 ", lines[3]);
+    // 3 is ls reading the folder.
+    EXPECT_EQ("0 1 2 3", lines[3]);
     EXPECT_EQ(0ul, std::stoul(lines[4], nullptr, 16)) << "blocked: " << lines[4];
     EXPECT_EQ(0ul, std::stoul(lines[5], nullptr, 16) & (1ul << (SIGPIPE - 1)));
     EXPECT_EQ("end of input", lines[6]);
@@ -236,8 +240,11 @@ TEST(ChildProcess, AChildDiesWithAProgramKilledOutright)
         const char* mode;
         bool dies;
     };
-    // "stays" shows that the test sees a child that outlives its parent.
-    const Case cases[] = {{"dies", true}, {"stays", false}};
+    // "stays" shows that the test sees a child that outlives its parent; the
+    // group cases look at what the child started in the background, which
+    // only the guard of its group takes along.
+    const Case cases[] = {
+        {"dies", true}, {"stays", false}, {"group-dies", true}, {"group-stays", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         int fds[2];
@@ -259,5 +266,35 @@ TEST(ChildProcess, AChildDiesWithAProgramKilledOutright)
         EXPECT_EQ(c.dies, WaitProcessGone(child, c.dies ? 30000 : 500));
         if (ProcessRuns(child))
             ::kill(static_cast<pid_t>(child), SIGKILL);
+    }
+}
+
+TEST(ChildProcess, TheGuardOfAGroupEndsWithItsChild)
+{
+    // However the child ends, nothing of ours is left: no guard, no zombie.
+    struct Case {
+        const char* how;
+        std::vector<std::string> argv;
+        bool wait;
+    };
+    const Case cases[] = {
+        {"ends by itself", {"/bin/sh", "-c", "exit 3"}, true},
+        {"stopped", {"/bin/sleep", "600"}, false},
+    };
+    ASSERT_EQ(0, ChildProcesses());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        OrvikChildOptions options;
+        options.group_dies_with_program = true;
+        OrvikChildProcess child;
+        ASSERT_EQ(0, child.Spawn(c.argv, options));
+        EXPECT_EQ(2, ChildProcesses());
+        if (c.wait) {
+            child.WaitReap();
+            EXPECT_EQ(3, child.exit_code());
+        } else {
+            child.reset();
+        }
+        EXPECT_EQ(0, ChildProcesses());
     }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
@@ -62,6 +63,34 @@ TEST(Launcher, UsesGioWithoutXdgOpen)
     OrvikEnvGuard path("PATH", bin);
     EXPECT_TRUE(GetLauncher().OpenFile("/tmp/some file.nsi"));
     EXPECT_EQ(WaitForFile(record), "2\nopen\n/tmp/some file.nsi\n");
+}
+
+TEST(Launcher, TellsWhenTheOpenerFindsNothingToOpenWith)
+{
+    const std::string bin = TestFolder() + "/bin";
+    OrvikEnvGuard path("PATH", bin);
+    const struct {
+        const char* what;
+        const char* script;
+        bool opened;
+    } cases[] = {
+        {"hands it over", "exit 0\n", true},
+        // As xdg-open says "no method available for opening".
+        {"finds no application", "exit 3\n", false},
+        // Runs the application itself (xdg-open on a bare X desktop).
+        {"runs it", "exec /bin/sleep 4\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteScript(bin + "/xdg-open", c.script));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(c.opened, GetLauncher().OpenFile("/tmp"));
+        EXPECT_EQ(c.opened, GetLauncher().OpenUrl("https://example.org/"));
+        // However the opener goes on, the program does not wait long.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+    }
+    ASSERT_EQ(0, ::unlink((bin + "/xdg-open").c_str()));
+    EXPECT_FALSE(GetLauncher().OpenFile("/tmp"));
 }
 
 TEST(Launcher, TestsCanReplaceIt)

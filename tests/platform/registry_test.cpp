@@ -1,5 +1,6 @@
 #include "platform/registry.h"
 
+#include "platform/child_process.h"
 #include "platform/config_store.h"
 #include "platform/folders.h"
 #include "platform/paths.h"
@@ -11,8 +12,11 @@
 #include <wx/stopwatch.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 using orvik_test::OrvikEnvGuard;
 using orvik_test::ReadFileBytes;
@@ -49,14 +53,25 @@ protected:
     std::string Tool(const char* name) const { return m_bin + "/" + name; }
     std::string Record() const { return TestFolder() + "/record"; }
 
-    // A fake xdg-mime: answers "query" with the given desktop id, exits with
-    // the given status for "default", and records its arguments.
+    // The desktop's default for both NSIS types, as `xdg-mime default`
+    // records it; none for an empty id.
+    static void SetDefaultApplication(const std::string& desktop_id)
+    {
+        const std::string list = Str(ConfigHomeFolder()) + "/mimeapps.list";
+        ::unlink(list.c_str());
+        if (!desktop_id.empty())
+            ASSERT_TRUE(WriteFileBytes(list, "[Default Applications]\ntext/x-nsis=" + desktop_id +
+                                                 "\ntext/x-nsis-header=" + desktop_id + "\n"));
+    }
+
+    // A fake xdg-mime that exits with the given status and records its
+    // arguments; the default application is the given desktop id.
     void FakeXdgMime(const std::string& default_id, int default_status = 0)
     {
-        ASSERT_TRUE(WriteScript(
-            Tool("xdg-mime"), orvik_test::RecordArgumentsTo(Record()) +
-                                  "if [ \"$1\" = query ]; then printf '%s\\n' '" + default_id +
-                                  "'; exit 0; fi\nexit " + std::to_string(default_status) + "\n"));
+        SetDefaultApplication(default_id);
+        ASSERT_TRUE(WriteScript(Tool("xdg-mime"), orvik_test::RecordArgumentsTo(Record()) +
+                                                      "exit " + std::to_string(default_status) +
+                                                      "\n"));
     }
 
     const std::string m_bin;
@@ -126,6 +141,11 @@ TEST_F(RegistryTest, NsisFolderFallsBackWhenMakensisGivesNoAnswer)
 TEST_F(RegistryTest, FileClassCommandIsTheDefaultApplicationsExecLine)
 {
     FakeXdgMime("orvik-test.desktop");
+    // The entries' programs are there: the desktop passes over one whose
+    // program is missing.
+    const std::string editor_folder = TestFolder() + "/an editor/bin";
+    ASSERT_TRUE(WriteScript(editor_folder + "/ed", "exit 0\n"));
+    ASSERT_TRUE(WriteScript(Tool("mine"), "exit 0\n"));
     // Found in the second system folder; another group's Exec line does not count.
     ASSERT_TRUE(WriteFileBytes(TestFolder() + "/share2/applications/orvik-test.desktop",
                                "# comment\n"
@@ -133,9 +153,11 @@ TEST_F(RegistryTest, FileClassCommandIsTheDefaultApplicationsExecLine)
                                "Exec=wrong\n"
                                "[Desktop Entry]\n"
                                "Name=Test\n"
-                               "Exec = \"/opt/an\\\\ editor/bin/ed\" --new\\sfile %F\n"
-                               "[Desktop Action later]\n"
-                               "Exec=wrong too\n"));
+                               "Exec = \"" +
+                                   TestFolder() +
+                                   "/an\\\\ editor/bin/ed\" --new\\sfile %F\n"
+                                   "[Desktop Action later]\n"
+                                   "Exec=wrong too\n"));
     OrvikEnvGuard dirs("XDG_DATA_DIRS",
                        TestFolder() + "/share1:relative/share:" + TestFolder() + "/share2");
 
@@ -151,14 +173,93 @@ TEST_F(RegistryTest, FileClassCommandIsTheDefaultApplicationsExecLine)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(Str(ReadClassesRootString(c.key, "")),
-                  "\"/opt/an\\ editor/bin/ed\" --new file %F");
-        EXPECT_EQ(ReadFileBytes(Record()), std::string("3\nquery\ndefault\n") + c.mime_type + "\n");
+                  "\"" + TestFolder() + "/an\\ editor/bin/ed\" --new file %F");
+        // Looked up without starting the desktop's tool, which takes seconds.
+        EXPECT_EQ("", ReadFileBytes(Record()));
     }
 
     // The user's own entry comes before the system's.
     ASSERT_TRUE(WriteFileBytes(Str(AppDataFolder()) + "/applications/orvik-test.desktop",
                                "[Desktop Entry]\nExec=mine %f\n"));
     EXPECT_EQ(Str(ReadClassesRootString("NSIS.Script\\shell\\open\\command", "")), "mine %f");
+}
+
+TEST_F(RegistryTest, TheDefaultApplicationIsTheOneTheDesktopsToolNames)
+{
+    const wxString xdg_mime = FindExecutableOnPath("xdg-mime");
+    if (xdg_mime.empty())
+        GTEST_SKIP() << "needs xdg-mime";
+    const std::string config = Str(ConfigHomeFolder());
+    const std::string data = Str(AppDataFolder()) + "/applications";
+    const std::string system = TestFolder() + "/system-share/applications";
+    const std::string config_dirs = TestFolder() + "/etc-xdg";
+    OrvikEnvGuard config_dirs_guard("XDG_CONFIG_DIRS", config_dirs);
+    const auto entry = [](const char* program, const char* more = "") {
+        return std::string("[Desktop Entry]\nType=Application\nExec=") + program +
+               " %f\nMimeType=text/plain;text/x-nsis;\n" + more;
+    };
+    const struct {
+        const char* what;
+        const char* desktop; // XDG_CURRENT_DESKTOP
+        std::vector<std::pair<std::string, std::string>> files;
+    } cases[] = {
+        {"the one entry declaring the type", "", {{system + "/a.desktop", entry("/bin/cat")}}},
+        {"the highest initial preference",
+         "",
+         {{system + "/a.desktop", entry("/bin/cat")},
+          {data + "/b.desktop", entry("/bin/ls", "InitialPreference=5\n")}}},
+        {"the data folder's cache",
+         "",
+         {{system + "/a.desktop", entry("/bin/cat")},
+          {system + "/c.desktop", entry("/bin/echo")},
+          {system + "/mimeinfo.cache", "[MIME Cache]\ntext/x-nsis=c.desktop;a.desktop;\n"}}},
+        {"the user's list",
+         "",
+         {{system + "/a.desktop", entry("/bin/cat")},
+          {system + "/b.desktop", entry("/bin/ls")},
+          {config + "/mimeapps.list",
+           "[Added Associations]\ntext/x-nsis=a.desktop;\n"
+           "[Default Applications]\ntext/x-nsis=b.desktop;a.desktop\n"}}},
+        {"the desktop's own list first",
+         "X-One:Test",
+         {{system + "/a.desktop", entry("/bin/cat")},
+          {system + "/b.desktop", entry("/bin/ls")},
+          {config + "/mimeapps.list", "[Default Applications]\ntext/x-nsis=b.desktop\n"},
+          {config + "/test-mimeapps.list", "[Default Applications]\ntext/x-nsis=a.desktop\n"}}},
+        {"a listed entry not installed, or without its program, passed over",
+         "",
+         {{system + "/a.desktop", entry("/bin/cat")},
+          {system + "/b.desktop", entry("/bin/ls")},
+          {system + "/gone.desktop", entry("/nowhere/editor")},
+          {config + "/mimeapps.list", "[Default Applications]\ntext/x-nsis=nowhere.desktop\n"},
+          {config_dirs + "/mimeapps.list", "[Default Applications]\ntext/x-nsis=gone.desktop\n"},
+          {system + "/mimeapps.list", "[Default Applications]\ntext/x-nsis=b.desktop\n"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& folder : {config, data, system, config_dirs}) {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+        for (const auto& [path, content] : c.files)
+            ASSERT_TRUE(WriteFileBytes(path, content));
+        OrvikEnvGuard desktop("XDG_CURRENT_DESKTOP", c.desktop);
+
+        const auto tool =
+            RunCapturingOutput({xdg_mime.utf8_string(), "query", "default", "text/x-nsis"}, 60000);
+        ASSERT_TRUE(tool && tool->exit_code == 0);
+        const std::string id = tool->output.substr(0, tool->output.find('\n'));
+        ASSERT_FALSE(id.empty());
+        std::string exec;
+        for (const auto& [path, content] : c.files)
+            if (path.size() > id.size() &&
+                path.compare(path.size() - id.size(), id.size(), id) == 0)
+                exec = content.substr(content.find("Exec=") + 5,
+                                      content.find('\n', content.find("Exec=")) -
+                                          content.find("Exec=") - 5);
+        EXPECT_EQ(exec, Str(ReadClassesRootString("NSIS.Script\\shell\\open\\command", "")))
+            << "xdg-mime names " << id;
+    }
 }
 
 TEST_F(RegistryTest, FileClassCommandIsEmptyWithoutADefaultApplication)
@@ -197,23 +298,69 @@ TEST_F(RegistryTest, WritingOurOpenCommandMakesUsTheDefaultApplication)
     EXPECT_NE(text.find("MimeType=text/x-nsis;text/x-nsis-header;\n"), std::string::npos);
     EXPECT_NE(text.find("Type=Application\n"), std::string::npos);
 
-    // The program's name in other letter case is the program too.
-    EXPECT_TRUE(WriteClassesRootString("NSISFile\\shell\\open\\command", "", "ORVIK-LUM %f"));
+    // A bare name that PATH finds as this program is the program too.
+    ASSERT_EQ(0, ::symlink(ExecutablePath().fn_str(), Tool("orvik-lum").c_str()));
+    EXPECT_TRUE(WriteClassesRootString("NSISFile\\shell\\open\\command", "", "orvik-lum %f"));
     EXPECT_EQ(ReadFileBytes(Record()), "3\ndefault\norvik-lum.desktop\ntext/x-nsis\n");
 
     FakeXdgMime("", 1);
     EXPECT_FALSE(WriteClassesRootString("NSIS.Script\\shell\\open\\command", "", command));
 }
 
-TEST_F(RegistryTest, AnInstalledDesktopEntryIsNotOverwritten)
+TEST_F(RegistryTest, AnInstalledDesktopEntryIsUsedOnlyWhenItStartsThisProgram)
 {
-    FakeXdgMime("");
     const std::string installed = TestFolder() + "/system-share/applications/orvik-lum.desktop";
-    ASSERT_TRUE(WriteFileBytes(installed, "[Desktop Entry]\nExec=orvik-lum %F\n"));
-    EXPECT_TRUE(WriteClassesRootString("NSIS.Script\\shell\\open\\command", "",
-                                       "\"" + ExecutablePath() + "\" \"%1\""));
-    EXPECT_FALSE(wxFileExists(AppDataFolder() + "/applications/orvik-lum.desktop"));
-    EXPECT_EQ(ReadFileBytes(installed), "[Desktop Entry]\nExec=orvik-lum %F\n");
+    const std::string users = Str(AppDataFolder()) + "/applications/orvik-lum.desktop";
+    const struct {
+        const char* what;
+        std::string exec;
+        bool own_entry;
+    } cases[] = {
+        {"this program", "\"" + Str(ExecutablePath()) + "\" %F", false},
+        // The desktop finds no such program on PATH and drops the entry.
+        {"a bare name not on PATH", "orvik-lum %F", true},
+        {"another program", "/usr/bin/env %F", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(users.c_str());
+        FakeXdgMime("");
+        const std::string entry = "[Desktop Entry]\nExec=" + c.exec + "\n";
+        ASSERT_TRUE(WriteFileBytes(installed, entry));
+        EXPECT_TRUE(WriteClassesRootString("NSIS.Script\\shell\\open\\command", "",
+                                           "\"" + ExecutablePath() + "\" \"%1\""));
+        EXPECT_EQ(ReadFileBytes(Record()), "3\ndefault\norvik-lum.desktop\ntext/x-nsis\n");
+        // The installed file is never touched; the user's own entry, which
+        // the desktop reads first, stands in for one that does not work.
+        EXPECT_EQ(ReadFileBytes(installed), entry);
+        EXPECT_EQ(c.own_entry, wxFileExists(wxString::FromUTF8(users)));
+    }
+}
+
+TEST_F(RegistryTest, OnlyACommandThatStartsThisProgramNamesIt)
+{
+    ASSERT_EQ(0, ::symlink(ExecutablePath().fn_str(), Tool("orvik-link").c_str()));
+    const std::string exe = Str(ExecutablePath());
+    const struct {
+        std::string command;
+        std::string program;
+        bool names_us;
+    } cases[] = {
+        {"\"" + exe + "\" \"%1\"", exe, true},
+        {exe + " %F", exe, true},
+        {"  orvik-link %F", "orvik-link", true},
+        {"orvik-lum %F", "orvik-lum", false},
+        {"/usr/bin/env %F", "/usr/bin/env", false},
+        {"\"/opt/an editor/ed\" --new", "/opt/an editor/ed", false},
+        {"\"/a\\\"b\" x", "/a\"b", false},
+        {"\"" + exe, "", false},
+        {"", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(c.program, Str(CommandProgram(wxString::FromUTF8(c.command))));
+        EXPECT_EQ(c.names_us, NamesThisProgram(wxString::FromUTF8(c.command)));
+    }
 }
 
 TEST_F(RegistryTest, AnOpenCommandOfAnotherProgramIsKeptInTheStore)
@@ -221,7 +368,7 @@ TEST_F(RegistryTest, AnOpenCommandOfAnotherProgramIsKeptInTheStore)
     FakeXdgMime("");
     EXPECT_TRUE(WriteClassesRootString("NSIS.Script\\shell\\open\\command", "", "vim \"%1\""));
     EXPECT_EQ(Str(ReadClassesRootString("NSIS.Script\\shell\\open\\command", "")), "vim \"%1\"");
-    EXPECT_EQ(ReadFileBytes(Record()), "3\nquery\ndefault\ntext/x-nsis\n"); // no "default" run
+    EXPECT_EQ(ReadFileBytes(Record()), ""); // no "default" run
 }
 
 TEST(RegistryStore, WrittenValuesReadBack)

@@ -12,6 +12,11 @@
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <cstdlib>
+
 namespace {
 
 // The program's own application class, so that tests can start the program
@@ -103,6 +108,26 @@ void DragWithPointer(const wxPoint& from, const wxPoint& to)
     }
     sim.MouseUp();
     PumpEvents(100);
+}
+
+void TurnWheel(const wxPoint& at, int notches)
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(at);
+    PumpEvents(50);
+    // wxUIActionSimulator has no wheel: X's buttons 4 and 5 are its notches.
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    const unsigned button = notches > 0 ? 4 : 5;
+    for (int i = 0; i < std::abs(notches); ++i) {
+        XTestFakeButtonEvent(display, button, True, CurrentTime);
+        XTestFakeButtonEvent(display, button, False, CurrentTime);
+        XSync(display, False);
+        PumpEvents(50);
+    }
+    XCloseDisplay(display);
+    PumpEvents(50);
 }
 
 bool WaitFor(const std::function<bool()>& condition, int timeout_ms)

@@ -31,6 +31,10 @@ wxPoint TabCentre(wxBookCtrlBase* book, int index);
 // a hand does, and releases it there.
 void DragWithPointer(const wxPoint& from, const wxPoint& to);
 
+// Turns the mouse wheel at a screen point by whole notches: up for a
+// positive count, down for a negative one, as a hand does.
+void TurnWheel(const wxPoint& at, int notches);
+
 // Base for GUI tests: closes every top-level window a test left open.
 class GuiTest : public testing::Test {
 protected:

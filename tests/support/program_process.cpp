@@ -93,10 +93,13 @@ std::vector<std::pair<Window, std::string>> WindowsOf(Display* display, pid_t pi
 
 } // namespace
 
-ProgramProcess::ProgramProcess(const std::vector<std::string>& args, const std::string& folder)
+ProgramProcess::ProgramProcess(const std::vector<std::string>& args, const std::string& folder,
+                               const std::string& shell_setup)
     : m_stderr_path(TestFolder() + "/program-stderr-" + std::to_string(++g_runs))
 {
     std::vector<std::string> argv{ORVIK_PROGRAM_PATH};
+    if (!shell_setup.empty())
+        argv = {"/bin/sh", "-c", shell_setup + "; exec \"$0\" \"$@\"", ORVIK_PROGRAM_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> raw;
     for (std::string& arg : argv)
@@ -151,9 +154,33 @@ std::optional<int> ProgramProcess::WaitForExit(int timeout_ms)
     if (!ended)
         return std::nullopt;
     m_pid = -1;
+    m_end_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     if (!WIFEXITED(status))
         return std::nullopt;
     return WEXITSTATUS(status);
+}
+
+bool ProgramProcess::Signal(int signal) const
+{
+    return m_pid > 0 && ::kill(m_pid, signal) == 0;
+}
+
+bool ProgramProcess::IsActive() const
+{
+    OrvikDisplay display;
+    if (!display.get() || m_pid <= 0)
+        return false;
+    const std::vector<unsigned char> bytes =
+        Property(display.get(), DefaultRootWindow(display.get()), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    if (bytes.size() < sizeof(long))
+        return false;
+    const Window active = *reinterpret_cast<const unsigned long*>(bytes.data());
+    return active != None && WindowPid(display.get(), active) == m_pid;
+}
+
+bool ProgramProcess::WaitUntilActive(int timeout_ms) const
+{
+    return WaitFor([this] { return IsActive(); }, timeout_ms);
 }
 
 std::string ProgramProcess::Stderr() const

@@ -14,9 +14,11 @@ namespace orvik_test {
 class ProgramProcess {
 public:
     // Starts ORVIK_PROGRAM_PATH with the arguments in the folder; standard
-    // error goes to a file of the test's.
+    // error goes to a file of the test's. With a shell set-up, a shell runs
+    // it first and then execs the program (as `trap '' HUP; exec ...`).
     explicit ProgramProcess(const std::vector<std::string>& args,
-                            const std::string& folder = std::string());
+                            const std::string& folder = std::string(),
+                            const std::string& shell_setup = std::string());
     // Kills and reaps the process when the test left it running.
     ~ProgramProcess();
     ProgramProcess(const ProgramProcess&) = delete;
@@ -27,6 +29,10 @@ public:
     // until the process ends; its exit status, or nothing when it did not
     // end in time or was killed by a signal.
     std::optional<int> WaitForExit(int timeout_ms = 60000);
+    // The signal that ended it, once WaitForExit saw it end by one; else 0.
+    int EndSignal() const { return m_end_signal; }
+    // Sends it a signal; false once it has ended.
+    bool Signal(int signal) const;
     // What it wrote on standard error so far.
     std::string Stderr() const;
 
@@ -35,6 +41,10 @@ public:
     std::vector<std::string> WindowTitles() const;
     // Waits until it shows a window with this title.
     bool WaitForWindow(const std::string& title, int timeout_ms = 60000) const;
+    // Whether the window manager's active window is one of its windows.
+    bool IsActive() const;
+    // Waits until it is.
+    bool WaitUntilActive(int timeout_ms = 60000) const;
     // Asks the window manager to close its newest window of that title (a
     // dialog before the frame it belongs to), as the window's close box
     // does; false when there is none.
@@ -42,6 +52,7 @@ public:
 
 private:
     pid_t m_pid = -1;
+    int m_end_signal = 0;
     std::string m_stderr_path;
 };
 

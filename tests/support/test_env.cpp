@@ -155,17 +155,33 @@ bool WaitProcessGone(long pid, int timeout_ms)
     return true;
 }
 
-int ZombieChildren()
+namespace {
+
+// Children of this process; only those that are zombies when asked.
+int CountChildren(bool zombies_only)
 {
     int count = 0;
     std::error_code ignored;
     for (const auto& entry : fs::directory_iterator("/proc", ignored)) {
         char state = 0;
         long parent = 0;
-        if (ReadProcessState(entry.path(), &state, &parent) && parent == ::getpid() && state == 'Z')
+        if (ReadProcessState(entry.path(), &state, &parent) && parent == ::getpid() &&
+            (!zombies_only || state == 'Z'))
             ++count;
     }
     return count;
+}
+
+} // namespace
+
+int ZombieChildren()
+{
+    return CountChildren(true);
+}
+
+int ChildProcesses()
+{
+    return CountChildren(false);
 }
 
 StrayDescriptor::StrayDescriptor(int number)

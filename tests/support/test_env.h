@@ -24,6 +24,8 @@ bool ProcessRuns(long pid);
 bool WaitProcessGone(long pid, int timeout_ms = 5000);
 // How many children of this process are zombies (ended, never reaped).
 int ZombieChildren();
+// Children of this process in any state, zombies included.
+int ChildProcesses();
 // The first line a child writes to a pipe, within the time limit; without
 // its line end.
 std::string ReadLine(int fd, int timeout_ms);
