@@ -6,6 +6,7 @@
 #include "app/menus.h"
 #include "app/single_instance.h"
 #include "app/termination_signals.h"
+#include "common/command_ids.h"
 #include "common/session_file.h"
 #include "common/window_placement.h"
 #include "designplate/design_plate.h"
