@@ -38,13 +38,6 @@ constexpr int kRuns = 11;
 constexpr int kChildTimeoutMs = 120 * 1000;
 constexpr double kGoal = 1.5;
 
-long long MonotonicNanoseconds()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
 // --- The children ----------------------------------------------------------------
 
 long long g_started_ns = 0;
@@ -112,15 +105,6 @@ int RunApp(int argc, char** argv, wxApp* app)
 // --- The parent ----------------------------------------------------------------
 
 using OrvikValues = OrvikChildValues;
-
-void WriteOutFile(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fdatasync(fd);
-    ::close(fd);
-}
 
 std::optional<OrvikValues> RunMeasured(const std::string& self, const std::string& mode,
                                        const std::string& xdg_root)
