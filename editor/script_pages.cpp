@@ -129,24 +129,51 @@ bool OrvikRowCutter::Next(OrvikPrintRow* row)
     std::size_t pos = m_at.pos;
     int column = m_at.column;
     int used = 0;
-    while (pos < size && used < m_columns) {
+    // After the row's last blank, where a word that does not fit goes on.
+    std::size_t break_pos = row->begin;
+    int break_column = column;
+    const auto cut_at_word = [&] {
+        if (break_pos > row->begin) {
+            pos = break_pos;
+            column = break_column;
+        }
+    };
+    while (pos < size) {
         const char byte = m_text[pos];
         if (IsLineEnd(byte))
             break;
+        if (used >= m_columns) {
+            // A blank past the row's end hangs there.
+            if (byte == ' ') {
+                ++pos;
+                ++column;
+            } else {
+                cut_at_word();
+            }
+            break;
+        }
         if (byte == '\t') {
             const int blanks = TabBlanks(column, m_tab_width);
             used += std::min(blanks, m_columns - used);
             column += blanks;
             ++pos;
+            break_pos = pos;
+            break_column = column;
             continue;
         }
         const Character c = CharacterAt(m_text, pos);
         // A character wider than a whole row still goes somewhere.
-        if (used > 0 && used + c.cells > m_columns)
+        if (used > 0 && used + c.cells > m_columns) {
+            cut_at_word();
             break;
+        }
         used += c.cells;
         column += c.cells;
         pos += c.size;
+        if (byte == ' ') {
+            break_pos = pos;
+            break_column = column;
+        }
     }
     row->end = pos;
 

@@ -1,7 +1,8 @@
 // A script's text laid out for paper in a fixed-width font: tabs expanded to
 // the editor's tab width from their column, a line longer than a row
-// continued on the next one (a string without blanks too), so that every
-// character is printed, and the rows cut into pages. Arithmetic on the
+// continued on the next one (at a blank where it can, a string without
+// blanks too), so that every character is printed, and the rows cut into
+// pages. Arithmetic on the
 // bytes only, linear in the text, so a script of any size is counted fast.
 #pragma once
 
@@ -35,10 +36,12 @@ struct OrvikPrintRow {
     bool first = true; // the line's first row, which carries its number
 };
 
-// Walks the rows of a text in order. A row holds `columns` cells at most;
-// a tab fills the cells up to its stop or to the row's end, whichever comes
-// first. CR, LF and CR LF each end a line; an empty last line after a final
-// line end has no row.
+// Walks the rows of a text in order. A row holds `columns` cells at most; a
+// line goes on in the next row after its last blank that fits, or where the
+// row is full when there is none, and a blank just past the row's end hangs
+// there. A tab fills the cells up to its stop or to the row's end, whichever
+// comes first. CR, LF and CR LF each end a line; an empty last line after a
+// final line end has no row.
 class OrvikRowCutter {
 public:
     OrvikRowCutter(std::string_view text, int columns, int tab_width);

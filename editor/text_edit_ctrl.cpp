@@ -352,7 +352,7 @@ void OrvikTextEditCtrl::ExpandAllFolds()
 
 void OrvikTextEditCtrl::CollapseAllFolds()
 {
-    Colourise(0, -1);
+    StyleThrough(GetLength());
     int previous = 0;
     const int lines = GetLineCount();
     for (int line = 0; line < lines; ++line) {
@@ -365,7 +365,7 @@ void OrvikTextEditCtrl::CollapseAllFolds()
 
 void OrvikTextEditCtrl::CollapseSectionsAndFunctions()
 {
-    Colourise(0, -1);
+    StyleThrough(GetLength());
     int previous = 0;
     const int lines = GetLineCount();
     for (int line = 0; line < lines; ++line) {
@@ -538,7 +538,7 @@ void OrvikTextEditCtrl::ShowLineHelp(int line)
 
 wxString OrvikTextEditCtrl::GetBlockLabels(int line)
 {
-    Colourise(0, -1);
+    StyleThrough(GetLength());
     if (line < 0)
         line = GetCurrentLine();
     const auto range = BlockLineRange(
@@ -549,7 +549,7 @@ wxString OrvikTextEditCtrl::GetBlockLabels(int line)
 
 wxString OrvikTextEditCtrl::GetFunctionNames()
 {
-    Colourise(0, -1);
+    StyleThrough(GetLength());
     return ::GetFunctionNames(
         GetLineCount(), [this](int l) { return GetLine(l); },
         [this](int l) { return GetFoldLevel(l); });

@@ -66,9 +66,15 @@ TEST(ScriptPages, RowsOfLinesAndLineEnds)
         {"ab\ncd\r\nef\rgh", 10, "0[0,2) 1[3,5) 2[7,9) 3[10,12) "},
         {"a\n\nb\n", 10, "0[0,1) 1[2,2) 2[3,4) "},
         {"\n", 10, "0[0,0) "},
-        // A long line, blanks or not, goes on in rows of its own.
+        // A long line goes on in rows of its own: after a blank where it
+        // has one, else where the row is full.
         {"abcdefghij", 4, "0[0,4) 0+[4,8) 0+[8,10) "},
+        {"one two three", 6, "0[0,4) 0+[4,8) 0+[8,13) "},
         {"Name \"a b c\"", 5, "0[0,5) 0+[5,10) 0+[10,12) "},
+        {"ab cdefghij", 4, "0[0,3) 0+[3,7) 0+[7,11) "},
+        // A blank just past the row's end hangs there.
+        {"abcd efgh", 4, "0[0,5) 0+[5,9) "},
+        {"abcd \nx", 4, "0[0,5) 1[6,7) "},
         // A row filled exactly is no reason for an empty one after it.
         {"abcd\nxy", 4, "0[0,4) 1[5,7) "},
         {"abcd", 4, "0[0,4) "},
