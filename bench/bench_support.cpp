@@ -140,6 +140,29 @@ OrvikWxSession::~OrvikWxSession()
     wxEntryCleanup();
 }
 
+bool OrvikBenchProgram::Start(char* argv0)
+{
+    m_session.emplace(new OrvikBenchApp, argv0);
+    if (!m_session->Started())
+        return false;
+    if (!static_cast<OrvikBenchApp*>(wxTheApp)->StartUp())
+        return false;
+    PumpEvents(200);
+    return true;
+}
+
+OrvikBenchProgram::~OrvikBenchProgram()
+{
+    if (!m_session || !m_session->Started())
+        return;
+    if (OrvikFrame* main = GetMainFrame()) {
+        main->Close(true);
+        for (int i = 0; i < 200 && GetMainFrame(); ++i)
+            PumpEvents(10);
+    }
+    // The session ends wx after this.
+}
+
 void OrvikGapMeter::Begin()
 {
     m_last = OrvikClock::now();
@@ -210,12 +233,11 @@ OrvikProgramWithScript::OrvikProgramWithScript(char* program_name, const std::st
         m_error = "cannot make the XDG folders under " + xdg_root;
         return;
     }
-    m_session = std::make_unique<OrvikWxSession>(new OrvikBenchApp, program_name);
-    auto* app = static_cast<OrvikBenchApp*>(wxTheApp);
-    if (!m_session->Started() || !app->StartUp()) {
+    if (!m_program.Start(program_name)) {
         m_error = "the program did not start (no display?)";
         return;
     }
+    auto* app = static_cast<OrvikBenchApp*>(wxTheApp);
     m_doc = GetDocManager()->CreateDocument(script, wxDOC_SILENT);
     m_editor = EditorOf(m_doc);
     if (!m_editor) {
