@@ -57,8 +57,9 @@ std::string MakeScript(const OrvikLongLine& line)
 
 // Types at the end of the long line (the last but one line when the last is
 // empty), a key every few milliseconds with the event loop running in
-// between, as a person types; prints the CPU time of the process per key.
-void MeasureKeys(wxStyledTextCtrl* editor, const OrvikLongLine& line)
+// between, as a person types; prints the CPU time of the process per key
+// and ends the process.
+[[noreturn]] void MeasureKeys(wxStyledTextCtrl* editor, const OrvikLongLine& line)
 {
     editor->SetFocus();
     const int long_line = editor->GetLineCount() - (line.last_line_empty ? 2 : 1);
@@ -77,6 +78,9 @@ void MeasureKeys(wxStyledTextCtrl* editor, const OrvikLongLine& line)
     });
     std::printf("key_cpu_ms %.3f\n", (ProcessCpuMilliseconds() - cpu_start) / line.keys);
     std::fflush(stdout);
+    // Ended here: tearing down a window with a line this long can keep GTK
+    // busy for minutes, and measures nothing.
+    std::_Exit(0);
 }
 
 std::optional<std::string> ReadScript(const std::string& path)
@@ -98,8 +102,6 @@ int RunFloor(char* program_name, const std::string& path, const OrvikLongLine& l
     wxStyledTextCtrl* editor = OpenFloorEditor(*bytes);
     PumpEvents(200);
     MeasureKeys(editor, line);
-    editor->GetParent()->Destroy();
-    PumpEvents(100);
     return 0;
 }
 
