@@ -2,8 +2,8 @@
 // the editor's tab width from their column, a line longer than a row
 // continued on the next one (at a blank where it can, a string without
 // blanks too), so that every character is printed, and the rows cut into
-// pages. Arithmetic on the
-// bytes only, linear in the text, so a script of any size is counted fast.
+// pages. Arithmetic on the bytes only, linear in the text, so a script of
+// any size is counted fast.
 #pragma once
 
 #include <cstddef>

@@ -475,10 +475,16 @@ TEST_F(EditorTest, LettersOutsideCommandsShowNoTip)
         const char* before; // already in the editor
         const char* typed;
     } cases[] = {
-        {"MessageBox ", "MB_OK"}, {"MessageBox ", "M"},
-        {"Name ", "a"},           {"MessageBox MB_OK ", "\"Hello\""},
-        {"; ", "MessageBox"},     {"StrCpy $", "INSTDIR"},
+        {"MessageBox ", "MB_OK"},
+        {"MessageBox ", "M"},
+        {"Name ", "a"},
+        {"MessageBox MB_OK ", "\"Hello\""},
+        {"; ", "MessageBox"},
+        {"StrCpy $", "INSTDIR"},
         {"", "Unknown"},
+        // Mid-line, where only the typed word is lexed again.
+        {"DetailPrint \"", "MessageBox"},
+        {"Nop ; ", "MessageBox"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.before) + c.typed);
