@@ -69,11 +69,17 @@ int RunProgram(char* program_name, const std::string& path, const std::string& x
     child->ProcessWindowEvent(command);
     wxPreviewFrame* preview = FindPreview();
     wxPreviewCanvas* canvas = preview ? FindChild<wxPreviewCanvas>(preview) : nullptr;
-    if (!canvas)
+    auto* bar = preview ? FindChild<wxPreviewControlBar>(preview) : nullptr;
+    if (!canvas || !bar)
         return Fail("no preview came up");
+    wxPrintPreviewBase* print_preview = bar->GetPrintPreview();
+    // The preview counts the pages as it renders the first one, after the
+    // canvas first painted blank: a paint counts once the pages are known.
+    // (The scripts here have hundreds of pages; the count starts at one.)
     int paints = 0;
-    canvas->Bind(wxEVT_PAINT, [&paints](wxPaintEvent& event) {
-        ++paints;
+    canvas->Bind(wxEVT_PAINT, [&paints, print_preview](wxPaintEvent& event) {
+        if (print_preview->GetMaxPage() > 1)
+            ++paints;
         event.Skip();
     });
     // Until the canvas has painted its page and the loop turned once more.
@@ -81,8 +87,7 @@ int RunProgram(char* program_name, const std::string& path, const std::string& x
     RunEventLoop(5, [&] { return paints == 0 || ++ticks_after < 2; });
     std::printf("first_page_ms %.1f\n", MillisecondsSince(start));
     std::printf("first_page_cpu_ms %.1f\n", ProcessCpuMilliseconds() - cpu_start);
-    if (auto* bar = FindChild<wxPreviewControlBar>(preview))
-        std::printf("pages %d\n", bar->GetPrintPreview()->GetMaxPage());
+    std::printf("pages %d\n", print_preview->GetMaxPage());
     std::fflush(stdout);
 
     preview->Close(true);
