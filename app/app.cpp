@@ -28,6 +28,8 @@
 #include <wx/log.h>
 #include <wx/snglinst.h>
 
+#include <utility>
+
 namespace {
 
 OrvikFrame* g_main_frame = nullptr;
@@ -108,7 +110,8 @@ bool OrvikApp::StartUp(const wxArrayString& files)
         return false;
     }
 
-    CreateConfigStore(DefaultSettingsFile());
+    m_settings_warnings.clear();
+    CreateConfigStore(DefaultSettingsFile(), &m_settings_warnings);
     wxConfigBase& config = *wxConfigBase::Get();
     const OrvikFrameGeometry geometry = ReadFrameGeometry(config);
     const bool check_default_editor =
@@ -222,6 +225,17 @@ void OrvikApp::OnFirstIdle(wxIdleEvent& event)
         if (!frame)
             return;
         frame->SetIcons(ProgramIcons());
+        // Over the main window, now that it is up: a box shown before it
+        // could hide behind it, and the program would seem not to react.
+        if (!m_settings_warnings.empty()) {
+            wxString text;
+            for (const wxString& warning : std::exchange(m_settings_warnings, wxArrayString()))
+                text << (text.empty() ? "" : "\n\n") << warning;
+            OrvikMessageBox(text, "Orvik Lum", wxOK | wxICON_WARNING, frame);
+            // The program may have been ended while the box was up.
+            if (generation != m_generation || GetMainFrame() != frame)
+                return;
+        }
         // The API file fills the functions list and gives the editors their
         // command words; editors of documents opened at start take them now.
         frame->LoadApiFile();

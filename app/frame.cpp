@@ -23,6 +23,7 @@
 #include "platform/compact_style.h"
 #include "platform/mdi.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
 #include "prefs/preference_keys.h"
 #include "prefs/preferences_dialog.h"
 #include "update/update_dialog.h"
@@ -736,11 +737,24 @@ bool OrvikFrame::ShowNsisHelp(const wxString& topic)
     wxConfigBase* config = wxConfigBase::Get();
     config->SetPath(kPrefGroup);
     const wxString path = ReadText(config, kPrefNsisHtmlPathRelative, HelpDefaultNsisHtmlPath());
+    if (path.empty()) {
+        OrvikMessageBox("No NSIS help file is set.\n\nChoose one as the Html/Chm Path in the "
+                        "Preferences.",
+                        "NSIS Help", wxOK | wxICON_EXCLAMATION, this);
+        return true;
+    }
     const wxFileName name(path);
     if (name.GetExt().Lower() == "chm") {
         // There is no HTML Help library on this system.
         wxLogError("MS HTML Help functions are unavailable because the MS HTML Help library is "
                    "not installed on this machine. Please install it.");
+        return true;
+    }
+    if (!IsRegularFile(name.GetFullPath())) {
+        OrvikMessageBox(wxString::Format("The NSIS help file \"%s\" was not found.\n\nChoose "
+                                         "another as the Html/Chm Path in the Preferences.",
+                                         path),
+                        "NSIS Help", wxOK | wxICON_EXCLAMATION, this);
         return true;
     }
     const OrvikHelpAddress address =

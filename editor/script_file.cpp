@@ -1,6 +1,7 @@
 #include "editor/script_file.h"
 
 #include "platform/unique_fd.h"
+#include "platform/windows1252.h"
 
 #include <algorithm>
 #include <array>
@@ -16,13 +17,6 @@ namespace {
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
-
-// Windows-1252 0x80-0x9F. The five bytes the code page leaves undefined map
-// to the C1 control of the same number so that they survive a round trip.
-constexpr char16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 struct OrvikUtf8Bytes {
     unsigned char size = 0;
@@ -477,20 +471,12 @@ bool ReadFileBytes(const std::string& path, std::string* bytes, std::string* err
         ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
     bytes->clear();
     bytes->reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            if (error)
-                *error = Describe(path, std::strerror(errno));
-            return false;
-        }
-        if (got == 0)
-            return true;
-        bytes->append(buffer, static_cast<std::size_t>(got));
+    if (const int failed = ReadToEnd(fd.get(), *bytes)) {
+        if (error)
+            *error = Describe(path, std::strerror(failed));
+        return false;
     }
+    return true;
 }
 
 std::int64_t FileModificationTime(const std::string& path)

@@ -168,6 +168,8 @@ wxEND_EVENT_TABLE()
     auto* save = Button(this, ID_SAVE, "Save", "Save");
     auto* cancel = Button(this, ID_CANCEL, "Cancel", "Cancel");
     auto* defaults = Button(this, ID_DEFAULTS, "Defaults", "Defaults");
+    // Enter in a field saves, as in other settings dialogs.
+    save->SetDefault();
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(save, 0, wxRIGHT, kGap);
     buttons->Add(cancel);
