@@ -177,7 +177,11 @@ wxEND_EVENT_TABLE()
 
     CreateStatusBar(2, wxSTB_SIZEGRIP, 0);
     SetStatusBarPane(-1);
-    const int widths[] = {-1, 150};
+    // Room for six-digit lines and columns, besides the field's borders and
+    // the size grip.
+    const int position_width = GetStatusBar()->GetTextExtent("Line: 999999, Column: 999999").x +
+                               4 * GetStatusBar()->GetCharWidth();
+    const int widths[] = {-1, position_width};
     SetStatusWidths(2, widths);
     SetStatusText(_("Welcome to Orvik"), 0);
 
@@ -504,9 +508,8 @@ void OrvikFrame::UpdateLineColumnStatus()
     auto* child = wxDynamicCast(GetActiveChild(), OrvikChildFrame);
     if (child && child->GetEditor()) {
         OrvikTextEditCtrl* editor = child->GetEditor();
-        const int pos = editor->GetCurrentPos();
-        line = editor->LineFromPosition(pos);
-        column = pos - editor->PositionFromLine(line);
+        line = editor->GetCurrentLine();
+        column = editor->GetCaretColumn();
     }
     if (line == m_status_line && column == m_status_column)
         return;

@@ -143,6 +143,7 @@ bool OrvikFrame::FindInEditor(const wxString& text, bool match_case, bool whole_
         editor->SetAnchor(anchor);
         editor->SetCurrentPos(anchor);
     }
+    editor->RevealLine(editor->LineFromPosition(editor->GetCurrentPos()));
     editor->EnsureCaretVisible();
     if (!message.empty())
         OrvikMessageBox(message, "Orvik Lum", wxOK | wxICON_EXCLAMATION);

@@ -188,8 +188,10 @@ void OrvikFrame::LoadSession(const wxString& path)
                 view->GetChildFrame()->SetSize(-1, -1, entry.w, entry.h, wxSIZE_USE_EXISTING);
             view->GetChildFrame()->SetSize(entry.x, entry.y, -1, -1, wxSIZE_USE_EXISTING);
         }
-        if (view && view->GetEditor())
-            view->GetEditor()->GotoPos(entry.pos);
+        if (OrvikTextEditCtrl* editor = view ? view->GetEditor() : nullptr) {
+            editor->RevealLine(editor->LineFromPosition(entry.pos));
+            editor->GotoPos(entry.pos);
+        }
         if (entry.selected)
             selected = doc;
     }

@@ -7,6 +7,8 @@
 #include "editor/text_edit_document.h"
 #include "platform/child_process.h"
 
+#include <wx/evtloop.h>
+#include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/stc/stc.h>
 #include <wx/utils.h>
@@ -20,8 +22,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -76,6 +80,39 @@ void PumpEvents(int milliseconds)
         wxYield();
         wxMilliSleep(5);
     } while (MillisecondsSince(start) < milliseconds);
+}
+
+void RunEventLoop(int tick_ms, const std::function<bool()>& tick)
+{
+    wxGUIEventLoop loop;
+    wxTimer ticks;
+    ticks.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!tick())
+            loop.Exit();
+    });
+    ticks.Start(tick_ms);
+    loop.Run();
+}
+
+void RunEventLoop(int milliseconds)
+{
+    RunEventLoop(milliseconds, [] { return false; });
+}
+
+long long MonotonicNanoseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+void WriteOutFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    ::close(fd);
 }
 
 int Fail(const std::string& what)
@@ -173,6 +210,51 @@ OrvikTextEditCtrl* EditorOf(wxDocument* doc)
     return script ? script->GetEditor() : nullptr;
 }
 
+wxStyledTextCtrl* OpenFloorEditor(const std::string& bytes)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "floor", wxDefaultPosition, wxSize(900, 700));
+    auto* editor = new wxStyledTextCtrl(frame, wxID_ANY);
+    editor->SetLexer(wxSTC_LEX_NSIS);
+    editor->SetProperty("fold", "1");
+    frame->Show();
+    editor->SetUndoCollection(false);
+    const int event_mask = editor->GetModEventMask();
+    editor->SetModEventMask(0);
+    editor->AddTextRaw(bytes.data(), static_cast<int>(bytes.size()));
+    editor->SetModEventMask(event_mask);
+    editor->SetUndoCollection(true);
+    return editor;
+}
+
+OrvikProgramWithScript::OrvikProgramWithScript(char* program_name, const std::string& xdg_root,
+                                               const std::string& script)
+{
+    if (!UseFreshXdgFolders(xdg_root)) {
+        m_error = "cannot make the XDG folders under " + xdg_root;
+        return;
+    }
+    if (!m_program.Start(program_name)) {
+        m_error = "the program did not start (no display?)";
+        return;
+    }
+    auto* app = static_cast<OrvikBenchApp*>(wxTheApp);
+    m_doc = GetDocManager()->CreateDocument(script, wxDOC_SILENT);
+    m_editor = EditorOf(m_doc);
+    if (!m_editor) {
+        m_error = "the script did not open";
+        return;
+    }
+    for (int i = 0; i < 500 && !app->StartUpFinished(); ++i)
+        PumpEvents(20);
+    PumpEvents(200);
+}
+
+OrvikProgramWithScript::~OrvikProgramWithScript()
+{
+    if (m_doc)
+        CloseDocumentAndFrame(m_doc);
+}
+
 void PrintOpenTimes(OrvikClock::time_point start, double cpu_start)
 {
     std::printf("open_ms %.1f\n", MillisecondsSince(start));
@@ -239,6 +321,30 @@ int RunWarmUp(char* program_name)
 {
     OrvikWxSession session(new OrvikBareApp, program_name);
     return session.Started() ? 0 : Fail("cannot start wx (no display?)");
+}
+
+OrvikParentRun::OrvikParentRun()
+{
+    std::string why;
+    const std::optional<std::string> self = SelfPath(&why);
+    const std::optional<std::string> folder = self ? MakeTempFolder() : std::nullopt;
+    if (!self || !folder) {
+        Fail(self ? "cannot make a temporary folder" : "cannot find this program: " + why);
+        return;
+    }
+    m_self = *self;
+    m_folder = *folder;
+    m_temp = std::make_unique<OrvikTempFolder>(m_folder);
+    m_ready = true;
+    // A binary just linked runs slower until its pages are written out.
+    WriteOutFile(m_self);
+}
+
+std::string OrvikParentRun::FreshRoot()
+{
+    const std::string root = m_folder + "/run" + std::to_string(m_roots++);
+    ::mkdir(root.c_str(), 0700);
+    return root;
 }
 
 OrvikTempFolder::~OrvikTempFolder()

@@ -10,7 +10,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +36,17 @@ double ProcessCpuMilliseconds();
 double UsageCpuMilliseconds(int who);
 // Runs the event loop by hand for about the given time.
 void PumpEvents(int milliseconds);
+// Runs the real event loop (idle passes, timers, repaints) until `tick`,
+// called every `tick_ms`, returns false.
+void RunEventLoop(int tick_ms, const std::function<bool()>& tick);
+// Runs the real event loop for a while.
+void RunEventLoop(int milliseconds);
+// The monotonic clock in nanoseconds, the same in every process: a parent
+// passes its reading to a child, which measures from it.
+long long MonotonicNanoseconds();
+// Writes a file's dirty pages out: a binary just linked has its pages still
+// waiting, and faulting those in is much slower than in an installed one.
+void WriteOutFile(const std::string& path);
 // Prints "error <what>" for the parent and returns 1.
 int Fail(const std::string& what);
 
@@ -108,6 +121,34 @@ bool UseFreshXdgFolders(const std::string& root, const std::string& settings = s
 
 OrvikTextEditCtrl* EditorOf(wxDocument* doc);
 
+// The floor's editor: a bare control with the NSIS lexer in a frame of its
+// own, shown, holding the bytes loaded the fast way, as the program loads:
+// no undo history, and no modification events, which wx would fill with a
+// copy of the text.
+wxStyledTextCtrl* OpenFloorEditor(const std::string& bytes);
+
+// The program started by hand with a new user's settings under `xdg_root`,
+// a script open and the work of its first idle time done; closed again at
+// the end.
+class OrvikProgramWithScript {
+public:
+    OrvikProgramWithScript(char* program_name, const std::string& xdg_root,
+                           const std::string& script);
+    ~OrvikProgramWithScript();
+    OrvikProgramWithScript(const OrvikProgramWithScript&) = delete;
+    OrvikProgramWithScript& operator=(const OrvikProgramWithScript&) = delete;
+
+    // Null when the program or the script did not come up; Error says why.
+    OrvikTextEditCtrl* Editor() const { return m_editor; }
+    const std::string& Error() const { return m_error; }
+
+private:
+    OrvikBenchProgram m_program;
+    wxDocument* m_doc = nullptr;
+    OrvikTextEditCtrl* m_editor = nullptr;
+    std::string m_error;
+};
+
 // Prints "open_ms" and "open_cpu_ms" (this thread's) since the start.
 void PrintOpenTimes(OrvikClock::time_point start, double cpu_start);
 // Closes the document without a save question, then the main frame, and
@@ -151,6 +192,26 @@ std::optional<std::string> MakeTempFolder();
 // when it is not found.
 std::optional<std::string> SelfPath(std::string* why = nullptr);
 bool WriteWholeFile(const std::string& path, const std::string& bytes, bool executable = false);
+
+// A parent's side of a run: this binary, to start the children with, and a
+// temporary folder, removed at the end, with a fresh XDG root in it for
+// each start of the program.
+class OrvikParentRun {
+public:
+    OrvikParentRun();
+    // False, the reason printed, when the binary or the folder is missing.
+    bool Ready() const { return m_ready; }
+    const std::string& Self() const { return m_self; }
+    const std::string& Folder() const { return m_folder; }
+    std::string FreshRoot();
+
+private:
+    bool m_ready = false;
+    std::string m_self;
+    std::string m_folder;
+    std::unique_ptr<OrvikTempFolder> m_temp;
+    int m_roots = 0;
+};
 
 using OrvikChildValues = std::multimap<std::string, double>;
 

@@ -14,7 +14,6 @@
 #include "editor/doc_manager.h"
 #include "editor/text_edit_ctrl.h"
 
-#include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/stc/stc.h>
 #include <wx/timer.h>
@@ -73,26 +72,6 @@ std::optional<std::string> ReadWholeFile(const std::string& path)
     return bytes;
 }
 
-// Runs the real event loop (idle passes, timers, repaints) until `tick`,
-// called every `tick_ms`, returns false.
-void RunEventLoop(int tick_ms, const std::function<bool()>& tick)
-{
-    wxGUIEventLoop loop;
-    wxTimer ticks;
-    ticks.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (!tick())
-            loop.Exit();
-    });
-    ticks.Start(tick_ms);
-    loop.Run();
-}
-
-// Runs the event loop for a while.
-void RunEventLoop(int milliseconds)
-{
-    RunEventLoop(milliseconds, [] { return false; });
-}
-
 // Types at the end of the middle line, a key every few milliseconds with the
 // event loop running in between, as a person types; every key's share of the
 // process's CPU time, until the time for the next key after the last, is what
@@ -148,19 +127,7 @@ int RunFloor(char* program_name, const std::string& script_path)
     std::optional<std::string> bytes = ReadWholeFile(script_path);
     if (!bytes)
         return Fail("cannot read " + script_path);
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "floor", wxDefaultPosition, wxSize(900, 700));
-    auto* editor = new wxStyledTextCtrl(frame, wxID_ANY);
-    editor->SetLexer(wxSTC_LEX_NSIS);
-    editor->SetProperty("fold", "1");
-    frame->Show();
-    // The fast way, as the program loads: no undo history, and no
-    // modification events, which wx would fill with a copy of the text.
-    editor->SetUndoCollection(false);
-    const int event_mask = editor->GetModEventMask();
-    editor->SetModEventMask(0);
-    editor->AddTextRaw(bytes->data(), static_cast<int>(bytes->size()));
-    editor->SetModEventMask(event_mask);
-    editor->SetUndoCollection(true);
+    wxStyledTextCtrl* editor = OpenFloorEditor(*bytes);
     bytes.reset();
     editor->Colourise(0, -1);
     PrintOpenTimes(start, cpu_start);
@@ -170,7 +137,7 @@ int RunFloor(char* program_name, const std::string& script_path)
     PumpEvents(200);
     MeasureTypingAndRest(editor);
     std::printf("peak_kb %ld\n", StatusKilobytes("VmHWM"));
-    frame->Destroy();
+    editor->GetParent()->Destroy();
     PumpEvents(100);
     return 0;
 }

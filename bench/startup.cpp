@@ -183,15 +183,6 @@ std::vector<std::pair<std::string, std::string>> FreshUser(const std::string& ro
     return env;
 }
 
-void WriteOutFile(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fdatasync(fd);
-    ::close(fd);
-}
-
 struct OrvikContender {
     std::string name;
     std::vector<std::string> argv;

@@ -357,6 +357,7 @@ void OrvikFrame::OnGotoError(wxCommandEvent& event)
         if (OrvikTextEditCtrl* editor = text_view ? text_view->GetEditor() : nullptr) {
             editor->SetFocus();
             editor->SetSTCFocus(true);
+            editor->RevealLine(static_cast<int>(target.line - 1));
             editor->GotoLine(static_cast<int>(target.line - 1));
         }
         return;

@@ -553,6 +553,7 @@ void OrvikDesignPlate::OnTreeItemActivated(wxTreeEvent& event)
     OrvikTextEditCtrl* editor = CurrentEditor();
     if (!data || !editor)
         return;
+    editor->RevealLine(data->GetLine());
     editor->ScrollToLine(data->GetLine() - 1);
     editor->GotoLine(data->GetLine());
 }

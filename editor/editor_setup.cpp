@@ -2,10 +2,37 @@
 
 #include "common/ini_file.h"
 #include "editor/script_file.h"
+#include "prefs/preference_keys.h"
 
 #include <string>
 
 #include <wx/filename.h>
+
+OrvikEditorSettings ReadEditorSettings(wxConfigBase* config)
+{
+    OrvikEditorSettings s;
+    s.folding = ReadSwitch(config, kPrefFolding, kEditorDefaultFolding);
+    s.fold_on_open = s.folding && ReadSwitch(config, kPrefFoldOnOpen, kEditorDefaultFoldOnOpen);
+    s.new_line_indenting =
+        ReadSwitch(config, kPrefNewLineIndenting, kEditorDefaultNewLineIndenting);
+    s.comment_first_pos = ReadSwitch(config, kPrefCommentFirstPos, kEditorDefaultCommentFirstPos);
+    s.line_numbers = ReadSwitch(config, kPrefLineNumbers, kEditorDefaultLineNumbers);
+    s.open_word_wrapped = ReadSwitch(config, kPrefOpenWordWrapped, kEditorDefaultOpenWordWrapped);
+    s.style_user_vars = ReadSwitch(config, kPrefStyleUserVars, kEditorDefaultStyleUserVars);
+    s.style_ignore_case = ReadSwitch(config, kPrefStyleIgnoreCase, kEditorDefaultStyleIgnoreCase);
+    s.highlight_cur_line =
+        ReadSwitch(config, kPrefHighlightCurLine, kEditorDefaultHighlightCurLine);
+    s.show_call_tips = ReadSwitch(config, kPrefShowCallTips, kEditorDefaultShowCallTips);
+    s.indent_guides = ReadSwitch(config, kPrefIndentGuides, kEditorDefaultIndentGuides);
+    s.smart_indenting = ReadSwitch(config, kPrefSmartIndenting, kEditorDefaultSmartIndenting);
+    s.font_size = static_cast<int>(ReadInteger(config, kPrefFontSize, kEditorDefaultFontSize));
+    s.tab_width = static_cast<int>(ReadInteger(config, kPrefTabSpacing, kEditorDefaultTabSpacing));
+    s.indent = static_cast<int>(ReadInteger(config, kPrefIndent, kEditorDefaultIndent));
+    s.word_file = ReadText(config, kPrefWordFile, kEditorDefaultWordFile);
+    s.comment_chars = ReadText(config, kPrefCommentChars, kEditorDefaultCommentChars);
+    s.colours = ReadStyleColours(config);
+    return s;
+}
 
 int LineNumberMarginWidth(int font_size, int line_count)
 {

@@ -1,10 +1,42 @@
-// The parts of the editor's set-up that need no control: the width of the
-// line-number margin and the keyword lists read from the keyword file.
+// The parts of the editor's set-up that need no control: the preferences it
+// applies, the width of the line-number margin and the keyword lists read
+// from the keyword file.
 #pragma once
+
+#include "prefs/style_table.h"
 
 #include <optional>
 
 #include <wx/string.h>
+
+class wxConfigBase;
+
+// What an editor takes from the preferences, read in one go so that a second
+// set-up can tell what changed and apply only that.
+struct OrvikEditorSettings {
+    bool folding = false;
+    bool fold_on_open = false;
+    bool new_line_indenting = false;
+    bool comment_first_pos = false;
+    bool line_numbers = false;
+    bool open_word_wrapped = false;
+    bool style_user_vars = false;
+    bool style_ignore_case = false;
+    bool highlight_cur_line = false;
+    bool show_call_tips = false;
+    bool indent_guides = false;
+    bool smart_indenting = false;
+    int font_size = 10;
+    int tab_width = 2;
+    int indent = 2;
+    wxString word_file;
+    wxString comment_chars;
+    OrvikStyleColours colours;
+    bool operator==(const OrvikEditorSettings&) const = default;
+};
+
+// With each reader's default; fold on open counts only with folding on.
+OrvikEditorSettings ReadEditorSettings(wxConfigBase* config);
 
 // Width in pixels of the line-number margin for the font size in points and
 // the number of lines.

@@ -14,50 +14,18 @@ const wxSize kMinPreviewSize(500, 400);
 
 } // namespace
 
-void OrvikHtmlPrintout::OnPreparePrinting()
-{
-    wxHtmlPrintout::OnPreparePrinting();
-    m_counted = true;
-}
-
-void OrvikHtmlPrintout::GetPageInfo(int* min_page, int* max_page, int* from_page, int* to_page)
-{
-    wxHtmlPrintout::GetPageInfo(min_page, max_page, from_page, to_page);
-    // No range chosen: the printers then start with all pages.
-    if (!m_counted)
-        *from_page = *to_page = 0;
-}
-
-void OrvikHtmlPrinting::SetPageParts(const wxString& header, const wxString& footer,
-                                     const wxString& face)
-{
-    m_header = header;
-    m_footer = footer;
-    m_face = face;
-}
-
-wxHtmlPrintout* OrvikHtmlPrinting::CreatePrintout()
-{
-    auto* printout = new OrvikHtmlPrintout(GetName());
-    printout->SetFonts(m_face, m_face);
-    printout->SetHeader(m_header, wxPAGE_ALL);
-    printout->SetFooter(m_footer, wxPAGE_ALL);
-    printout->SetMargins(*GetPageSetupData());
-    return printout;
-}
-
 void OrvikHtmlPrinting::SetPromptMode(PromptMode mode)
 {
     m_prompt_mode = mode;
     wxHtmlEasyPrinting::SetPromptMode(mode);
 }
 
-bool OrvikHtmlPrinting::DoPrint(wxHtmlPrintout* printout)
+bool OrvikHtmlPrinting::Print(std::unique_ptr<wxPrintout> printout)
 {
     wxPrintDialogData data(*GetPrintData());
     data.SetAllPages(true);
     wxPrinter printer(&data);
-    if (!printer.Print(GetParentWindow(), printout, m_prompt_mode != Prompt_Never))
+    if (!printer.Print(GetParentWindow(), printout.get(), m_prompt_mode != Prompt_Never))
         return false;
     if (m_prompt_mode == Prompt_Once)
         SetPromptMode(Prompt_Never);
@@ -65,14 +33,17 @@ bool OrvikHtmlPrinting::DoPrint(wxHtmlPrintout* printout)
     return true;
 }
 
-bool OrvikHtmlPrinting::DoPreview(wxHtmlPrintout* printout1, wxHtmlPrintout* printout2)
+bool OrvikHtmlPrinting::Preview(std::unique_ptr<wxPrintout> shown,
+                                std::unique_ptr<wxPrintout> printed)
 {
     wxPrintDialogData data(*GetPrintData());
-    auto* preview = new wxPrintPreview(printout1, printout2, &data);
+    auto* preview = new wxPrintPreview(shown.release(), printed.release(), &data);
     if (!preview->IsOk()) {
         delete preview;
         return false;
     }
+    // The framework's preview frame lays itself out around an empty canvas,
+    // a strip of buttons, and adds " Preview" to a name that says it already.
     wxWindow* parent = GetParentWindow();
     auto* frame = new wxPreviewFrame(preview, parent, GetName(), wxDefaultPosition, kPreviewSize);
     frame->Initialize();

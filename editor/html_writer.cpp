@@ -1,6 +1,7 @@
 #include "editor/html_writer.h"
 
-#include "prefs/preference_keys.h"
+#include "common/colour.h"
+#include "editor/script_pages.h"
 #include "prefs/style_table.h"
 
 #include <wx/config.h>
@@ -90,60 +91,6 @@ namespace {
 
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD"; // U+FFFD
 
-// Characters an HTML page may not hold: controls other than the white space
-// of a text, and the noncharacters.
-bool IsAllowedInHtml(char32_t code)
-{
-    if (code < 0x20)
-        return code == '\t' || code == '\n' || code == '\f' || code == '\r';
-    if (code >= 0x7F && code <= 0x9F)
-        return false;
-    if (code >= 0xFDD0 && code <= 0xFDEF)
-        return false;
-    return (code & 0xFFFE) != 0xFFFE;
-}
-
-// The length of the UTF-8 sequence at the start of `bytes` and its code
-// point; 0 when the bytes there are no valid sequence.
-std::size_t DecodeUtf8(std::string_view bytes, char32_t* code)
-{
-    const auto byte = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) {
-        *code = lead;
-        return 1;
-    }
-    std::size_t size = 0;
-    char32_t value = 0;
-    char32_t lowest = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        size = 2;
-        value = lead & 0x1F;
-        lowest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        size = 3;
-        value = lead & 0x0F;
-        lowest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        size = 4;
-        value = lead & 0x07;
-        lowest = 0x10000;
-    } else {
-        return 0;
-    }
-    if (bytes.size() < size)
-        return 0;
-    for (std::size_t i = 1; i < size; ++i) {
-        if ((byte(i) & 0xC0) != 0x80)
-            return 0;
-        value = value << 6 | (byte(i) & 0x3F);
-    }
-    if (value < lowest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return 0;
-    *code = value;
-    return size;
-}
-
 } // namespace
 
 bool OrvikHtmlWriter::Build()
@@ -153,6 +100,8 @@ bool OrvikHtmlWriter::Build()
     bool font_open = false;
     bool line_started = false;
     int line = 0;
+    // Cells of the line so far, where a tab counts from.
+    int column = 0;
     size_t pos = 0;
     while (pos < m_text.size()) {
         const char byte = m_text[pos];
@@ -168,6 +117,7 @@ bool OrvikHtmlWriter::Build()
             last_style = -1;
             m_out += "<br>\r\n";
             ++line;
+            column = 0;
             line_started = false;
             pos += byte == '\r' && pos + 1 < m_text.size() && m_text[pos + 1] == '\n' ? 2 : 1;
             continue;
@@ -181,16 +131,26 @@ bool OrvikHtmlWriter::Build()
             last_style = style;
         }
         char32_t code = 0;
-        const size_t size = DecodeUtf8(m_text.substr(pos), &code);
-        if (size == 0 || !IsAllowedInHtml(code)) {
+        const size_t size = DecodeUtf8Character(m_text.substr(pos), &code);
+        if (size == 0 || !IsShownCharacter(code)) {
             // NULs, controls and stray bytes would make the page invalid, and
             // a printout would stop at a NUL: they show as the replacement
             // character instead. A stray byte is replaced on its own.
             m_out += kReplacementCharacter;
             pos += std::max<size_t>(size, 1);
+            ++column;
             continue;
         }
+        column += code == '\t' ? 0 : CharacterColumns(code);
         switch (code) {
+        case '\t':
+            // A browser shows a tab as one blank; the editor moves to its
+            // next tab stop.
+            for (int blank = TabBlanks(column, m_tab_width); blank > 0; --blank) {
+                m_out += "&nbsp;";
+                ++column;
+            }
+            break;
         case ' ':
             m_out += "&nbsp;";
             break;
@@ -217,47 +177,23 @@ bool OrvikHtmlWriter::Build()
     return true;
 }
 
-namespace {
-
-// A colour from the settings, or the fallback when it is not "#rrggbb".
-wxString ValidColour(const wxString& text, const wxString& fallback)
+wxArrayString PageStyleColours(wxConfigBase* config)
 {
-    if (text.length() != 7 || text[0] != '#')
-        return fallback;
-    for (size_t i = 1; i < 7; ++i) {
-        if (!wxIsxdigit(text[i]))
-            return fallback;
+    const OrvikStyleColours colours = ReadStyleColours(config);
+    wxArrayString page;
+    for (int style = 0; style < 40; ++style) {
+        const int entry = StyleEntryOf(style);
+        const OrvikColour colour(colours.fore[entry < 0 ? kStyleDefault : entry]);
+        page.push_back(wxString::Format("#%02X%02X%02X", colour.GetRed(), colour.GetGreen(),
+                                        colour.GetBlue()));
     }
-    return text;
+    return page;
 }
-
-} // namespace
 
 wxArrayString PageStyleAttributes(wxConfigBase* config)
 {
-    const wxString base_colour =
-        ValidColour(ReadText(config, "/Preferences/Colors/DefaultFore", kExportDefaultDefaultFore),
-                    kExportDefaultDefaultFore);
-    auto attribute = [](const wxString& colour) { return "color=\"" + colour + "\""; };
-    auto read = [&](const char* key) {
-        return attribute(ValidColour(ReadText(config, key, base_colour), base_colour));
-    };
-    wxArrayString styles;
-    for (int i = 0; i < 40; ++i)
-        styles.push_back(attribute(base_colour));
-    styles[33] = read("/Preferences/Colors/LineNumbersFore");
-    styles[1] = read("/Preferences/Colors/CommentFore");
-    styles[2] = styles[3] = styles[4] = read("/Preferences/Colors/StringFore");
-    styles[13] = read("/Preferences/Colors/StringVarFore");
-    styles[5] = read("/Preferences/Colors/FunctionFore");
-    styles[6] = read("/Preferences/Colors/VarFore");
-    styles[7] = read("/Preferences/Colors/LabelFore");
-    styles[8] = read("/Preferences/Colors/UserFore");
-    styles[9] = styles[10] = styles[11] = styles[12] = styles[5];
-    // Numbers take the colour the editor shows them in: the style table's
-    // entry displayed as "Numbers", whose key name is "Folding".
-    styles[14] = read("/Preferences/Colors/FoldingFore");
-    styles[15] = styles[16] = styles[17] = styles[5];
-    styles[18] = styles[1];
-    return styles;
+    wxArrayString attributes;
+    for (const wxString& colour : PageStyleColours(config))
+        attributes.push_back("color=\"" + colour + "\"");
+    return attributes;
 }

@@ -22,6 +22,8 @@ public:
     void SetStyles(const wxArrayString& attributes) { m_styles = attributes; }
     void SetTitle(const wxString& title) { m_title = title; }
     void SetLineNumbers(bool on) { m_line_numbers = on; }
+    // Tabs become the blanks up to their next stop, as the editor shows them.
+    void SetTabWidth(int width) { m_tab_width = width; }
 
     bool Build();
     // The page, UTF-8.
@@ -41,6 +43,7 @@ private:
     std::string_view m_text;
     std::function<int(size_t)> m_style_at;
     bool m_line_numbers = false;
+    int m_tab_width = 8;
     wxString m_font = "face=\"Courier New, Courier, mono\" size=\"-1\"";
     wxArrayString m_styles;
 };
@@ -48,6 +51,9 @@ private:
 // Text made safe inside HTML: & < > and the double quote become entities.
 wxString EscapeHtml(const wxString& text);
 
-// The 40 style attributes of a page, from the foreground colours of the
-// settings. A stored colour counts only in the "#rrggbb" form.
+// The foreground colour ("#RRGGBB") of each of the 40 styles of a page: the
+// colours the editor shows the styles in, read the way it reads them.
+wxArrayString PageStyleColours(wxConfigBase* config);
+// The 40 style attributes of a page: each style's colour of
+// PageStyleColours as a font tag's attribute.
 wxArrayString PageStyleAttributes(wxConfigBase* config);

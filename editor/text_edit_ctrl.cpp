@@ -98,6 +98,7 @@ wxBEGIN_EVENT_TABLE(OrvikTextEditCtrl, wxStyledTextCtrl)
     EVT_MENU(wxID_HELP, OrvikTextEditCtrl::OnHelp)
     EVT_KEY_DOWN(OrvikTextEditCtrl::OnKeyDown)
     EVT_STC_CALLTIP_CLICK(wxID_ANY, OrvikTextEditCtrl::OnCallTipClick)
+    EVT_STC_MODIFIED(wxID_ANY, OrvikTextEditCtrl::OnModified)
 wxEND_EVENT_TABLE()
     // clang-format on
 
@@ -122,85 +123,100 @@ OrvikTextEditCtrl::~OrvikTextEditCtrl()
 
 void OrvikTextEditCtrl::ApplyPreferences()
 {
-    wxConfigBase* config = wxConfigBase::Get();
-    m_folding = ReadSwitch(config, kPrefFolding, kEditorDefaultFolding);
-    m_fold_on_open = ReadSwitch(config, kPrefFoldOnOpen, kEditorDefaultFoldOnOpen);
-    m_new_line_indenting =
-        ReadSwitch(config, kPrefNewLineIndenting, kEditorDefaultNewLineIndenting);
-    m_comment_first_pos = ReadSwitch(config, kPrefCommentFirstPos, kEditorDefaultCommentFirstPos);
-    // Without a fold margin no line may stay hidden.
-    if (!m_folding)
-        ExpandAllFolds();
+    const OrvikEditorSettings s = ReadEditorSettings(wxConfigBase::Get());
+    // A second set-up applies only what changed: a font or colour costs a
+    // redraw, and the lexer's settings a new lexing of what shows. The
+    // control itself ignores a lexer property or keyword list set to what
+    // it holds, and lexes again only as far as it is shown.
+    const OrvikEditorSettings* old = m_settings ? &*m_settings : nullptr;
+    auto changed = [old, &s](auto member) { return !old || old->*member != s.*member; };
 
-    SetLexer(wxSTC_LEX_NSIS);
-    m_line_numbers = ReadSwitch(config, kPrefLineNumbers, kEditorDefaultLineNumbers);
-    if (m_line_numbers)
-        SetMarginType(kNumberMargin, wxSTC_MARGIN_NUMBER);
-    if (!m_folding)
-        m_fold_on_open = false;
+    m_folding = s.folding;
+    m_fold_on_open = s.fold_on_open;
+    m_new_line_indenting = s.new_line_indenting;
+    m_comment_first_pos = s.comment_first_pos;
+    m_show_call_tips = s.show_call_tips;
+    m_keywords_ignore_case = s.style_ignore_case;
+    m_comment_chars = s.comment_chars;
+    m_font_size = s.font_size;
+    m_line_numbers = s.line_numbers;
 
-    SetMarginType(kFoldMargin, wxSTC_MARGIN_SYMBOL);
-    SetMarginMask(kFoldMargin, wxSTC_MASK_FOLDERS);
-    SetMarginSensitive(kFoldMargin, true);
-    SetFoldFlags(16);
-    SetProperty("fold", "1");
-    SetProperty("fold.at.else", "1");
+    if (!old) {
+        SetLexer(wxSTC_LEX_NSIS);
+        SetMarginType(kFoldMargin, wxSTC_MARGIN_SYMBOL);
+        SetMarginMask(kFoldMargin, wxSTC_MASK_FOLDERS);
+        SetMarginSensitive(kFoldMargin, true);
+        SetFoldFlags(16);
+        SetProperty("fold", "1");
+        SetProperty("fold.at.else", "1");
+        SetProperty("nsis.foldutilcmd", "1");
+        SetWhitespaceBackground(true, wxColour(0xEC, 0xEC, 0xEC));
+    }
+    if (changed(&OrvikEditorSettings::folding)) {
+        // Without a fold margin no line may stay hidden.
+        if (!s.folding)
+            ExpandAllFolds();
+        SetMarginWidth(kFoldMargin, s.folding ? 16 : 0);
+    }
     if (GetLength() == 0)
-        SetWrapMode(ReadSwitch(config, kPrefOpenWordWrapped, kEditorDefaultOpenWordWrapped)
-                        ? wxSTC_WRAP_WORD
-                        : wxSTC_WRAP_NONE);
-    SetProperty("nsis.foldutilcmd", "1");
-    SetProperty("nsis.uservars",
-                ReadSwitch(config, kPrefStyleUserVars, kEditorDefaultStyleUserVars) ? "1" : "0");
-    SetProperty("nsis.ignorecase",
-                ReadSwitch(config, kPrefStyleIgnoreCase, kEditorDefaultStyleIgnoreCase) ? "1"
-                                                                                        : "0");
-    SetMarginWidth(kFoldMargin, m_folding ? 16 : 0);
+        SetWrapMode(s.open_word_wrapped ? wxSTC_WRAP_WORD : wxSTC_WRAP_NONE);
+    // Whatever the lexer reads and has changed marks the text unstyled from
+    // where it matters; the repaint then lexes what shows.
+    const int styled = GetEndStyled();
+    if (changed(&OrvikEditorSettings::style_user_vars))
+        SetProperty("nsis.uservars", s.style_user_vars ? "1" : "0");
+    if (changed(&OrvikEditorSettings::style_ignore_case))
+        SetProperty("nsis.ignorecase", s.style_ignore_case ? "1" : "0");
 
-    m_font_size = static_cast<int>(ReadInteger(config, kPrefFontSize, kEditorDefaultFontSize));
-    const wxFont font(wxFontInfo(m_font_size).Family(wxFONTFAMILY_MODERN));
-    for (int style = wxSTC_STYLE_DEFAULT; style <= wxSTC_STYLE_INDENTGUIDE; ++style)
-        SetStyleFont(*this, style, font);
-
-    wxArrayString fore = GetDefaultForeColours();
-    wxArrayString back = GetDefaultBackColours();
-    const wxArrayString keys = GetStyleKeyNames();
-    for (int i = 0; i < kStyleCount; ++i) {
-        fore[i] = ReadText(config, StyleForeKey(i), fore[i]);
-        back[i] = ReadText(config, StyleBackKey(i), back[i]);
+    if (changed(&OrvikEditorSettings::font_size)) {
+        const wxFont font(wxFontInfo(s.font_size).Family(wxFONTFAMILY_MODERN));
+        for (int style = wxSTC_STYLE_DEFAULT; style <= wxSTC_STYLE_INDENTGUIDE; ++style)
+            SetStyleFont(*this, style, font);
+        // Style 0 is the plain text of a script: without the font it would
+        // keep the control's initial proportional one.
+        for (int style = 0; style <= 18; ++style)
+            SetStyleFont(*this, style, font);
+    }
+    if (changed(&OrvikEditorSettings::colours) || changed(&OrvikEditorSettings::highlight_cur_line))
+        ApplyColours(s);
+    if (changed(&OrvikEditorSettings::line_numbers) || changed(&OrvikEditorSettings::font_size)) {
+        if (s.line_numbers)
+            SetMarginType(kNumberMargin, wxSTC_MARGIN_NUMBER);
+        SetMarginWidth(kNumberMargin,
+                       s.line_numbers ? LineNumberMarginWidth(s.font_size, GetLineCount()) : 0);
     }
 
-    SetCaretLineVisible(ReadSwitch(config, kPrefHighlightCurLine, kEditorDefaultHighlightCurLine));
-    SetCaretLineBackground(ToColour(back[kStyleCurrentLine]));
-    SetCaretForeground(ToColour(fore[kStyleCurrentLine]));
+    // Read every time: the file and the API keywords may have changed.
+    LoadKeywordFile(s.word_file, s.style_ignore_case);
+    if (GetEndStyled() < styled)
+        Refresh(false);
 
-    m_show_call_tips = ReadSwitch(config, kPrefShowCallTips, kEditorDefaultShowCallTips);
-    CallTipSetBackground(ToColour(back[kStyleCallTips]));
-
-    // Lexer style -> colour entry of the style table.
-    static const int kEntryOfStyle[19] = {
-        kStyleDefault,  kStyleComment,  kStyleString,   kStyleString,    kStyleString,
-        kStyleFunction, kStyleVar,      kStyleLabel,    kStyleUser,      kStyleFunction,
-        kStyleFunction, kStyleFunction, kStyleFunction, kStyleStringVar, kStyleNumbers,
-        kStyleFunction, kStyleFunction, kStyleFunction, kStyleComment,
-    };
-    // Style 0 is the plain text of a script: without the font it would keep
-    // the control's initial proportional one.
-    SetStyleFont(*this, 0, font);
-    SetStyleColours(0, fore[kStyleDefault], back[kStyleDefault]);
-    SetStyleColours(wxSTC_STYLE_DEFAULT, fore[kStyleDefault], back[kStyleDefault]);
-    for (int style = 1; style <= 18; ++style) {
-        SetStyleFont(*this, style, font);
-        SetStyleColours(style, fore[kEntryOfStyle[style]], back[kEntryOfStyle[style]]);
+    if (changed(&OrvikEditorSettings::tab_width))
+        SetTabWidth(s.tab_width);
+    if (changed(&OrvikEditorSettings::indent))
+        SetIndent(s.indent);
+    if (changed(&OrvikEditorSettings::indent_guides))
+        SetIndentationGuides(s.indent_guides ? wxSTC_IV_REAL : wxSTC_IV_NONE);
+    if (changed(&OrvikEditorSettings::smart_indenting)) {
+        SetTabIndents(s.smart_indenting);
+        SetBackSpaceUnIndents(s.smart_indenting);
     }
-    SetStyleColours(wxSTC_STYLE_INDENTGUIDE, fore[kStyleIndentGuide], back[kStyleIndentGuide]);
-    SetStyleColours(wxSTC_STYLE_LINENUMBER, fore[kStyleLineNumbers], back[kStyleLineNumbers]);
-    for (int style = 14; style <= 17; ++style)
-        SetStyleFont(*this, style, font);
+    m_settings = s;
+}
 
-    SetWhitespaceBackground(true, wxColour(0xEC, 0xEC, 0xEC));
-    SetSelForeground(true, ToColour(fore[kStyleSelection]));
-    SetSelBackground(true, ToColour(back[kStyleSelection]));
+void OrvikTextEditCtrl::ApplyColours(const OrvikEditorSettings& s)
+{
+    const OrvikStyleColours& c = s.colours;
+    SetCaretLineVisible(s.highlight_cur_line);
+    SetCaretLineBackground(ToColour(c.back[kStyleCurrentLine]));
+    SetCaretForeground(ToColour(c.fore[kStyleCurrentLine]));
+    CallTipSetBackground(ToColour(c.back[kStyleCallTips]));
+    for (int style : {0, 32, 33, 37})
+        SetStyleColours(style, c.fore[StyleEntryOf(style)], c.back[StyleEntryOf(style)]);
+    for (int style = 1; style <= 18; ++style)
+        SetStyleColours(style, c.fore[StyleEntryOf(style)], c.back[StyleEntryOf(style)]);
+    SetSelForeground(true, ToColour(c.fore[kStyleSelection]));
+    SetSelBackground(true, ToColour(c.back[kStyleSelection]));
 
     static const struct {
         int marker;
@@ -215,24 +231,8 @@ void OrvikTextEditCtrl::ApplyPreferences()
         {wxSTC_MARKNUM_FOLDEROPEN, wxSTC_MARK_BOXMINUS},
     };
     for (const auto& m : kFoldMarkers)
-        MarkerDefine(m.marker, m.symbol, ToColour(fore[kStyleFoldMarkers]),
-                     ToColour(back[kStyleFoldMarkers]));
-
-    m_keywords_ignore_case =
-        ReadSwitch(config, kPrefStyleIgnoreCase, kEditorDefaultStyleIgnoreCase);
-    LoadKeywordFile(ReadText(config, kPrefWordFile, kEditorDefaultWordFile),
-                    m_keywords_ignore_case);
-    m_comment_chars = ReadText(config, kPrefCommentChars, kEditorDefaultCommentChars);
-
-    SetTabWidth(static_cast<int>(ReadInteger(config, kPrefTabSpacing, kEditorDefaultTabSpacing)));
-    SetIndent(static_cast<int>(ReadInteger(config, kPrefIndent, kEditorDefaultIndent)));
-    SetIndentationGuides(ReadSwitch(config, kPrefIndentGuides, kEditorDefaultIndentGuides)
-                             ? wxSTC_IV_REAL
-                             : wxSTC_IV_NONE);
-    SetTabIndents(ReadSwitch(config, kPrefSmartIndenting, kEditorDefaultSmartIndenting));
-    SetBackSpaceUnIndents(ReadSwitch(config, kPrefSmartIndenting, kEditorDefaultSmartIndenting));
-
-    Colourise(0, -1);
+        MarkerDefine(m.marker, m.symbol, ToColour(c.fore[kStyleFoldMarkers]),
+                     ToColour(c.back[kStyleFoldMarkers]));
 }
 
 void OrvikTextEditCtrl::SetStyleColours(int style, const wxString& fore, const wxString& back)
@@ -326,6 +326,7 @@ bool OrvikTextEditCtrl::LoadFile(const wxString& path, wxString* error)
         AddTextRaw(script.utf8.data(), static_cast<int>(script.utf8.size()));
     SetModEventMask(event_mask);
     ++m_load_count;
+    m_column_place[0] = -1;
     SetUndoCollection(true);
     m_encoding = script.encoding;
     switch (script.line_ends) {
@@ -407,22 +408,18 @@ void OrvikTextEditCtrl::RecordFileTime(const wxString& path)
 
 void OrvikTextEditCtrl::ExpandAllFolds()
 {
-    Colourise(0, -1);
-    int previous = 0;
+    // Only a fold the lexer has found can be closed: opening every closed
+    // one needs no lexing of the rest of the text.
     const int lines = GetLineCount();
-    for (int line = 0; line < lines; ++line) {
-        const int level = GetFoldLevel(line);
-        if (IsFoldCommandHeader(level, previous) && !GetFoldExpanded(line))
-            ToggleFold(line);
-        previous = level;
-    }
-    // Every line shows afterwards, whatever the fold levels say by now.
+    for (int line = 0; line < lines; ++line)
+        if (!GetFoldExpanded(line))
+            SetFoldExpanded(line, true);
     ShowLines(0, lines - 1);
 }
 
 void OrvikTextEditCtrl::CollapseAllFolds()
 {
-    Colourise(0, -1);
+    StyleThrough(GetLength());
     int previous = 0;
     const int lines = GetLineCount();
     for (int line = 0; line < lines; ++line) {
@@ -435,7 +432,7 @@ void OrvikTextEditCtrl::CollapseAllFolds()
 
 void OrvikTextEditCtrl::CollapseSectionsAndFunctions()
 {
-    Colourise(0, -1);
+    StyleThrough(GetLength());
     int previous = 0;
     const int lines = GetLineCount();
     for (int line = 0; line < lines; ++line) {
@@ -460,10 +457,26 @@ void OrvikTextEditCtrl::StyleThroughLine(int line)
 {
     // Through the line end: the folder judges a line's first word only once
     // the character after it is lexed.
-    const int end = line + 1 < GetLineCount() ? PositionFromLine(line + 1) : GetLength();
+    StyleThrough(line + 1 < GetLineCount() ? PositionFromLine(line + 1) : GetLength());
+}
+
+void OrvikTextEditCtrl::StyleThrough(int pos)
+{
+    // From the start of the line where the styled text ends, as the control
+    // itself goes on.
     const int styled = GetEndStyled();
-    if (styled < end)
-        Colourise(PositionFromLine(LineFromPosition(styled)), end);
+    if (styled < pos)
+        Colourise(PositionFromLine(LineFromPosition(styled)), std::min(pos, GetLength()));
+}
+
+void OrvikTextEditCtrl::RevealLine(int line)
+{
+    if (line < 0 || line >= GetLineCount() || GetLineVisible(line))
+        return;
+    // The fold levels must be current through the line to find the folds
+    // that hide it.
+    StyleThroughLine(line);
+    EnsureVisible(line);
 }
 
 // --- Editing commands --------------------------------------------------------
@@ -496,7 +509,9 @@ void OrvikTextEditCtrl::GotoLineDialog(wxWindow* main_frame)
                            GetCurrentLine() + 1);
     if (dialog.RunModal() != wxID_OK)
         return;
-    GotoLine(GotoTargetLine(dialog.GetLine(), GetLineCount()));
+    const int line = GotoTargetLine(dialog.GetLine(), GetLineCount());
+    RevealLine(line);
+    GotoLine(line);
     SetSTCFocus(true);
 }
 
@@ -505,7 +520,10 @@ void OrvikTextEditCtrl::ToggleBlockComment()
     if (m_comment_chars.empty())
         return;
     const int first = LineFromPosition(GetSelectionStart());
-    const int last = LineFromPosition(GetSelectionEnd());
+    int last = LineFromPosition(GetSelectionEnd());
+    // A line the selection only touches at its start is not part of it.
+    if (last > first && GetSelectionEnd() == PositionFromLine(last))
+        --last;
     const std::string comment = m_comment_chars.utf8_string();
     {
         OrvikUndoGuard undo(this);
@@ -517,7 +535,7 @@ void OrvikTextEditCtrl::ToggleBlockComment()
                                                   m_comment_first_pos));
         }
     }
-    Colourise(PositionFromLine(first), last + 1 < GetLineCount() ? PositionFromLine(last + 1) : -1);
+    StyleThroughLine(last);
 }
 
 namespace {
@@ -606,7 +624,7 @@ void OrvikTextEditCtrl::ShowLineHelp(int line)
 
 wxString OrvikTextEditCtrl::GetBlockLabels(int line)
 {
-    Colourise(0, -1);
+    StyleThrough(GetLength());
     if (line < 0)
         line = GetCurrentLine();
     const auto range = BlockLineRange(
@@ -617,10 +635,27 @@ wxString OrvikTextEditCtrl::GetBlockLabels(int line)
 
 wxString OrvikTextEditCtrl::GetFunctionNames()
 {
-    Colourise(0, -1);
+    StyleThrough(GetLength());
     return ::GetFunctionNames(
         GetLineCount(), [this](int l) { return GetLine(l); },
         [this](int l) { return GetFoldLevel(l); });
+}
+
+int OrvikTextEditCtrl::GetCaretColumn()
+{
+    const int place[2] = {GetCurrentPos(), GetTabWidth()};
+    if (!std::equal(place, place + 2, m_column_place)) {
+        std::copy(place, place + 2, m_column_place);
+        m_column = GetColumn(place[0]);
+    }
+    return m_column;
+}
+
+void OrvikTextEditCtrl::OnModified(wxStyledTextEvent& event)
+{
+    event.Skip();
+    if (event.GetModificationType() & (wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT))
+        m_column_place[0] = -1;
 }
 
 // --- Call tips ---------------------------------------------------------------
@@ -669,7 +704,10 @@ void OrvikTextEditCtrl::OnMarginClick(wxStyledTextEvent& event)
 void OrvikTextEditCtrl::OnCharAdded(wxStyledTextEvent& event)
 {
     const int ch = event.GetKey();
-    if (m_new_line_indenting && ch == '\n')
+    // Enter adds the file's own line end, CR LF as two characters: the new
+    // line is there after its last one.
+    const int line_end_last = GetEOLMode() == wxSTC_EOL_CR ? '\r' : '\n';
+    if (m_new_line_indenting && ch == line_end_last)
         IndentNewLine();
     if (m_show_call_tips)
         ShowCallTipAfterChar(ch);
@@ -706,9 +744,12 @@ void OrvikTextEditCtrl::ShowCallTipAfterChar(int ch)
     // The lexer gives a one-letter word at the end of the styled range the
     // function style without looking it up; no command is one letter long,
     // and the first letter of an argument must not bring the tip back.
-    if (pos - WordStartPosition(pos, true) < 2)
+    const int word_start = WordStartPosition(pos, true);
+    if (pos - word_start < 2)
         return;
-    Colourise(PositionFromLine(line), pos);
+    // Only the word is lexed, on a line of any length: the lexer goes on from
+    // the style before it, which is current up to where the text is styled.
+    Colourise(std::min(word_start, GetEndStyled()), pos);
     if (IsCallTipTrigger(ch, GetStyleAt(pos - 1)))
         ShowCallTip(line);
 }
@@ -756,6 +797,7 @@ void OrvikTextEditCtrl::OnSetFocus(wxFocusEvent& event)
             // The old offset may fall inside a character or a CR LF of the
             // new text, where typing would split it.
             const int pos = std::min(caret, GetLength());
+            RevealLine(LineFromPosition(pos));
             GotoPos(pos > 0 ? PositionAfter(PositionBefore(pos)) : 0);
             doc->Modify(false);
         } else {

@@ -3,12 +3,14 @@
 #pragma once
 
 #include "common/find_cycle.h"
+#include "editor/editor_setup.h"
 #include "editor/script_file.h"
 
 #include <wx/stc/stc.h>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,8 +47,9 @@ public:
 
     OrvikTextEditView* GetView() const { return m_view; }
 
-    // Set-up from the preferences; runs at construction and after the
-    // preferences dialog.
+    // Set-up from the preferences; runs at construction, and again when the
+    // API file was loaded and after the preferences dialog, applying what
+    // changed since.
     void ApplyPreferences();
     void SetStyleColours(int style, const wxString& fore, const wxString& back);
     void LoadKeywordFile(const wxString& path, bool lower_case);
@@ -78,6 +81,11 @@ public:
     std::string GetLineBytes(int line);
     void ReplaceRangeBytes(int start, int end, std::string_view bytes);
 
+    // The caret's column in characters, a tab counted to its stop as the
+    // control counts it. Counted again only when the caret, the text or the
+    // tab width changed: the count walks the line, which may be long.
+    int GetCaretColumn();
+
     // Call tips
     void ShowCallTip(int line);
     void CancelCallTip();
@@ -89,6 +97,12 @@ public:
     void CollapseAllFolds();
     void CollapseSectionsAndFunctions();
     int FindBlockStart(int line);
+    // Lexes what is not lexed yet up to the position.
+    void StyleThrough(int pos);
+    // Opens the folds that hide the line. Whatever takes the caret to a line
+    // calls it first: on a hidden line the user would type into text that
+    // does not show.
+    void RevealLine(int line);
 
     // Editing commands
     // Upper Case (Ctrl+Shift+U) and Lower Case (Ctrl+U) of every selection,
@@ -134,8 +148,10 @@ private:
     void OnContextMenu(wxContextMenuEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void OnCallTipClick(wxStyledTextEvent& event);
+    void OnModified(wxStyledTextEvent& event);
     void OnHelp(wxCommandEvent& event);
 
+    void ApplyColours(const OrvikEditorSettings& settings);
     void IndentNewLine();
     void ShowCallTipAfterChar(int ch);
     // Lexes what is not yet lexed up to the end of the line, so its fold
@@ -145,6 +161,8 @@ private:
     void RecordFileTime(const wxString& path);
 
     OrvikTextEditView* m_view;
+    // What the last set-up applied.
+    std::optional<OrvikEditorSettings> m_settings;
     wxWindow* m_section_tree = nullptr;
     // The file as last read or written here; no time for a document never
     // saved, which is never asked about.
@@ -163,6 +181,9 @@ private:
     OrvikScriptEncoding m_encoding = OrvikScriptEncoding::Utf8;
     bool m_asking_reload = false;
     unsigned m_load_count = 0;
+    // Where the caret column was last counted, and with which tab width.
+    int m_column_place[2] = {-1, -1};
+    int m_column = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

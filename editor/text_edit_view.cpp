@@ -6,6 +6,7 @@
 #include "editor/child_frame.h"
 #include "editor/html_printing.h"
 #include "editor/html_writer.h"
+#include "editor/script_printout.h"
 #include "editor/text_edit_ctrl.h"
 #include "platform/atomic_file.h"
 #include "platform/clipboard.h"
@@ -17,7 +18,6 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/font.h>
-#include <wx/html/htmprint.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(OrvikTextEditView, wxView);
 
@@ -291,7 +291,7 @@ std::string OrvikTextEditView::GetDocumentHtml() const
 {
     if (!m_editor)
         return std::string();
-    m_editor->Colourise(0, -1);
+    m_editor->StyleThrough(m_editor->GetLength());
     const std::string text = m_editor->GetTextBytes();
     OrvikHtmlWriter writer(
         text, [this](size_t pos) { return m_editor->GetStyleAt(static_cast<int>(pos)); });
@@ -300,6 +300,7 @@ std::string OrvikTextEditView::GetDocumentHtml() const
     if (wxDocument* doc = GetDocument())
         writer.SetTitle(doc->GetFilename());
     writer.SetLineNumbers(true);
+    writer.SetTabWidth(m_editor->GetTabWidth());
     writer.Build();
     return writer.GetHtml();
 }
@@ -341,35 +342,34 @@ void OrvikTextEditView::OnExportHtml(wxCommandEvent&)
     }
 }
 
-OrvikHtmlPrinting* OrvikTextEditView::PreparePrinting() const
+std::unique_ptr<wxPrintout>
+OrvikTextEditView::MakePrintout(const OrvikScriptPrintout::Text& text) const
 {
     OrvikFrame* frame = GetMainFrame();
     OrvikHtmlPrinting* printing = frame ? frame->GetPrinting() : nullptr;
     wxDocument* doc = GetDocument();
     if (!printing || !doc || !m_editor)
         return nullptr;
-    // The page asks for Courier New, which is seldom installed here; the
-    // printing object then falls back to its normal face, so make that the
-    // system's fixed-width one. The header is HTML too, and paths may hold
-    // < & and ".
-    printing->SetPageParts(EscapeHtml(doc->GetFilename()),
-                           "<div align=\"center\">@PAGENUM@ of @PAGESCNT@</div>",
-                           wxFont(wxFontInfo().Family(wxFONTFAMILY_TELETYPE)).GetFaceName());
-    return printing;
+    // The print job is named after the document.
+    return std::make_unique<OrvikScriptPrintout>(m_editor, text, doc->GetUserReadableName(),
+                                                 doc->GetFilename(), *printing->GetPageSetupData());
+}
+
+OrvikScriptPrintout::Text OrvikTextEditView::PrintedText() const
+{
+    return std::make_shared<const std::string>(m_editor ? m_editor->GetTextBytes() : std::string());
 }
 
 void OrvikTextEditView::OnPrint(wxCommandEvent&)
 {
-    if (OrvikHtmlPrinting* printing = PreparePrinting()) {
-        const std::string html = GetDocumentHtml();
-        printing->PrintText(wxString::FromUTF8(html.data(), html.size()), wxString());
-    }
+    if (std::unique_ptr<wxPrintout> printout = MakePrintout(PrintedText()))
+        GetMainFrame()->GetPrinting()->Print(std::move(printout));
 }
 
 void OrvikTextEditView::OnPrintPreview(wxCommandEvent&)
 {
-    if (OrvikHtmlPrinting* printing = PreparePrinting()) {
-        const std::string html = GetDocumentHtml();
-        printing->PreviewText(wxString::FromUTF8(html.data(), html.size()), wxString());
-    }
+    const OrvikScriptPrintout::Text text = PrintedText();
+    std::unique_ptr<wxPrintout> shown = MakePrintout(text);
+    if (shown)
+        GetMainFrame()->GetPrinting()->Preview(std::move(shown), MakePrintout(text));
 }

@@ -1,11 +1,13 @@
 // The one view of a script document: its child frame and editor.
 #pragma once
 
+#include "editor/script_printout.h"
+
 #include <wx/docview.h>
 
+#include <memory>
 #include <string>
 
-class OrvikHtmlPrinting;
 class OrvikChildFrame;
 class OrvikTextEditCtrl;
 
@@ -60,9 +62,11 @@ private:
     void OnUpdateShowCallTip(wxUpdateUIEvent& event);
     void OnFrameMove(wxMoveEvent& event);
 
-    // The main frame's printing object with this document's header and the
-    // page footer set; null without one.
-    OrvikHtmlPrinting* PreparePrinting() const;
+    // The script's text for printing, as it is now.
+    OrvikScriptPrintout::Text PrintedText() const;
+    // A printout of the text with the main frame's page settings; null
+    // without a printing object.
+    std::unique_ptr<wxPrintout> MakePrintout(const OrvikScriptPrintout::Text& text) const;
 
     OrvikChildFrame* m_child_frame = nullptr;
     OrvikTextEditCtrl* m_editor = nullptr;

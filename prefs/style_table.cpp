@@ -2,6 +2,8 @@
 
 #include "prefs/preference_keys.h"
 
+#include <wx/config.h>
+
 #include <iterator>
 
 // Entries 13 and 14 pair each key name with the other's display name and
@@ -70,4 +72,36 @@ wxString StyleBackKey(int index)
 {
     wxCHECK_MSG(index >= 0 && index < kStyleCount, wxString(), "style index out of range");
     return wxString::Format(kPrefColorsBackFormat, kStyleTable[index].key_name);
+}
+
+OrvikStyleColours ReadStyleColours(wxConfigBase* config)
+{
+    OrvikStyleColours colours;
+    for (int i = 0; i < kStyleCount; ++i) {
+        colours.fore[i] = ReadText(config, StyleForeKey(i), kStyleTable[i].default_fore);
+        colours.back[i] = ReadText(config, StyleBackKey(i), kStyleTable[i].default_back);
+    }
+    return colours;
+}
+
+int StyleEntryOf(int style)
+{
+    static const int kEntryOfLexerStyle[19] = {
+        kStyleDefault,  kStyleComment,  kStyleString,   kStyleString,    kStyleString,
+        kStyleFunction, kStyleVar,      kStyleLabel,    kStyleUser,      kStyleFunction,
+        kStyleFunction, kStyleFunction, kStyleFunction, kStyleStringVar, kStyleNumbers,
+        kStyleFunction, kStyleFunction, kStyleFunction, kStyleComment,
+    };
+    if (style >= 0 && style < static_cast<int>(std::size(kEntryOfLexerStyle)))
+        return kEntryOfLexerStyle[style];
+    switch (style) {
+    case 32:
+        return kStyleDefault;
+    case 33:
+        return kStyleLineNumbers;
+    case 37:
+        return kStyleIndentGuide;
+    default:
+        return -1;
+    }
 }

@@ -6,6 +6,10 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include <array>
+
+class wxConfigBase;
+
 struct OrvikStyleEntry {
     const char* key_name;
     const char* display_name;
@@ -45,3 +49,19 @@ wxArrayString GetDefaultBackColours();
 // "/Preferences/Colors/<key name>Fore" and "...Back" of entry `index`.
 wxString StyleForeKey(int index);
 wxString StyleBackKey(int index);
+
+// Every entry's colours as stored, each missing one the table's default.
+struct OrvikStyleColours {
+    std::array<wxString, kStyleCount> fore;
+    std::array<wxString, kStyleCount> back;
+    bool operator==(const OrvikStyleColours&) const = default;
+};
+
+// The one reading of the colours, for the editor and for what export,
+// printing and the preview show of it.
+OrvikStyleColours ReadStyleColours(wxConfigBase* config);
+
+// The entry whose colours a style takes: the NSIS lexer's styles 0 to 18 and
+// the control's default (32), line number (33) and indentation guide (37)
+// styles; -1 for any other.
+int StyleEntryOf(int style);

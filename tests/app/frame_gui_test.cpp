@@ -220,9 +220,10 @@ TEST_F(ProgramTest, StatusBarShowsTheCaretAndEmptiesWithoutDocuments)
     OrvikTextEditCtrl* editor = frame->GetCurrentEditor();
     ASSERT_NE(nullptr, editor);
     editor->SetText("Name \"x\"\n\tOutFile a.exe\n");
+    // After the tab, two columns wide, and "Out".
     editor->GotoPos(editor->PositionFromLine(1) + 4);
     frame->UpdateLineColumnStatus();
-    EXPECT_EQ("Line: 2, Column: 5", frame->GetStatusBar()->GetStatusText(1));
+    EXPECT_EQ("Line: 2, Column: 6", frame->GetStatusBar()->GetStatusText(1));
 
     editor->SetSavePoint();
     doc->Modify(false);
@@ -230,6 +231,51 @@ TEST_F(ProgramTest, StatusBarShowsTheCaretAndEmptiesWithoutDocuments)
     orvik_test::PumpEvents(100);
     frame->UpdateLineColumnStatus();
     EXPECT_EQ("", frame->GetStatusBar()->GetStatusText(1));
+}
+
+TEST_F(ProgramTest, StatusBarCountsColumnsInCharactersAndHasRoomForSixDigits)
+{
+    OrvikFrame* frame = Start();
+    ASSERT_NE(nullptr, frame);
+    wxConfigBase::Get()->Write("/Preferences/TabSpacing", 4L);
+    ASSERT_NE(nullptr, NewDocument());
+    OrvikTextEditCtrl* editor = frame->GetCurrentEditor();
+    ASSERT_NE(nullptr, editor);
+    editor->SetFocus();
+    ASSERT_TRUE(orvik_test::WaitFor([editor] { return editor->HasFocus(); }));
+    const struct {
+        const char* line;
+        const char* status;
+    } cases[] = {
+        {"Caption \"\xC3\xA9t\xC3\xA9\"", "Line: 1, Column: 14"},
+        {"\xE2\x82\xAC\xF0\x9F\x98\x80x", "Line: 1, Column: 4"},
+        {"\tNop", "Line: 1, Column: 8"},
+        {"ab\tc", "Line: 1, Column: 6"},
+        {"abcd\t", "Line: 1, Column: 9"},
+    };
+    wxUIActionSimulator sim;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        editor->SetText(wxString::FromUTF8(c.line));
+        editor->GotoPos(0);
+        sim.Char(WXK_END);
+        EXPECT_TRUE(orvik_test::WaitFor([frame, &c] {
+            return frame->GetStatusBar()->GetStatusText(1) == c.status;
+        })) << frame->GetStatusBar()->GetStatusText(1);
+    }
+
+    // Six-digit lines and columns show whole.
+    editor->SetText(std::string(123455, '\n') + std::string(123455, 'x'));
+    editor->GotoPos(0);
+    sim.Char(WXK_END, wxMOD_CONTROL);
+    const wxString wide = "Line: 123456, Column: 123456";
+    ASSERT_TRUE(orvik_test::WaitFor([frame, &wide] {
+        return frame->GetStatusBar()->GetStatusText(1) == wide;
+    })) << frame->GetStatusBar()->GetStatusText(1);
+    wxRect field;
+    ASSERT_TRUE(frame->GetStatusBar()->GetFieldRect(1, field));
+    EXPECT_GT(field.width, frame->GetStatusBar()->GetTextExtent(wide).x);
+    editor->SetSavePoint();
 }
 
 TEST_F(ProgramTest, LeftPressDismissesACallTipOnce)

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/frame.h"
 #include "common/command_ids.h"
+#include "compiler/compile_command.h"
 #include "designplate/design_plate.h"
 #include "designplate/function_list.h"
 #include "editor/child_frame.h"
@@ -30,6 +31,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
+#include <wx/treectrl.h>
 
 #include <gtk/gtk.h>
 
@@ -221,6 +223,31 @@ TEST_F(EditingTest, EnterIndentsNothingWhenNewLineIndentingIsOff)
     EXPECT_EQ(0, editor->GetLineIndentation(1));
 }
 
+TEST_F(EditingTest, EnterIndentsWithTheFilesOwnLineEnds)
+{
+    for (const std::string eol : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(eol));
+        const std::string path = TestFolder() + "/work/ends.nsi";
+        ASSERT_TRUE(WriteFileBytes(path, "Section main" + eol + "; after" + eol));
+        OrvikTextEditCtrl* editor = OpenEditor(path);
+        ASSERT_NE(nullptr, editor);
+        editor->SetFocus();
+        ASSERT_TRUE(WaitFor([editor] { return editor->HasFocus(); }));
+        editor->GotoPos(editor->GetLineEndPosition(0));
+
+        TypeLine(editor, "");
+        EXPECT_EQ(2, editor->GetLineIndentation(1));
+        EXPECT_EQ(editor->GetLineIndentPosition(1), editor->GetCurrentPos());
+        TypeLine(editor, "Nop");
+        TypeLine(editor, "SectionEnd");
+        EXPECT_EQ("Section main" + eol + "\tNop" + eol + "SectionEnd" + eol + eol + "; after" + eol,
+                  editor->GetTextBytes());
+        editor->GetView()->GetDocument()->Modify(false);
+        GetDocManager()->CloseDocument(editor->GetView()->GetDocument(), true);
+        PumpEvents(50);
+    }
+}
+
 // --- Folding -----------------------------------------------------------------
 
 TEST_F(EditingTest, FoldCommandsCollapseSectionsAndFunctionsOnly)
@@ -283,8 +310,8 @@ TEST_F(EditingTest, BlockCommentTogglesEveryLineOfTheSelectionAsOneUndoStep)
         long first_column;
         const char* result;
     } cases[] = {
-        {0, "  ;Foo\nBar\n;\n  Baz\n;Qux\nNop\n"},
-        {1, ";  Foo\nBar\n;\n;  ;Baz\n;Qux\nNop\n"},
+        {0, "  ;Foo\nBar\n;\n  Baz\nQux\nNop\n"},
+        {1, ";  Foo\nBar\n;\n;  ;Baz\nQux\nNop\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first_column);
@@ -293,19 +320,43 @@ TEST_F(EditingTest, BlockCommentTogglesEveryLineOfTheSelectionAsOneUndoStep)
         ASSERT_NE(nullptr, editor);
         editor->SetText(text);
         editor->EmptyUndoBuffer();
-        // From inside the first line to the start of line 4, which counts.
+        // From inside the first line to the start of line 4, which the
+        // selection only touches.
         editor->SetSelection(3, editor->PositionFromLine(4));
         Command(editor, ID_BLOCK_COMMENT);
         EXPECT_EQ(c.result, editor->GetText());
         // Restyled at once: the new comment shows as one.
-        const int qux = editor->PositionFromLine(4);
-        EXPECT_EQ(wxSTC_NSIS_COMMENT, editor->GetStyleAt(qux + 1));
+        EXPECT_EQ(wxSTC_NSIS_COMMENT, editor->GetStyleAt(editor->PositionFromLine(2)));
 
         editor->Undo();
         EXPECT_EQ(text, editor->GetText());
         EXPECT_FALSE(editor->CanUndo());
         editor->GetView()->GetDocument()->Modify(false);
     }
+}
+
+TEST_F(EditingTest, BlockCommentTakesTheLinesSelectedWithShiftDown)
+{
+    OrvikTextEditCtrl* editor = NewEditor();
+    ASSERT_NE(nullptr, editor);
+    editor->SetText("a\nb\nc\nd\n");
+    editor->GotoPos(0);
+    wxUIActionSimulator sim;
+    sim.Char(WXK_DOWN, wxMOD_SHIFT);
+    sim.Char(WXK_DOWN, wxMOD_SHIFT);
+    ASSERT_TRUE(
+        WaitFor([editor] { return editor->GetSelectionEnd() == editor->PositionFromLine(2); }));
+    Command(editor, ID_BLOCK_COMMENT);
+    EXPECT_EQ(";a\n;b\nc\nd\n", editor->GetText());
+
+    // Nothing selected at a line's start: that line.
+    editor->SetEmptySelection(editor->PositionFromLine(2));
+    Command(editor, ID_BLOCK_COMMENT);
+    EXPECT_EQ(";a\n;b\n;c\nd\n", editor->GetText());
+    // Into a line by one character: that line too.
+    editor->SetSelection(editor->PositionFromLine(2), editor->PositionFromLine(3) + 1);
+    Command(editor, ID_BLOCK_COMMENT);
+    EXPECT_EQ(";a\n;b\nc\n;d\n", editor->GetText());
 }
 
 // --- Goto --------------------------------------------------------------------
@@ -401,6 +452,165 @@ TEST_F(EditingTest, GotoDialogTakesATypedNumberAndEnter)
     EXPECT_EQ("6", selected);
     EXPECT_EQ(3, editor->GetCurrentLine());
     EXPECT_EQ("a\nb\nc\nd\ne\nf\ng\n", editor->GetText());
+}
+
+// --- Hidden lines ------------------------------------------------------------
+
+namespace {
+
+// The find dialog the Find or Replace command opens; null when none shows.
+wxFindReplaceDialog* OpenFindDialog(int command)
+{
+    wxCommandEvent open(wxEVT_MENU, command);
+    GetMainFrame()->ProcessWindowEvent(open);
+    wxFindReplaceDialog* dialog = nullptr;
+    WaitFor([&dialog] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* found = dynamic_cast<wxFindReplaceDialog*>(window); found && found->IsShown())
+                dialog = found;
+        return dialog != nullptr;
+    });
+    return dialog;
+}
+
+// The find dialog of the Find or Replace command with its find text, and a
+// real click on one of its buttons.
+void ClickInFindDialog(int command, const wxString& find_text, int button_id)
+{
+    wxFindReplaceDialog* dialog = OpenFindDialog(command);
+    ASSERT_NE(nullptr, dialog);
+    wxButton* button = nullptr;
+    for (wxWindow* child : dialog->GetChildren()) {
+        if (auto* field = dynamic_cast<wxTextCtrl*>(child); field && !button)
+            field->SetValue(find_text);
+        if (child->GetId() == button_id)
+            button = dynamic_cast<wxButton*>(child);
+    }
+    ASSERT_NE(nullptr, button);
+    ASSERT_TRUE(WaitFor([button] { return button->IsEnabled(); }));
+    wxUIActionSimulator sim;
+    const wxRect rect = button->GetScreenRect();
+    sim.MouseMove(rect.GetLeft() + rect.GetWidth() / 2, rect.GetTop() + rect.GetHeight() / 2);
+    PumpEvents(50);
+    sim.MouseClick();
+    PumpEvents(100);
+    dialog->Close();
+    PumpEvents(50);
+}
+
+} // namespace
+
+TEST_F(EditingTest, EveryWayToALineOpensTheFoldsThatHideIt)
+{
+    // Lines 2 to 60 fold into the function, 62 to 79 into the section.
+    std::string script = "; top\nFunction one\n";
+    for (int line = 2; line < 60; ++line) {
+        if (line == 40)
+            script += "  !ifdef DEEP\n";
+        else if (line == 41)
+            script += "  !endif\n";
+        else
+            script += line == 45 ? "  DetailPrint needle\n" : "  DetailPrint f\n";
+    }
+    script += "FunctionEnd\nSection main\n";
+    for (int line = 62; line < 80; ++line)
+        script += line == 70 ? "  DetailPrint haystack\n" : "  DetailPrint s\n";
+    script += "SectionEnd\n";
+    const std::string path = TestFolder() + "/work/folded.nsi";
+    ASSERT_TRUE(WriteFileBytes(path, script));
+    OrvikTextEditCtrl* editor = OpenEditor(path);
+    ASSERT_NE(nullptr, editor);
+    OrvikFrame* frame = GetMainFrame();
+    frame->GetDesignPlate()->SetSelection(kPlateViewPage);
+    frame->FocusCurrentEditor();
+    ASSERT_TRUE(WaitFor([editor] { return editor->HasFocus() && editor->GetSectionTree(); }));
+
+    const struct {
+        const char* way;
+        std::function<void()> go;
+        int line;
+    } ways[] = {
+        {"Goto",
+         [editor] {
+             wxTEST_DIALOG(Command(editor, ID_GOTO),
+                           AnswerGoto("60", AnswerGoto::Confirm::OkButton));
+         },
+         59},
+        {"Find", [] { ClickInFindDialog(wxID_FIND, "needle", wxID_FIND); }, 45},
+        {"Replace", [] { ClickInFindDialog(ID_REPLACE, "haystack", wxID_REPLACE); }, 70},
+        {"error line",
+         [frame, &path] {
+             wxCommandEvent jump(wxEVT_MENU, ID_GOTO_ERROR);
+             jump.SetString(FormatGotoErrorCommand("26", wxString::FromUTF8(path)));
+             frame->ProcessWindowEvent(jump);
+         },
+         25},
+        {"outline",
+         [editor] {
+             auto* tree = wxDynamicCast(editor->GetSectionTree(), wxTreeCtrl);
+             ASSERT_NE(nullptr, tree);
+             wxTreeItemId item;
+             std::function<void(const wxTreeItemId&)> find = [&](const wxTreeItemId& parent) {
+                 wxTreeItemIdValue cookie;
+                 for (wxTreeItemId child = tree->GetFirstChild(parent, cookie); child.IsOk();
+                      child = tree->GetNextChild(parent, cookie)) {
+                     if (tree->GetItemText(child) == "DEEP")
+                         item = child;
+                     find(child);
+                 }
+             };
+             ASSERT_TRUE(WaitFor([&] {
+                 find(tree->GetRootItem());
+                 return item.IsOk();
+             }));
+             wxTreeEvent activated(wxEVT_TREE_ITEM_ACTIVATED, tree, item);
+             tree->ProcessWindowEvent(activated);
+         },
+         40},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        editor->GotoPos(0);
+        Command(editor, ID_COLLAPSE_FOLDS);
+        ASSERT_FALSE(editor->GetLineVisible(w.line));
+        w.go();
+        EXPECT_EQ(w.line, editor->GetCurrentLine());
+        EXPECT_TRUE(editor->GetLineVisible(w.line));
+        // What the user types next shows where it goes.
+        const int first_shown = editor->GetFirstVisibleLine();
+        const int shown = editor->VisibleFromDocLine(w.line);
+        EXPECT_GE(shown, first_shown);
+        EXPECT_LT(shown, first_shown + editor->LinesOnScreen());
+    }
+    EXPECT_EQ(script, editor->GetText().utf8_string());
+}
+
+TEST_F(EditingTest, ASessionsCaretInAFoldedBlockShows)
+{
+    wxConfigBase::Get()->Write(kPrefFoldOnOpen, 1L);
+    std::string script = "Function one\n";
+    for (int line = 1; line < 30; ++line)
+        script += "  DetailPrint f\n";
+    script += "FunctionEnd\n";
+    const std::string path = TestFolder() + "/work/session.nsi";
+    ASSERT_TRUE(WriteFileBytes(path, script));
+    OrvikTextEditCtrl* editor = OpenEditor(path);
+    ASSERT_NE(nullptr, editor);
+    ASSERT_FALSE(editor->GetLineVisible(20));
+    editor->RevealLine(20);
+    editor->GotoLine(20);
+    OrvikFrame* frame = GetMainFrame();
+    const wxString session = wxString::FromUTF8(TestFolder() + "/work/s.ose");
+    ASSERT_TRUE(frame->SaveSession(session));
+    frame->CloseAll();
+    PumpEvents(100);
+
+    frame->LoadSession(session);
+    PumpEvents(200);
+    editor = frame->GetCurrentEditor();
+    ASSERT_NE(nullptr, editor);
+    EXPECT_EQ(20, editor->GetCurrentLine());
+    EXPECT_TRUE(editor->GetLineVisible(20));
 }
 
 // --- Context menu and help ---------------------------------------------------
@@ -619,15 +829,8 @@ TEST_F(EditingTest, AnUnknownCommandOrACancelledWizardInsertsNothing)
 // Replace All through the real Replace dialog, as its button sends it.
 void ReplaceAllThroughTheDialog(const wxString& find, const wxString& replace)
 {
-    wxCommandEvent open(wxEVT_MENU, ID_REPLACE);
-    GetMainFrame()->ProcessWindowEvent(open);
-    wxFindReplaceDialog* dialog = nullptr;
-    ASSERT_TRUE(WaitFor([&dialog] {
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* found = dynamic_cast<wxFindReplaceDialog*>(window); found && found->IsShown())
-                dialog = found;
-        return dialog != nullptr;
-    }));
+    wxFindReplaceDialog* dialog = OpenFindDialog(ID_REPLACE);
+    ASSERT_NE(nullptr, dialog);
     // The generic dialog: the find field, then the replace field.
     std::vector<wxTextCtrl*> fields;
     for (wxWindow* child : dialog->GetChildren())

@@ -87,8 +87,8 @@ TEST(HtmlWriter, CharactersHtmlForbidsShowAsTheReplacementCharacter)
         {"\xEF\xB7\x90\xEF\xBF\xBE\xF4\x8F\xBF\xBF", replacement + replacement + replacement},
         // Bytes that are no UTF-8: each one on its own.
         {"a\xFF\xC3(b", "a" + replacement + replacement + "(b"},
-        // Tabs, form feeds and every other character stay.
-        {"\t\f\xC2\xA0\xE2\x82\xAC\xF0\x9F\x98\x80", "\t\f\xC2\xA0\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        // Form feeds and every other character stay.
+        {"\f\xC2\xA0\xE2\x82\xAC\xF0\x9F\x98\x80", "\f\xC2\xA0\xE2\x82\xAC\xF0\x9F\x98\x80"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text));
@@ -102,11 +102,53 @@ TEST(HtmlWriter, EdgeCases)
     // An empty last line after the final line feed gets no number.
     const std::string html = Render("a\n", {0, 0});
     EXPECT_EQ(std::string::npos, html.find("2&nbsp;"));
-    // Markup characters in the script are escaped; tabs stay.
-    EXPECT_EQ(std::string(kHeader) + "<font c0>&lt;b&gt;&amp;\t</font>" + kFooter,
-              Render("<b>&\t", {0, 0, 0, 0, 0}, false));
+    // Markup characters in the script are escaped.
+    EXPECT_EQ(std::string(kHeader) + "<font c0>&lt;b&gt;&amp;</font>" + kFooter,
+              Render("<b>&", {0, 0, 0, 0}, false));
     // A style beyond the list gets a tag without attributes.
     EXPECT_EQ(std::string(kHeader) + "<font>x</font>" + kFooter, Render("x", {45}, false));
+}
+
+TEST(HtmlWriter, TabsBecomeTheBlanksToTheirStop)
+{
+    const std::string blank = "&nbsp;";
+    auto blanks = [&blank](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += blank;
+        return text;
+    };
+    const struct {
+        std::string text;
+        int tab_width;
+        std::string shown;
+    } cases[] = {
+        {"\tx", 4, blanks(4) + "x"},
+        {"ab\tx", 4, "ab" + blanks(2) + "x"},
+        {"abcd\tx", 4, "abcd" + blanks(4) + "x"},
+        {"a\t\tx", 3, "a" + blanks(2) + blanks(3) + "x"},
+        {"a b\tx", 8, "a" + blank + "b" + blanks(5) + "x"},
+        // A character counts once, whatever its bytes.
+        {"\xC3\xA9\tx", 4, "\xC3\xA9" + blanks(3) + "x"},
+        // And a wide one twice, as it shows.
+        {"\xE6\x97\xA5\tx", 4, "\xE6\x97\xA5" + blanks(2) + "x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        OrvikHtmlWriter writer(c.text, [](size_t) { return 0; });
+        writer.SetStyles(wxArrayString(1, wxString("c0")));
+        writer.SetTabWidth(c.tab_width);
+        writer.Build();
+        const std::string& html = writer.GetHtml();
+        const std::string body = "<font c0>" + c.shown + "</font>";
+        EXPECT_NE(std::string::npos, html.find(body)) << html;
+    }
+    // Each line counts from its own start.
+    OrvikHtmlWriter writer("abc\n\tx", [](size_t) { return 0; });
+    writer.SetStyles(wxArrayString(1, wxString("c0")));
+    writer.SetTabWidth(4);
+    writer.Build();
+    EXPECT_NE(std::string::npos, writer.GetHtml().find("<font c0>" + blanks(4) + "x</font>"));
 }
 
 TEST(HtmlWriter, TitleIsEscaped)
@@ -118,32 +160,51 @@ TEST(HtmlWriter, TitleIsEscaped)
               writer.GetHtml().find("<title>/tmp/&lt;a&amp;b&gt;&quot;c&quot;.nsi</title>"));
 }
 
-TEST(HtmlWriter, PageColoursFromTheSettings)
+TEST(HtmlWriter, PageColoursAreTheEditorsFromTheSettingsOrTheStyleTable)
 {
     wxFileConfig config("t", "t", orvik_test::TestFolder() + "/work/c.conf", wxString(),
                         wxCONFIG_USE_LOCAL_FILE);
     config.SetExpandEnvVars(false);
-    // With nothing stored every style is black.
+    // With nothing stored, the style table's defaults, as the editor shows
+    // them.
     wxArrayString styles = PageStyleAttributes(&config);
     ASSERT_EQ(40u, styles.size());
-    for (const wxString& s : styles)
-        EXPECT_EQ("color=\"#000000\"", s);
+    const struct {
+        std::vector<int> styles;
+        const char* colour;
+    } defaults[] = {
+        {{0, 19, 20, 31, 32, 34, 39}, "#000000"},
+        {{1, 18}, "#006633"},
+        {{2, 3, 4}, "#999999"},
+        {{5, 9, 10, 11, 12, 15, 16, 17}, "#0033CC"},
+        {{6, 13}, "#CC3300"},
+        {{7}, "#FF9900"},
+        {{8}, "#CC33CC"},
+        {{14}, "#808080"},
+        {{33}, "#000000"},
+    };
+    for (const auto& d : defaults)
+        for (int style : d.styles)
+            EXPECT_EQ(wxString("color=\"") + d.colour + "\"", styles[style]) << style;
 
     config.Write("/Preferences/Colors/DefaultFore", "#111111");
     config.Write("/Preferences/Colors/CommentFore", "#006633");
-    config.Write("/Preferences/Colors/FunctionFore", "#0033CC");
+    config.Write("/Preferences/Colors/FunctionFore", "#0033cc");
     config.Write("/Preferences/Colors/StringFore", "\"><script>");
     config.Write("/Preferences/Colors/NumbersFore", "#FFFFFF"); // the fold markers' colour
     config.Write("/Preferences/Colors/FoldingFore", "#808080"); // numbers in the editor
+    config.Write("/Preferences/Colors/LineNumbersFore", "#123456");
     styles = PageStyleAttributes(&config);
     EXPECT_EQ("color=\"#111111\"", styles[0]);
+    EXPECT_EQ("color=\"#111111\"", styles[20]);
     EXPECT_EQ("color=\"#006633\"", styles[1]);
     EXPECT_EQ("color=\"#006633\"", styles[18]);
-    // A colour not in the #rrggbb form falls back to the base colour.
-    EXPECT_EQ("color=\"#111111\"", styles[2]);
-    EXPECT_EQ("color=\"#111111\"", styles[4]);
+    // Any stored text is read as the editor reads it, and the page stays a
+    // page: only "#" and six digits reach it.
+    EXPECT_EQ("color=\"#C00000\"", styles[2]);
+    EXPECT_EQ("color=\"#C00000\"", styles[4]);
     for (int s : {5, 9, 10, 11, 12, 15, 16, 17})
         EXPECT_EQ("color=\"#0033CC\"", styles[s]) << s;
     EXPECT_EQ("color=\"#808080\"", styles[14]);
-    EXPECT_EQ("color=\"#111111\"", styles[20]);
+    EXPECT_EQ("color=\"#123456\"", styles[33]);
 }

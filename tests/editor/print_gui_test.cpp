@@ -7,6 +7,7 @@
 #include "editor/child_frame.h"
 #include "editor/doc_manager.h"
 #include "editor/html_printing.h"
+#include "editor/html_writer.h"
 #include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_document.h"
 #include "editor/text_edit_view.h"
@@ -23,14 +24,17 @@
 #include <wx/msgdlg.h>
 #include <wx/printdlg.h>
 #include <wx/prntbase.h>
+#include <wx/stc/stc.h>
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <regex>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include <unistd.h>
 
@@ -162,15 +166,32 @@ int CountOf(const std::string& text, const std::string& part)
     return count;
 }
 
+// The texts a PostScript printout draws, in order, unescaped.
+std::vector<std::string> DrawnTexts(const std::string& ps)
+{
+    const std::regex shown(R"(\(((?:[^()\\]|\\.)*)\) \(\\n\) strsplit)");
+    std::vector<std::string> texts;
+    for (auto it = std::sregex_iterator(ps.begin(), ps.end(), shown); it != std::sregex_iterator();
+         ++it) {
+        const std::string escaped = (*it)[1].str();
+        std::string text;
+        for (size_t i = 0; i < escaped.size(); ++i)
+            text += escaped[i] == '\\' && i + 1 < escaped.size() ? escaped[++i] : escaped[i];
+        texts.push_back(text);
+    }
+    return texts;
+}
+
 // The footers of a PostScript printout, "page/pages " each.
 std::string PageFooters(const std::string& ps)
 {
-    const std::regex footer(
-        R"(\((\d+) \) \(\\n\) strsplit[^(]*\(of \) \(\\n\) strsplit[^(]*\((\d+)\) )");
+    const std::regex footer(R"(^(\d+) of (\d+)$)");
     std::string footers;
-    for (auto it = std::sregex_iterator(ps.begin(), ps.end(), footer); it != std::sregex_iterator();
-         ++it)
-        footers += (*it)[1].str() + "/" + (*it)[2].str() + " ";
+    for (const std::string& text : DrawnTexts(ps)) {
+        std::smatch match;
+        if (std::regex_match(text, match, footer))
+            footers += match[1].str() + "/" + match[2].str() + " ";
+    }
     return footers;
 }
 
@@ -419,6 +440,9 @@ TEST_F(PrintTest, PreviewOpensItsFrameWithThePages)
     ASSERT_NE(nullptr, canvas);
     EXPECT_EQ(1, bar->GetPrintPreview()->GetCurrentPage());
     EXPECT_GE(bar->GetPrintPreview()->GetMaxPage(), 2);
+    // A print job, from the preview too, bears the document's name.
+    EXPECT_EQ("setup.nsi", bar->GetPrintPreview()->GetPrintout()->GetTitle());
+    EXPECT_EQ("setup.nsi", bar->GetPrintPreview()->GetPrintoutForPrinting()->GetTitle());
     // A window one can read a page in, on the screen, named once.
     EXPECT_EQ("Orvik Print Preview", preview->GetTitle());
     EXPECT_GE(preview->GetSize().x, 500);
@@ -492,6 +516,67 @@ TEST_F(PrintTest, PrintingWithTheDialogsDefaultsPrintsEveryPage)
     const int count = CountOf(ps, "%%Page: ");
     EXPECT_GE(count, 3);
     EXPECT_EQ(EveryPageOf(count), PageFooters(ps));
+}
+
+TEST_F(PrintTest, PaperHoldsEveryCharacterOfLongLinesAndTabsToTheirStops)
+{
+    wxConfigBase::Get()->Write("/Preferences/TabSpacing", 4L);
+    const std::string long_string = "DetailPrint \"" + std::string(300, 'x') + "\"";
+    const std::string long_word = std::string(200, 'y') + "END";
+    OrvikTextEditView* view = OpenScript(long_string + "\n\tNop\nab\tc\n" + long_word + "\n");
+    ASSERT_NE(nullptr, view);
+    const std::string output = TestFolder() + "/long.ps";
+    {
+        PostScriptPrinting postscript;
+        GetMainFrame()->GetPrinting()->SetPromptMode(wxHtmlEasyPrinting::Prompt_Never);
+        PrintToFile(view, output);
+    }
+    const std::string ps = ReadFileBytes(output);
+    const std::vector<std::string> texts = DrawnTexts(ps);
+    std::string joined;
+    size_t longest = 0;
+    int rows_of_x = 0;
+    for (const std::string& text : texts) {
+        joined += text;
+        longest = std::max(longest, text.size());
+        rows_of_x += text.find("xxxx") != std::string::npos;
+    }
+    // Each line whole, in the rows it was cut into, after its number.
+    EXPECT_NE(std::string::npos, joined.find("   1" + long_string + "   2")) << joined;
+    EXPECT_NE(std::string::npos, joined.find("   4" + long_word)) << joined;
+    EXPECT_GE(rows_of_x, 3);
+    EXPECT_LT(longest, 120u);
+    // A tab stands for the blanks to its stop, wherever it is.
+    EXPECT_NE(std::string::npos, joined.find("   2    Nop   3ab  c   4")) << joined;
+}
+
+TEST_F(PrintTest, PagesShowTheEditorsColoursWithNothingStored)
+{
+    wxConfigBase::Get()->DeleteGroup("/Preferences/Colors");
+    OrvikTextEditView* view = OpenScript("; note\nName \"x\"\nSection a\nSectionEnd\n");
+    ASSERT_NE(nullptr, view);
+    OrvikTextEditCtrl* editor = view->GetEditor();
+    // One colour for each style, on the screen as on paper.
+    const wxArrayString page = PageStyleColours(wxConfigBase::Get());
+    for (int style = 0; style <= 18; ++style)
+        EXPECT_EQ(editor->StyleGetForeground(style), wxColour(page[style])) << style;
+    EXPECT_EQ(editor->StyleGetForeground(wxSTC_STYLE_LINENUMBER), wxColour(page[33]));
+    EXPECT_EQ("#006633", page[wxSTC_NSIS_COMMENT]);
+
+    const std::string html = view->GetDocumentHtml();
+    EXPECT_NE(std::string::npos, html.find("<font color=\"#006633\">;&nbsp;note</font>")) << html;
+    EXPECT_NE(std::string::npos, html.find("<font color=\"#0033CC\">Name</font>")) << html;
+
+    const std::string output = TestFolder() + "/colours.ps";
+    {
+        PostScriptPrinting postscript;
+        GetMainFrame()->GetPrinting()->SetPromptMode(wxHtmlEasyPrinting::Prompt_Never);
+        PrintToFile(view, output);
+    }
+    const std::string ps = ReadFileBytes(output);
+    // #006633 and #0033CC.
+    EXPECT_NE(std::string::npos, ps.find("0.000000 0.400000 0.200000 setrgbcolor\n(; note)"));
+    EXPECT_NE(std::string::npos, ps.find("0.000000 0.200000 0.800000 setrgbcolor\n(Name)"));
 }
 
 } // namespace

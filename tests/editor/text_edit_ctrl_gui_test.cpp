@@ -262,21 +262,25 @@ TEST_F(EditorOnEmptyStoreTest, TurningFoldingOffShowsEveryLine)
     EXPECT_FALSE(m_editor->GetLineVisible(2));
 }
 
-TEST_F(EditorOnEmptyStoreTest, LineNumbersOffLeavesAnOpenEditorsMarginAlone)
+TEST_F(EditorOnEmptyStoreTest, LineNumbersOffHidesTheMarginOfOpenAndNewEditors)
 {
     ASSERT_TRUE(WaitFor([this] { return m_editor->GetMarginWidth(1) == 14; }));
     wxConfigBase::Get()->Write(kPrefLineNumbers, 0L);
     m_editor->ApplyPreferences();
     m_editor->SetText(std::string(200, '\n'));
     PumpEvents(100);
-    EXPECT_EQ(wxSTC_MARGIN_NUMBER, m_editor->GetMarginType(1));
-    EXPECT_EQ(14, m_editor->GetMarginWidth(1));
+    EXPECT_EQ(0, m_editor->GetMarginWidth(1));
 
     auto* fresh = new OrvikTextEditCtrl(nullptr, m_frame, wxDefaultPosition, wxSize(100, 100),
                                         wxVSCROLL | wxHSCROLL);
     PumpEvents(100);
-    EXPECT_EQ(wxSTC_MARGIN_SYMBOL, fresh->GetMarginType(1));
-    EXPECT_EQ(16, fresh->GetMarginWidth(1));
+    EXPECT_EQ(0, fresh->GetMarginWidth(1));
+
+    // Back on, the margin fits the lines there are.
+    wxConfigBase::Get()->Write(kPrefLineNumbers, 1L);
+    m_editor->ApplyPreferences();
+    EXPECT_EQ(wxSTC_MARGIN_NUMBER, m_editor->GetMarginType(1));
+    EXPECT_EQ(LineNumberMarginWidth(10, 201), m_editor->GetMarginWidth(1));
 }
 
 // --- The program with its default settings -----------------------------------
@@ -471,10 +475,16 @@ TEST_F(EditorTest, LettersOutsideCommandsShowNoTip)
         const char* before; // already in the editor
         const char* typed;
     } cases[] = {
-        {"MessageBox ", "MB_OK"}, {"MessageBox ", "M"},
-        {"Name ", "a"},           {"MessageBox MB_OK ", "\"Hello\""},
-        {"; ", "MessageBox"},     {"StrCpy $", "INSTDIR"},
+        {"MessageBox ", "MB_OK"},
+        {"MessageBox ", "M"},
+        {"Name ", "a"},
+        {"MessageBox MB_OK ", "\"Hello\""},
+        {"; ", "MessageBox"},
+        {"StrCpy $", "INSTDIR"},
         {"", "Unknown"},
+        // Mid-line, where only the typed word is lexed again.
+        {"DetailPrint \"", "MessageBox"},
+        {"Nop ; ", "MessageBox"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.before) + c.typed);

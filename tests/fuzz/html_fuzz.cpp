@@ -1,9 +1,10 @@
-// The HTML page of a script (export, printing, preview) from any text and
-// styles: always valid UTF-8 whose only markup is the writer's own, whose
-// title and text read back as they were, and whose lines are numbered in
-// order.
+// The HTML page of a script (export) from any text and styles: always valid
+// UTF-8 whose only markup is the writer's own, whose title and text read
+// back as they were, tabs as the blanks to their stops, and whose lines are
+// numbered in order.
 #include "common/utf8.h"
 #include "editor/html_writer.h"
+#include "editor/script_pages.h"
 
 #include "fuzz_support.h"
 
@@ -13,6 +14,8 @@
 namespace {
 
 constexpr std::string_view kFooter = "  </font>\r\n </body>\r\n</html>\r\n";
+// The writer's own, a browser's.
+constexpr int kTabWidth = 8;
 const wxString kFont = "face=\"mono\" size=\"-1\"";
 
 // What a page may hold as text: no controls but white space, no
@@ -172,20 +175,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < body.numbers.size(); ++i)
         FUZZ_CHECK(body.numbers[i] == wxString::Format("%4zu ", i + 1).utf8_string());
 
-    // Valid text comes back with its line ends as "\n" and what a page may
-    // not hold replaced.
+    // Valid text comes back with its line ends as "\n", its tabs as the
+    // blanks to their stops and what a page may not hold replaced.
     if (!IsValidUtf8(text))
         return 0;
     const wxString decoded = wxString::FromUTF8(text.data(), text.size());
     wxString expected;
+    int column = 0;
     for (std::size_t i = 0; i < decoded.length(); ++i) {
         const wxUniChar c = decoded[i];
         if (c == '\r' && i + 1 < decoded.length() && decoded[i + 1] == '\n')
             continue;
-        if (c == '\r' || c == '\n')
+        if (c == '\r' || c == '\n') {
             expected += '\n';
-        else
-            expected += IsAllowedInHtml(c) ? c : wxUniChar(0xFFFD);
+            column = 0;
+        } else if (c == '\t') {
+            const int blanks = TabBlanks(column, kTabWidth);
+            expected += wxString(' ', blanks);
+            column += blanks;
+        } else if (IsAllowedInHtml(c)) {
+            expected += c;
+            column += CharacterColumns(c.GetValue());
+        } else {
+            expected += wxUniChar(0xFFFD);
+            ++column;
+        }
     }
     FUZZ_CHECK(wxString::FromUTF8(body.text) == expected);
     return 0;
