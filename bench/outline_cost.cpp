@@ -55,9 +55,9 @@ OrvikSectionTree* TreeOf(OrvikTextEditCtrl* editor)
     return dynamic_cast<OrvikSectionTree*>(editor->GetSectionTree());
 }
 
-std::size_t ItemCount(wxTreeCtrl* tree)
+std::size_t ItemCount(OrvikSectionTree* tree)
 {
-    return tree->GetRootItem().IsOk() ? tree->GetChildrenCount(tree->GetRootItem(), true) : 0;
+    return tree->GetRows().size();
 }
 
 // The program started with the plate on `page`, `script` opened in it.
