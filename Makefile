@@ -32,12 +32,13 @@ build-test: setup
 check: build-test
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 
-# libFuzzer targets, built with clang on request only.
+# libFuzzer targets, built with clang on request only, into
+# build/fuzz/tests/fuzz/<name>_fuzz (README.md says how to run one).
 fuzz:
 	@scripts/setup.sh --fuzz
 	CXX=clang++ cmake -S . -B $(FUZZ_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DORVIK_FUZZ=ON -DORVIK_TESTS=OFF
-	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target orvik_fuzz
 
 bench: setup
 	cmake -S . -B build/bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DORVIK_TESTS=OFF -DORVIK_BENCH=ON

@@ -35,6 +35,19 @@ if(ORVIK_SANITIZE)
                       -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(ORVIK_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "ORVIK_FUZZ needs clang: configure with CXX=clang++")
+  endif()
+  if(ORVIK_TESTS)
+    message(FATAL_ERROR "ORVIK_FUZZ builds the fuzz targets alone: configure with -DORVIK_TESTS=OFF")
+  endif()
+  # The libraries carry the fuzzer's coverage instrumentation too, so the
+  # targets link the very libraries the program links.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 
 set(ORVIK_SOURCE_DATA_DIR "${PROJECT_SOURCE_DIR}/data")
 

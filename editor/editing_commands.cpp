@@ -236,8 +236,13 @@ wxArrayString ExpandFileList(const wxString& command_text, const wxArrayString& 
         return lines;
     }
     for (const wxString& file : files) {
+        // The path stands in double quotes: a double quote of its own (legal
+        // in a Linux file name) would end the string, so it goes in as NSIS
+        // writes one inside a string.
+        wxString path = file;
+        path.Replace(wxS("\""), wxS("$\\\""), true);
         wxString line = command_text;
-        line.Replace(wxS("%FILE%"), file, true);
+        line.Replace(wxS("%FILE%"), path, true);
         lines.Add(line);
     }
     return lines;

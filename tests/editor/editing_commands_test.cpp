@@ -350,6 +350,8 @@ TEST(InsertCommand, TextToInsert)
     wxArrayString two_files;
     two_files.Add("/home/me/a.txt");
     two_files.Add("/home/me/b c.txt");
+    wxArrayString quoted_name;
+    quoted_name.Add("/home/me/say \"hi\".txt");
 
     struct Case {
         const char* command;
@@ -369,6 +371,8 @@ TEST(InsertCommand, TextToInsert)
          "CopyFiles \"/home/me/a.txt\" \"$INSTDIR\\/home/me/a.txt\"\n"
          "CopyFiles \"/home/me/b c.txt\" \"$INSTDIR\\/home/me/b c.txt\"\n"},
         {"File \"%FILE%\"", {}, "  ", "\n", "  "},
+        // A double quote in a file name must not end the string early.
+        {"File \"%FILE%\"", quoted_name, "", "\n", "File \"/home/me/say $\\\"hi$\\\".txt\"\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

@@ -2,17 +2,9 @@
 #include "common/colour.h"
 #include "common/string_utils.h"
 
-#include <fuzzer/FuzzedDataProvider.h>
-
-#include <cstdlib>
+#include "fuzz_support.h"
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 bool InRange(int component)
 {
@@ -21,31 +13,28 @@ bool InRange(int component)
 
 void CheckColour(const OrvikColour& colour)
 {
-    Check(InRange(colour.GetRed()) && InRange(colour.GetGreen()) && InRange(colour.GetBlue()));
+    FUZZ_CHECK(InRange(colour.GetRed()) && InRange(colour.GetGreen()) && InRange(colour.GetBlue()));
     const wxString text = colour.ToString();
-    Check(text.length() == 7 && text[0] == '#');
+    FUZZ_CHECK(text.length() == 7 && text[0] == '#');
     const OrvikColour back(text);
-    Check(back.GetRed() == colour.GetRed() && back.GetGreen() == colour.GetGreen() &&
-          back.GetBlue() == colour.GetBlue());
+    FUZZ_CHECK(back.GetRed() == colour.GetRed() && back.GetGreen() == colour.GetGreen() &&
+               back.GetBlue() == colour.GetBlue());
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    FuzzedDataProvider provider(data, size);
-    const int red = provider.ConsumeIntegral<int>();
-    const int green = provider.ConsumeIntegral<int>();
-    const int blue = provider.ConsumeIntegral<int>();
-    const std::string pattern_bytes = provider.ConsumeRandomLengthString(8);
+    orvik_fuzz::FuzzInput input(data, size);
+    const int red = input.Integral<int>();
+    const int green = input.Integral<int>();
+    const int blue = input.Integral<int>();
+    const std::string pattern_bytes = input.String(8);
     const wxString pattern(pattern_bytes.data(), wxConvISO8859_1, pattern_bytes.size());
-    const bool case_sensitive = provider.ConsumeBool();
-    const bool last = provider.ConsumeBool();
-    const std::string bytes = provider.ConsumeRemainingBytesAsString();
-    // Valid UTF-8 when it is, otherwise every byte as a character of its own.
-    wxString text = wxString::FromUTF8(bytes);
-    if (text.empty() && !bytes.empty())
-        text = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+    const bool case_sensitive = input.Bool();
+    const bool last = input.Bool();
+    const std::string bytes = input.Rest();
+    const wxString text = orvik_fuzz::TextOf(bytes);
 
     CheckColour(OrvikColour(text));
     OrvikColour set;
@@ -53,35 +42,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckColour(set);
 
     const wxArrayString pieces = SplitString(text, pattern);
-    Check(!pieces.empty());
+    FUZZ_CHECK(!pieces.empty());
     wxString joined;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (i > 0)
             joined += pattern;
         joined += pieces[i];
     }
-    Check(joined == text);
+    FUZZ_CHECK(joined == text);
     if (!pattern.empty()) {
         for (const wxString& piece : pieces)
-            Check(piece.find(pattern) == wxString::npos);
+            FUZZ_CHECK(piece.find(pattern) == wxString::npos);
     }
 
     const int found = FindSubstring(text, pattern, case_sensitive, last);
     if (pattern.empty()) {
-        Check(found == -1);
+        FUZZ_CHECK(found == -1);
         return 0;
     }
     const wxString haystack = case_sensitive ? text : text.Lower();
     const wxString needle = case_sensitive ? pattern : pattern.Lower();
     if (found < 0) {
-        Check(haystack.find(needle) == wxString::npos);
+        FUZZ_CHECK(haystack.find(needle) == wxString::npos);
         return 0;
     }
     const std::size_t at = static_cast<std::size_t>(found);
-    Check(haystack.compare(at, needle.length(), needle) == 0);
+    FUZZ_CHECK(haystack.compare(at, needle.length(), needle) == 0);
     if (!last)
-        Check(haystack.find(needle) == at);
+        FUZZ_CHECK(haystack.find(needle) == at);
     else
-        Check(haystack.find(needle, at + needle.length()) == wxString::npos);
+        FUZZ_CHECK(haystack.find(needle, at + needle.length()) == wxString::npos);
     return 0;
 }

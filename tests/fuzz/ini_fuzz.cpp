@@ -2,18 +2,11 @@
 // values taken from the input, checking what every caller relies on.
 #include "common/ini_file.h"
 
-#include <fuzzer/FuzzedDataProvider.h>
+#include "fuzz_support.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 std::string Serialise(OrvikIniFile& file)
 {
@@ -43,34 +36,34 @@ void WalkKeys(OrvikIniSection section)
     }();
     std::size_t steps = 0;
     for (bool more = section.FirstKey(); more; more = section.NextKey()) {
-        Check(++steps <= lines_with_equals);
-        Check(section.GetKey().find('\n') == std::string::npos);
-        Check(section.GetValue().find('\n') == std::string::npos);
+        FUZZ_CHECK(++steps <= lines_with_equals);
+        FUZZ_CHECK(section.GetKey().find('\n') == std::string::npos);
+        FUZZ_CHECK(section.GetValue().find('\n') == std::string::npos);
         const std::string key = section.GetKey();
         OrvikIniSection probe(section);
-        Check(probe.FindKey(key));
+        FUZZ_CHECK(probe.FindKey(key));
         (void)probe.GetIntValue();
     }
-    Check(steps == lines_with_equals);
+    FUZZ_CHECK(steps == lines_with_equals);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    FuzzedDataProvider provider(data, size);
-    const std::string key = provider.ConsumeRandomLengthString(64);
-    const std::string value = provider.ConsumeRandomLengthString(64);
-    const std::string text = provider.ConsumeRemainingBytesAsString();
+    orvik_fuzz::FuzzInput input(data, size);
+    const std::string key = input.String(64);
+    const std::string value = input.String(64);
+    const std::string text = input.Rest();
 
     OrvikIniFile file;
-    Check(file.Parse(text));
+    FUZZ_CHECK(file.Parse(text));
     const std::string once = Serialise(file);
     OrvikIniFile again;
     again.Parse(once);
     // A CR left before a line end by "\r\r\n" reads as a CR LF the second time.
     if (once.find("\r\n") == std::string::npos)
-        Check(Serialise(again) == once);
+        FUZZ_CHECK(Serialise(again) == once);
 
     for (bool more = file.FirstSection(); more; more = file.NextSection()) {
         OrvikIniSection section = file.GetSection();
@@ -78,20 +71,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         const std::string before = section.GetBody();
         const bool has_break = (key + value).find_first_of("\r\n") != std::string::npos;
-        Check(section.SetValue(key, value) == !has_break);
+        FUZZ_CHECK(section.SetValue(key, value) == !has_break);
         if (has_break) {
-            Check(section.GetBody() == before);
+            FUZZ_CHECK(section.GetBody() == before);
             continue;
         }
-        Check(section.FindKey(key));
-        Check(section.GetValue() == value);
+        FUZZ_CHECK(section.FindKey(key));
+        FUZZ_CHECK(section.GetValue() == value);
         WalkKeys(section);
-        Check(section.RemoveKey(key));
-        Check(section.GetBody().size() < before.size() + key.size() + value.size() + 3);
-        Check(section.SetValue(key, 12345));
-        Check(section.FindKey(key) && section.GetIntValue() == 12345);
+        FUZZ_CHECK(section.RemoveKey(key));
+        FUZZ_CHECK(section.GetBody().size() < before.size() + key.size() + value.size() + 3);
+        FUZZ_CHECK(section.SetValue(key, 12345));
+        FUZZ_CHECK(section.FindKey(key) && section.GetIntValue() == 12345);
         file.AddSection(section, false);
     }
-    Check(file.GetValue(key, value).find('\n') == std::string::npos);
+    FUZZ_CHECK(file.GetValue(key, value).find('\n') == std::string::npos);
     return 0;
 }

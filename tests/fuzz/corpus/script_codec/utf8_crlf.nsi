@@ -1,0 +1,2 @@
+Name "Café"
+OutFile "setup.exe"

@@ -1,0 +1,1 @@
+Name "Café € "OutFile a.exe
