@@ -7,6 +7,7 @@
 #include "editor/text_edit_document.h"
 #include "platform/child_process.h"
 
+#include <wx/evtloop.h>
 #include <wx/log.h>
 #include <wx/stc/stc.h>
 #include <wx/utils.h>
@@ -76,6 +77,23 @@ void PumpEvents(int milliseconds)
         wxYield();
         wxMilliSleep(5);
     } while (MillisecondsSince(start) < milliseconds);
+}
+
+void RunEventLoop(int tick_ms, const std::function<bool()>& tick)
+{
+    wxGUIEventLoop loop;
+    wxTimer ticks;
+    ticks.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!tick())
+            loop.Exit();
+    });
+    ticks.Start(tick_ms);
+    loop.Run();
+}
+
+void RunEventLoop(int milliseconds)
+{
+    RunEventLoop(milliseconds, [] { return false; });
 }
 
 int Fail(const std::string& what)

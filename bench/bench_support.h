@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -34,6 +35,11 @@ double ProcessCpuMilliseconds();
 double UsageCpuMilliseconds(int who);
 // Runs the event loop by hand for about the given time.
 void PumpEvents(int milliseconds);
+// Runs the real event loop (idle passes, timers, repaints) until `tick`,
+// called every `tick_ms`, returns false.
+void RunEventLoop(int tick_ms, const std::function<bool()>& tick);
+// Runs the event loop for a while.
+void RunEventLoop(int milliseconds);
 // Prints "error <what>" for the parent and returns 1.
 int Fail(const std::string& what);
 

@@ -73,26 +73,6 @@ std::optional<std::string> ReadWholeFile(const std::string& path)
     return bytes;
 }
 
-// Runs the real event loop (idle passes, timers, repaints) until `tick`,
-// called every `tick_ms`, returns false.
-void RunEventLoop(int tick_ms, const std::function<bool()>& tick)
-{
-    wxGUIEventLoop loop;
-    wxTimer ticks;
-    ticks.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (!tick())
-            loop.Exit();
-    });
-    ticks.Start(tick_ms);
-    loop.Run();
-}
-
-// Runs the event loop for a while.
-void RunEventLoop(int milliseconds)
-{
-    RunEventLoop(milliseconds, [] { return false; });
-}
-
 // Types at the end of the middle line, a key every few milliseconds with the
 // event loop running in between, as a person types; every key's share of the
 // process's CPU time, until the time for the next key after the last, is what

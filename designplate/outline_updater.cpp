@@ -186,13 +186,29 @@ void OrvikOutlineUpdater::LexPiece(OrvikClock::time_point deadline)
 int OrvikOutlineUpdater::SafeStartLine(int line) const
 {
     // The lexer starts a run in the style of the character before it. A
-    // comment sign alone at the end of a line leaves that line end in the
-    // comment style while the lexer goes on in the default one when the next
-    // line is empty: a run started on that empty line would comment out the
-    // lines after it. The run starts on the comment's line instead.
-    while (line > 0 &&
-           m_editor->GetStyleAt(m_editor->PositionFromLine(line) - 1) == kNsisStyleComment)
+    // comment sign or a quote alone at the end of a line leaves that line end
+    // in the comment's or string's style while the lexer goes on in the
+    // default one when the next line is empty: a run started on that empty
+    // line would comment out or quote the lines after it. Only a block
+    // comment really goes on past a line end; the run starts on a line after
+    // a line end in the default style or inside a block comment.
+    // The folding starts a line above the run, and takes a "/*" at the start
+    // of either line for a block comment that opens there, one already open
+    // included: then the run starts higher.
+    auto opens_inside_comment = [this](int at) {
+        if (at <= 0)
+            return false;
+        const int start = m_editor->PositionFromLine(at);
+        return m_editor->GetCharAt(start) == '/' && m_editor->GetCharAt(start + 1) == '*' &&
+               m_editor->GetStyleAt(start - 1) == kNsisStyleCommentBox;
+    };
+    while (line > 0) {
+        const int style = m_editor->GetStyleAt(m_editor->PositionFromLine(line) - 1);
+        if ((style == 0 || style == kNsisStyleCommentBox) && !opens_inside_comment(line) &&
+            !opens_inside_comment(line - 1))
+            break;
         --line;
+    }
     return line;
 }
 

@@ -810,6 +810,37 @@ TEST_F(DesignPlateTest, OutlineFollowsEditsOnceTheLastBlockCloses)
     EXPECT_EQ("five [1] @8", Outline(tree).back());
 }
 
+// A Delete that joins a line onto the "!IFDEF" below it, a comment sign alone
+// at the end of the first line: the outline kept up to date shows what
+// Refresh F/S View reads from the same text.
+TEST_F(DesignPlateTest, KeptOutlineAfterAJoiningDeleteIsTheRefreshedOne)
+{
+    OrvikDesignPlate* plate = StartOnPage(kPlateViewPage);
+    ASSERT_NE(nullptr, plate);
+    OrvikTextEditCtrl* editor = OpenScript(
+        "joined.nsi", "!define D 1;\n\n SubSection s\n!IFDEF q\n!Else\n!else\n/*!IFDEF q");
+    ASSERT_NE(nullptr, editor);
+    ASSERT_TRUE(WaitFor([editor] { return TreeOf(editor) && !TreeOf(editor)->HasPendingWork(); }));
+    OrvikSectionTree* tree = TreeOf(editor);
+
+    editor->GotoLine(2);
+    wxUIActionSimulator sim;
+    sim.Char(WXK_END);
+    sim.Char(WXK_DELETE);
+    ASSERT_TRUE(WaitFor([editor] { return editor->GetLineCount() == 6; }));
+    // The section is left open: the outline waits a while for it to close.
+    ASSERT_TRUE(
+        WaitFor([tree] { return Outline(tree).size() > 1 && !tree->HasPendingWork(); }, 8000))
+        << testing::PrintToString(Outline(tree));
+    const std::vector<std::string> kept = Outline(tree);
+
+    wxCommandEvent refresh(wxEVT_MENU, ID_REFRESH_FS_VIEW);
+    m_frame->ProcessWindowEvent(refresh);
+    ASSERT_TRUE(WaitFor([tree] { return !tree->HasPendingWork(); }));
+    EXPECT_EQ(Outline(tree), kept);
+    EXPECT_EQ(4u, kept.size());
+}
+
 // Real scripts opened in the program, read by its NSIS lexer: their blocks
 // nest as their text says, also after an "!else" directly below an "!endif"
 // or an "!ifdef" (the lexer leaves everything below such a line a level too

@@ -378,12 +378,47 @@ TEST_F(OutlineLexerTest, KeptOutlineEqualsAFreshOneInTheCasesFound)
     using Edit = orvik_test::OutlineEdit;
     const struct {
         const char* name;
-        const char* script;
+        std::string script;
         std::vector<Edit> edits;
     } cases[] = {
+        // The comment sign alone at the end of the first line leaves its line
+        // end in the comment's style; a run started on the empty line below
+        // commented out the section.
         {"a line joined onto an !IFDEF the lexer does not fold",
          "!define D 1;\n\n SubSection s\n!IFDEF q\n!Else\n!else\n/*!IFDEF q",
          {{Edit::kJoin, 2}}},
+        {"a blank typed below a comment sign at a line's end, an empty line between",
+         "Name x ;\n\nSection s\nSectionEnd\nFunction f\nFunctionEnd\n",
+         {{Edit::kInsert, 2, 9, " "}}},
+        {"a blank typed below a quote at a line's end, an empty line between",
+         "Name \"\n\nSection s\nSectionEnd\nFunction f\nFunctionEnd\n",
+         {{Edit::kInsert, 2, 9, " "}}},
+        // A run started on a "/*" inside an open block comment took it for
+        // one that opens there.
+        {"a blank typed below a \"/*\" inside a block comment",
+         "Function f\n/*\nx\n/* c */\nFunctionEnd\nSection s\nSectionEnd\n",
+         {{Edit::kInsert, 4, 11, " "}}},
+        // The folding starts a line above the lexer's run, and took a "/*"
+        // there inside an open block comment for one that opens.
+        {"a blank typed two lines below a \"/*\" inside a block comment",
+         "Function f\n/*\n/*\n\nx\n*/\nFunctionEnd\nSection s\nSectionEnd\n",
+         {{Edit::kInsert, 4, 1, " "}}},
+        // Found in timer.nsi from nsDialogs' examples.
+        {"lines with a \"/*\" pasted above the one that opened a block comment",
+         [] {
+             std::string lines;
+             for (int i = 0; i < 62; ++i)
+                 lines += "\r\n";
+             return lines;
+         }(),
+         {{Edit::kInsert, 43, 0, "/*"},
+          {Edit::kSplit, 41, 23},
+          {Edit::kUndo},
+          {Edit::kInsert, 10, 0, "\\\n"},
+          {Edit::kInsert, 39, 6, "!ELSE\n"},
+          {Edit::kInsert, 22, 49, "SectionGroup g\n"},
+          {Edit::kPaste, 28, 6, "", 30, 35},
+          {Edit::kInsert, 78, 0, "!Else\n"}}},
     };
     orvik_test::OutlineChecker checker;
     for (const auto& c : cases) {

@@ -1,11 +1,13 @@
 #include "support/outline_check.h"
 
 #include "designplate/section_outline.h"
+#include "designplate/tree_panel.h"
 
 #include <wx/frame.h>
 #include <wx/stc/stc.h>
 
 #include <algorithm>
+#include <climits>
 #include <iterator>
 #include <sstream>
 
@@ -52,13 +54,6 @@ const char* const kFragments[] = {
     "$\\\"",
     "!IFDEF q",
 };
-
-std::string Lines(wxStyledTextCtrl* editor)
-{
-    std::ostringstream out;
-    out << editor->GetLineCount() << " lines";
-    return out.str();
-}
 
 void Complete(OrvikOutlineUpdater& updater)
 {
@@ -286,46 +281,54 @@ bool OutlineChecker::Apply(const OutlineEdit& edit)
     return false;
 }
 
+std::string OutlineChecker::LinesAround(int line) const
+{
+    std::ostringstream out;
+    for (int l = std::max(line - 3, 0); l <= line + 1 && l < m_kept_editor->GetLineCount(); ++l) {
+        std::string text = m_kept_editor->GetLine(l).utf8_string();
+        for (char& ch : text)
+            ch = ch == '\r' ? '~' : ch == '\n' ? ' ' : ch;
+        out << "  " << l + 1 << std::hex << " fresh " << m_fresh_editor->GetFoldLevel(l) << " kept "
+            << m_kept_editor->GetFoldLevel(l) << std::dec << " |" << text << "|\n";
+    }
+    return out.str();
+}
+
 std::string OutlineChecker::Compare()
 {
     Complete(*m_kept);
     const wxCharBuffer bytes = m_kept_editor->GetTextRaw();
-    m_fresh_editor->ClearAll();
+    // A control of its own each time: one that held other text keeps levels
+    // of lines the lexer never sets.
+    m_fresh_editor->Destroy();
+    m_fresh_editor = new wxStyledTextCtrl(m_frame, wxID_ANY);
+    SetUpNsisLexer(m_fresh_editor);
     m_fresh_editor->AddTextRaw(bytes.data(), static_cast<int>(bytes.length()));
-    OrvikOutlineUpdater fresh(m_fresh_editor);
-    Complete(fresh);
-
-    std::string difference = FirstDifference(EntriesOf(fresh.GetModel()),
-                                             EntriesOf(m_kept->GetModel()), "fresh / kept entry");
-    // Unless they wait for a block being typed to close, the rows show the
-    // same.
-    if (difference.empty() && !m_kept->GetModel().NeedsRowSync())
-        difference = FirstDifference(RowsOf(fresh.GetModel()), RowsOf(m_kept->GetModel()),
-                                     "fresh / kept row");
-    if (!difference.empty())
-        return difference;
+    // One lexer run over the whole text is the measure, and the outline
+    // read from it.
+    m_fresh_editor->Colourise(0, -1);
+    OrvikOutlineModel fresh;
+    fresh.MarkAll();
+    fresh.Walk(OrvikEditorOutlineLines(m_fresh_editor), INT_MAX);
+    fresh.SyncRows();
 
     // The kept outline claims the lines below a change as lexed: their
     // styles and fold levels must be those of a lexer run over the whole.
     const int length = m_kept_editor->GetLength();
     const wxMemoryBuffer kept_styles = m_kept_editor->GetStyledText(0, length);
     const wxMemoryBuffer fresh_styles = m_fresh_editor->GetStyledText(0, length);
-    if (kept_styles.GetDataLen() != fresh_styles.GetDataLen() ||
-        !std::equal(static_cast<const char*>(kept_styles.GetData()),
-                    static_cast<const char*>(kept_styles.GetData()) + kept_styles.GetDataLen(),
-                    static_cast<const char*>(fresh_styles.GetData()))) {
-        const char* kept = static_cast<const char*>(kept_styles.GetData());
-        const char* fresh = static_cast<const char*>(fresh_styles.GetData());
-        std::size_t at = 0;
-        while (at < kept_styles.GetDataLen() && kept[at] == fresh[at])
-            ++at;
-        // Pairs of text byte and style byte.
-        const int pos = static_cast<int>(at / 2);
-        std::ostringstream out;
-        out << "styles differ at line " << m_kept_editor->LineFromPosition(pos) + 1 << ", position "
-            << pos << ": fresh " << int(fresh[at]) << ", kept " << int(kept[at]) << " ("
-            << Lines(m_kept_editor) << ")\n";
-        return out.str();
+    const char* kept_style = static_cast<const char*>(kept_styles.GetData());
+    const char* fresh_style = static_cast<const char*>(fresh_styles.GetData());
+    // Pairs of a text byte and its style byte.
+    for (std::size_t at = 1; at < kept_styles.GetDataLen(); at += 2) {
+        if (kept_style[at] != fresh_style[at]) {
+            const int line = m_kept_editor->LineFromPosition(static_cast<int>(at / 2));
+            std::ostringstream out;
+            out << "style of line " << line + 1 << ", position " << at / 2 << ": fresh "
+                << int(fresh_style[at]) << ", kept " << int(kept_style[at]) << "\n"
+                << LinesAround(line);
+            return out.str();
+        }
     }
     // An empty last line keeps whatever level the control gave it last: the
     // lexer never folds it.
@@ -333,16 +336,17 @@ std::string OutlineChecker::Compare()
     if (folded > 1 && m_kept_editor->GetLineLength(folded - 1) == 0)
         --folded;
     for (int line = 0; line < folded; ++line) {
-        const int kept = m_kept_editor->GetFoldLevel(line);
-        const int fresh = m_fresh_editor->GetFoldLevel(line);
-        if (kept != fresh) {
-            std::ostringstream out;
-            out << "fold level of line " << line + 1 << " differs: fresh " << std::hex << fresh
-                << ", kept " << kept << "\n";
-            return out.str();
-        }
+        if (m_kept_editor->GetFoldLevel(line) != m_fresh_editor->GetFoldLevel(line))
+            return "fold level of line " + std::to_string(line + 1) + "\n" + LinesAround(line);
     }
-    return "";
+
+    std::string difference =
+        FirstDifference(EntriesOf(fresh), EntriesOf(m_kept->GetModel()), "fresh / kept entry");
+    // Unless they wait for a block being typed to close, the rows show the
+    // same.
+    if (difference.empty() && !m_kept->GetModel().NeedsRowSync())
+        difference = FirstDifference(RowsOf(fresh), RowsOf(m_kept->GetModel()), "fresh / kept row");
+    return difference;
 }
 
 OutlineEdit OutlineChecker::RandomEdit(OutlineChoices& choices) const
@@ -416,20 +420,35 @@ std::string MinimizeOutlineCase(OutlineChecker& checker, std::string* script,
                 smaller = true;
             }
         }
+        // Lines with their line ends, so that none is split.
         std::vector<std::string> lines;
-        std::istringstream in(*script);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
+        for (std::size_t start = 0; start < script->size();) {
+            const std::size_t end = std::min(script->find('\n', start), script->size() - 1);
+            lines.push_back(script->substr(start, end + 1 - start));
+            start = end + 1;
+        }
+        // Each line left out, or else emptied, which keeps the edits' places.
         for (std::size_t i = lines.size(); i-- > 0;) {
-            std::vector<std::string> kept = lines;
-            kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
-            std::string shorter;
-            for (std::size_t j = 0; j < kept.size(); ++j)
-                shorter += kept[j] + (j + 1 < kept.size() ? "\n" : "");
-            if (ShowsDifference(checker, shorter, *edits)) {
-                lines = kept;
-                *script = shorter;
-                smaller = true;
+            const std::size_t text_end = lines[i].find_first_of("\r\n");
+            const std::string empty =
+                text_end == std::string::npos ? std::string() : lines[i].substr(text_end);
+            for (const bool leave_out : {true, false}) {
+                std::vector<std::string> kept = lines;
+                if (leave_out)
+                    kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
+                else if (kept[i] != empty)
+                    kept[i] = empty;
+                else
+                    continue;
+                std::string shorter;
+                for (const std::string& line : kept)
+                    shorter += line;
+                if (ShowsDifference(checker, shorter, *edits)) {
+                    lines = kept;
+                    *script = shorter;
+                    smaller = true;
+                    break;
+                }
             }
         }
     }

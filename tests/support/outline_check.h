@@ -99,6 +99,8 @@ public:
 
 private:
     void OnModified(wxStyledTextEvent& event);
+    // The lines around one, with their fold levels fresh and kept.
+    std::string LinesAround(int line) const;
 
     wxFrame* m_frame = nullptr;
     wxStyledTextCtrl* m_kept_editor = nullptr;
