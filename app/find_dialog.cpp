@@ -86,21 +86,21 @@ void ReplaceAllInEditor(wxStyledTextCtrl* editor, const wxString& find, const wx
     };
 
     int hit_end = 0;
-    int hit = editor->FindText(start, editor->GetLength(), find, flags, &hit_end);
+    int hit = FindScriptText(editor, start, editor->GetLength(), find, flags, &hit_end);
     while (hit >= 0) {
         replace_hit(hit, hit_end);
         // A search whose start lies past its end runs backwards: stop.
         const int from = hit + replace_length;
         hit = from < editor->GetLength()
-                  ? editor->FindText(from, editor->GetLength(), find, flags, &hit_end)
+                  ? FindScriptText(editor, from, editor->GetLength(), find, flags, &hit_end)
                   : -1;
     }
     int end = start;
-    hit = editor->FindText(0, end, find, flags, &hit_end);
+    hit = FindScriptText(editor, 0, end, find, flags, &hit_end);
     while (hit >= 0) {
         end += replace_hit(hit, hit_end);
         const int from = hit + replace_length;
-        hit = from < end ? editor->FindText(from, end, find, flags, &hit_end) : -1;
+        hit = from < end ? FindScriptText(editor, from, end, find, flags, &hit_end) : -1;
     }
 }
 

@@ -76,19 +76,15 @@ bool OrvikFrame::FindInEditor(const wxString& text, bool match_case, bool whole_
     // the selection's start, so the caret moves there too.
     const int start = std::clamp(down ? anchor + 1 : anchor - 1, 0, editor->GetLength());
     editor->SetSelection(start, start);
-    editor->SearchAnchor();
-    int found = down ? editor->SearchNext(flags, text) : editor->SearchPrev(flags, text);
+    int found = SearchScriptText(editor, down, flags, text);
     if (found < 0) {
         if (down) {
             // Only the caret moves: a miss then leaves it at the moved anchor.
             editor->SetCurrentPos(0);
-            editor->SearchAnchor();
-            found = editor->SearchNext(flags, text);
         } else {
             editor->GotoPos(editor->GetLength());
-            editor->SearchAnchor();
-            found = editor->SearchPrev(flags, text);
         }
+        found = SearchScriptText(editor, down, flags, text);
     }
     if (found < 0) {
         editor->GotoPos(editor->GetAnchor());

@@ -121,6 +121,29 @@ OrvikWxSession::~OrvikWxSession()
     wxEntryCleanup();
 }
 
+bool OrvikBenchProgram::Start(char* argv0)
+{
+    m_session.emplace(new OrvikBenchApp, argv0);
+    if (!m_session->Started())
+        return false;
+    if (!static_cast<OrvikBenchApp*>(wxTheApp)->StartUp())
+        return false;
+    PumpEvents(200);
+    return true;
+}
+
+OrvikBenchProgram::~OrvikBenchProgram()
+{
+    if (!m_session || !m_session->Started())
+        return;
+    if (OrvikFrame* main = GetMainFrame()) {
+        main->Close(true);
+        for (int i = 0; i < 200 && GetMainFrame(); ++i)
+            PumpEvents(10);
+    }
+    // The session ends wx after this.
+}
+
 void OrvikGapMeter::Begin()
 {
     m_last = OrvikClock::now();

@@ -76,6 +76,21 @@ public:
     }
 };
 
+// wx and the program, started inside the benchmark; closed at the end.
+class OrvikBenchProgram {
+public:
+    OrvikBenchProgram() = default;
+    ~OrvikBenchProgram();
+    OrvikBenchProgram(const OrvikBenchProgram&) = delete;
+    OrvikBenchProgram& operator=(const OrvikBenchProgram&) = delete;
+
+    // false without a display or when the program does not start.
+    bool Start(char* argv0);
+
+private:
+    std::optional<OrvikWxSession> m_session;
+};
+
 // Ticks every few milliseconds; a tick that comes late shows how long the
 // loop was kept from turning. (A faster timer would starve the loop's idle
 // work, where wx hands out queued events.)

@@ -20,29 +20,6 @@ bool OrvikBenchFolder::Create()
     return UseFreshXdgFolders(*path);
 }
 
-bool OrvikBenchProgram::Start(char* argv0)
-{
-    m_session.emplace(new OrvikBenchApp, argv0);
-    if (!m_session->Started())
-        return false;
-    if (!static_cast<OrvikBenchApp*>(wxTheApp)->StartUp())
-        return false;
-    PumpEvents(200);
-    return true;
-}
-
-OrvikBenchProgram::~OrvikBenchProgram()
-{
-    if (!m_session || !m_session->Started())
-        return;
-    if (OrvikFrame* main = GetMainFrame()) {
-        main->Close(true);
-        for (int i = 0; i < 200 && GetMainFrame(); ++i)
-            PumpEvents(10);
-    }
-    // The session ends wx after this.
-}
-
 OrvikDrainedRun RunDrained(const std::vector<std::string>& argv, OrvikChildOptions options)
 {
     int fds[2];

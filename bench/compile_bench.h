@@ -25,21 +25,6 @@ private:
     std::optional<OrvikTempFolder> m_temp;
 };
 
-// wx and the program, started inside the benchmark; closed at the end.
-class OrvikBenchProgram {
-public:
-    OrvikBenchProgram() = default;
-    ~OrvikBenchProgram();
-    OrvikBenchProgram(const OrvikBenchProgram&) = delete;
-    OrvikBenchProgram& operator=(const OrvikBenchProgram&) = delete;
-
-    // false without a display or when the program does not start.
-    bool Start(char* argv0);
-
-private:
-    std::optional<OrvikWxSession> m_session;
-};
-
 struct OrvikDrainedRun {
     double ms = -1; // -1 when it did not start
     int exit_code = -1;

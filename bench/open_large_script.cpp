@@ -161,13 +161,9 @@ int RunProgram(char* program_name, const std::string& script_path, const std::st
 {
     if (!UseFreshXdgFolders(xdg_root))
         return Fail("cannot make the XDG folders under " + xdg_root);
-    OrvikWxSession session(new OrvikBenchApp, program_name);
-    if (!session.Started())
-        return Fail("cannot start wx (no display?)");
-    auto* app = static_cast<OrvikBenchApp*>(wxTheApp);
-    if (!app->StartUp())
-        return Fail("the program did not start");
-    PumpEvents(200);
+    OrvikBenchProgram program;
+    if (!program.Start(program_name))
+        return Fail("the program did not start (no display?)");
     std::printf("start_kb %ld\n", StatusKilobytes("VmRSS"));
 
     const auto start = OrvikClock::now();

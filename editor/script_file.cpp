@@ -2,16 +2,20 @@
 
 #include "platform/unique_fd.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 
 // Windows-1252 0x80-0x9F. The five bytes the code page leaves undefined map
 // to the C1 control of the same number so that they survive a round trip.
@@ -103,44 +107,215 @@ int Windows1252Byte(char32_t code)
     return -1;
 }
 
-bool EncodeWindows1252(std::string_view utf8, std::string* bytes)
+// One character of valid UTF-8 from p[i], which is not ASCII; its length in
+// `size`. 0 with size 0 when the bytes there are not valid UTF-8.
+char32_t NextUtf8Character(const unsigned char* p, std::size_t i, std::size_t end,
+                           std::size_t* size)
+{
+    const unsigned char lead = p[i];
+    std::size_t tail = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    char32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        tail = 1;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        tail = 2;
+        code = lead & 0x0F;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        tail = 3;
+        code = lead & 0x07;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    }
+    *size = 0;
+    if (tail == 0 || end - i <= tail || p[i + 1] < low || p[i + 1] > high)
+        return 0;
+    for (std::size_t k = 1; k <= tail; ++k) {
+        if ((p[i + k] & 0xC0) != 0x80)
+            return 0;
+        code = code << 6 | (p[i + k] & 0x3F);
+    }
+    *size = tail + 1;
+    return code;
+}
+
+std::size_t Utf8Length(char32_t code)
+{
+    return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+}
+
+char* PutUtf8(char* to, char32_t code)
+{
+    if (code < 0x80) {
+        *to++ = static_cast<char>(code);
+    } else if (code < 0x800) {
+        *to++ = static_cast<char>(0xC0 | (code >> 6));
+        *to++ = static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        *to++ = static_cast<char>(0xE0 | (code >> 12));
+        *to++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *to++ = static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        *to++ = static_cast<char>(0xF0 | (code >> 18));
+        *to++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        *to++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *to++ = static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return to;
+}
+
+// Handed to the writer a piece at a time, a large file reaches the disk
+// while later pieces are still being made.
+constexpr std::size_t kPieceSize = 256 * 1024;
+
+// Text that is written as it stands, in pieces of the text itself.
+bool WriteInSlices(std::string_view text, const std::function<bool(std::string_view)>& write)
+{
+    for (std::size_t at = 0; at < text.size(); at += kPieceSize)
+        if (!write(text.substr(at, kPieceSize)))
+            return false;
+    return true;
+}
+
+// Gathers encoded bytes into pieces of a fixed size for the writer.
+class OrvikPieceBuffer {
+public:
+    explicit OrvikPieceBuffer(const std::function<bool(std::string_view)>& write)
+        : m_write(write), m_buffer(kSize)
+    {
+    }
+
+    // Room for `size` more bytes (at most kReserve); false when handing over
+    // the full piece failed.
+    bool Reserve(std::size_t size) { return m_used + size <= kSize || Flush(); }
+    char* End() { return m_buffer.data() + m_used; }
+    std::size_t Room() const { return kSize - m_used; }
+    void Grow(std::size_t size) { m_used += size; }
+    void SetEnd(const char* end) { m_used = static_cast<std::size_t>(end - m_buffer.data()); }
+    bool Flush()
+    {
+        const bool ok = m_used == 0 || m_write(std::string_view(m_buffer.data(), m_used));
+        m_used = 0;
+        return ok;
+    }
+
+    static constexpr std::size_t kReserve = 8;
+
+private:
+    static constexpr std::size_t kSize = kPieceSize;
+    const std::function<bool(std::string_view)>& m_write;
+    std::vector<char> m_buffer;
+    std::size_t m_used = 0;
+};
+
+bool EncodeWindows1252(std::string_view utf8, const std::function<bool(std::string_view)>& write)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t size = utf8.size();
-    // Never longer than the UTF-8 text.
-    bytes->resize(size);
-    char* to = bytes->data();
+    OrvikPieceBuffer out(write);
     std::size_t i = 0;
     while (i < size) {
-        const std::size_t ascii = AsciiPrefix(p + i, size - i);
-        std::memcpy(to, p + i, ascii);
-        to += ascii;
+        const std::size_t ascii = AsciiPrefix(p + i, std::min(size - i, out.Room()));
+        std::memcpy(out.End(), p + i, ascii);
+        out.Grow(ascii);
         i += ascii;
-        if (i == size)
-            break;
-        // Every character Windows-1252 holds takes two or three bytes here.
-        char32_t code = 0;
-        const unsigned char lead = p[i];
-        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < size && (p[i + 1] & 0xC0) == 0x80) {
-            code = static_cast<char32_t>((lead & 0x1F) << 6 | (p[i + 1] & 0x3F));
-            i += 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF && i + 2 < size && (p[i + 1] & 0xC0) == 0x80 &&
-                   (p[i + 2] & 0xC0) == 0x80) {
-            code = static_cast<char32_t>((lead & 0x0F) << 12 | (p[i + 1] & 0x3F) << 6 |
-                                         (p[i + 2] & 0x3F));
-            // An overlong form would otherwise sneak a byte in.
-            if (code < 0x800)
-                return false;
-            i += 3;
-        } else {
+        if (!out.Reserve(OrvikPieceBuffer::kReserve))
             return false;
-        }
-        const int byte = Windows1252Byte(code);
-        if (byte < 0)
+        if (i == size || p[i] < 0x80)
+            continue;
+        std::size_t length = 0;
+        const int byte = Windows1252Byte(NextUtf8Character(p, i, size, &length));
+        if (length == 0 || byte < 0)
             return false;
-        *to++ = static_cast<char>(byte);
+        *out.End() = static_cast<char>(byte);
+        out.Grow(1);
+        i += length;
     }
-    bytes->resize(static_cast<std::size_t>(to - bytes->data()));
+    return out.Flush();
+}
+
+bool EncodeUtf16(std::string_view utf8, bool big_endian,
+                 const std::function<bool(std::string_view)>& write)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t size = utf8.size();
+    OrvikPieceBuffer out(write);
+    auto put = [&out, big_endian](char32_t unit) {
+        char* to = out.End();
+        to[big_endian ? 0 : 1] = static_cast<char>(unit >> 8);
+        to[big_endian ? 1 : 0] = static_cast<char>(unit & 0xFF);
+        out.Grow(2);
+    };
+    if (!out.Reserve(2))
+        return false;
+    put(0xFEFF);
+    std::size_t i = 0;
+    while (i < size) {
+        if (!out.Reserve(OrvikPieceBuffer::kReserve))
+            return false;
+        if (p[i] < 0x80) {
+            const std::size_t ascii = AsciiPrefix(p + i, std::min(size - i, out.Room() / 2));
+            for (std::size_t k = 0; k < ascii; ++k)
+                put(p[i + k]);
+            i += ascii;
+            continue;
+        }
+        std::size_t length = 0;
+        const char32_t code = NextUtf8Character(p, i, size, &length);
+        if (length == 0)
+            return false;
+        if (code >= 0x10000) {
+            put(0xD800 + ((code - 0x10000) >> 10));
+            put(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            put(code);
+        }
+        i += length;
+    }
+    return out.Flush();
+}
+
+// The text of UTF-16 bytes after their mark; false when they are not UTF-16.
+bool DecodeUtf16(std::string_view bytes, bool big_endian, std::string* utf8)
+{
+    if (bytes.size() % 2 != 0)
+        return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t units = bytes.size() / 2;
+    auto unit = [p, big_endian](std::size_t i) -> char32_t {
+        const unsigned first = p[2 * i];
+        const unsigned second = p[2 * i + 1];
+        return big_endian ? first << 8 | second : second << 8 | first;
+    };
+    // Measured first, so the text is made at its size.
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < units; ++i) {
+        const char32_t code = unit(i);
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            if (i + 1 == units || unit(i + 1) < 0xDC00 || unit(i + 1) > 0xDFFF)
+                return false;
+            size += 4;
+            ++i;
+        } else if (code >= 0xDC00 && code <= 0xDFFF) {
+            return false;
+        } else {
+            size += Utf8Length(code);
+        }
+    }
+    utf8->assign(size, '\0');
+    char* to = utf8->data();
+    for (std::size_t i = 0; i < units; ++i) {
+        char32_t code = unit(i);
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
+            ++i;
+        }
+        to = PutUtf8(to, code);
+    }
     return true;
 }
 
@@ -148,7 +323,6 @@ std::string Describe(const std::string& path, const char* reason)
 {
     return "Could not read \"" + path + "\": " + reason;
 }
-
 
 } // namespace
 
@@ -161,37 +335,11 @@ bool IsValidUtf8(std::string_view bytes)
         i += AsciiPrefix(p + i, size - i);
         if (i == size)
             break;
-        const unsigned char lead = p[i];
-        std::size_t tail = 0;
-        // The second byte's range is narrower after E0, ED, F0 and F4: that
-        // is what rules out overlong forms, surrogates and code points above
-        // U+10FFFF.
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            tail = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            tail = 2;
-            if (lead == 0xE0)
-                low = 0xA0;
-            else if (lead == 0xED)
-                high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            tail = 3;
-            if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F;
-        } else {
+        std::size_t length = 0;
+        NextUtf8Character(p, i, size, &length);
+        if (length == 0)
             return false;
-        }
-        if (size - i <= tail || p[i + 1] < low || p[i + 1] > high)
-            return false;
-        for (std::size_t k = 2; k <= tail; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80)
-                return false;
-        }
-        i += tail + 1;
+        i += length;
     }
     return true;
 }
@@ -211,35 +359,96 @@ OrvikLineEnds DetectLineEnds(std::string_view bytes)
 OrvikDecodedScript DecodeScriptBytes(std::string_view bytes)
 {
     OrvikDecodedScript script;
-    script.line_ends = DetectLineEnds(bytes);
     if (bytes.starts_with(kBom) && IsValidUtf8(bytes.substr(kBom.size()))) {
         script.encoding = OrvikScriptEncoding::Utf8Bom;
         script.utf8.assign(bytes.substr(kBom.size()));
     } else if (IsValidUtf8(bytes)) {
         script.encoding = OrvikScriptEncoding::Utf8;
         script.utf8.assign(bytes);
+    } else if (bytes.starts_with(kUtf16LeBom) &&
+               DecodeUtf16(bytes.substr(kUtf16LeBom.size()), false, &script.utf8)) {
+        script.encoding = OrvikScriptEncoding::Utf16LeBom;
+    } else if (bytes.starts_with(kUtf16BeBom) &&
+               DecodeUtf16(bytes.substr(kUtf16BeBom.size()), true, &script.utf8)) {
+        script.encoding = OrvikScriptEncoding::Utf16BeBom;
     } else {
         script.encoding = OrvikScriptEncoding::Windows1252;
         script.utf8 = DecodeWindows1252(bytes);
     }
+    // From the text: in UTF-16 a line end is two bytes.
+    script.line_ends = DetectLineEnds(script.utf8);
     return script;
+}
+
+bool EncodeScriptTextInPieces(std::string_view utf8, OrvikScriptEncoding encoding,
+                              const std::function<bool(std::string_view)>& write)
+{
+    switch (encoding) {
+    case OrvikScriptEncoding::Utf8:
+        return WriteInSlices(utf8, write);
+    case OrvikScriptEncoding::Utf8Bom:
+        return write(kBom) && WriteInSlices(utf8, write);
+    case OrvikScriptEncoding::Windows1252:
+        return EncodeWindows1252(utf8, write);
+    case OrvikScriptEncoding::Utf16LeBom:
+        return EncodeUtf16(utf8, false, write);
+    case OrvikScriptEncoding::Utf16BeBom:
+        return EncodeUtf16(utf8, true, write);
+    }
+    return false;
 }
 
 bool EncodeScriptText(std::string_view utf8, OrvikScriptEncoding encoding, std::string* bytes)
 {
+    bytes->clear();
+    // Never longer than twice the UTF-8 text and its mark.
+    bytes->reserve(encoding == OrvikScriptEncoding::Utf16LeBom ||
+                           encoding == OrvikScriptEncoding::Utf16BeBom
+                       ? 2 * utf8.size() + 2
+                       : utf8.size() + kBom.size());
+    return EncodeScriptTextInPieces(utf8, encoding, [bytes](std::string_view piece) {
+        bytes->append(piece);
+        return true;
+    });
+}
+
+bool CanEncodeScriptText(std::string_view utf8, OrvikScriptEncoding encoding)
+{
     switch (encoding) {
     case OrvikScriptEncoding::Utf8:
-        bytes->assign(utf8);
-        return true;
     case OrvikScriptEncoding::Utf8Bom:
-        bytes->reserve(kBom.size() + utf8.size());
-        bytes->assign(kBom);
-        bytes->append(utf8);
         return true;
     case OrvikScriptEncoding::Windows1252:
-        return EncodeWindows1252(utf8, bytes);
+    case OrvikScriptEncoding::Utf16LeBom:
+    case OrvikScriptEncoding::Utf16BeBom:
+        return EncodeScriptTextInPieces(utf8, encoding, [](std::string_view) { return true; });
     }
     return false;
+}
+
+bool IsWindows1252Character(char32_t code)
+{
+    return Windows1252Byte(code) >= 0;
+}
+
+char32_t Utf8CharacterAt(std::string_view text, std::size_t at, std::size_t* length)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    if (at >= text.size()) {
+        *length = 0;
+        return 0;
+    }
+    if (p[at] < 0x80) {
+        *length = 1;
+        return p[at];
+    }
+    return NextUtf8Character(p, at, text.size(), length);
+}
+
+void AppendUtf8(std::string* text, char32_t code)
+{
+    char bytes[4];
+    text->append(bytes, static_cast<std::size_t>(PutUtf8(bytes, code) - bytes));
 }
 
 bool ReadFileBytes(const std::string& path, std::string* bytes, std::string* error)
@@ -286,8 +495,14 @@ bool ReadFileBytes(const std::string& path, std::string* bytes, std::string* err
 
 std::int64_t FileModificationTime(const std::string& path)
 {
+    return FileStampOf(path).time;
+}
+
+OrvikFileStamp FileStampOf(const std::string& path)
+{
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
-        return 0;
-    return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+        return {};
+    return {static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+            static_cast<std::int64_t>(info.st_size)};
 }

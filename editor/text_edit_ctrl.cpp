@@ -14,9 +14,11 @@
 #include "editor/editing_commands.h"
 #include "editor/editor_setup.h"
 #include "editor/goto_dialog.h"
+#include "editor/letter_case.h"
 #include "editor/text_edit_view.h"
 #include "platform/atomic_file.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
 #include "platform/styled_text.h"
 #include "prefs/preference_keys.h"
 #include "prefs/style_table.h"
@@ -39,6 +41,50 @@ wxColour ToColour(const wxString& text)
 }
 
 } // namespace
+
+int FindScriptText(wxStyledTextCtrl* editor, int min, int max, const wxString& text, int flags,
+                   int* end)
+{
+    const wxScopedCharBuffer needle = text.utf8_str();
+    const std::string_view wanted(needle.data(), needle.length());
+    if ((flags & (wxSTC_FIND_MATCHCASE | wxSTC_FIND_WORDSTART | wxSTC_FIND_REGEXP)) != 0 ||
+        !HasNonAsciiCharacter(wanted))
+        return editor->FindText(min, max, text, flags, end);
+    const int length = editor->GetLength();
+    const char* data = length > 0 ? editor->GetCharacterPointer() : "";
+    std::function<bool(std::size_t, std::size_t)> accept;
+    // The control's own rule for a whole word.
+    if (flags & wxSTC_FIND_WHOLEWORD)
+        accept = [editor](std::size_t start, std::size_t stop) {
+            return editor->IsRangeWord(static_cast<int>(start), static_cast<int>(stop));
+        };
+    const auto match =
+        FindIgnoringCase(std::string_view(data, static_cast<std::size_t>(length)), wanted,
+                         static_cast<std::size_t>(std::clamp(min, 0, length)),
+                         static_cast<std::size_t>(std::clamp(max, 0, length)), accept);
+    if (!match)
+        return -1;
+    if (end)
+        *end = static_cast<int>(match->end);
+    return static_cast<int>(match->start);
+}
+
+int SearchScriptText(wxStyledTextCtrl* editor, bool down, int flags, const wxString& text)
+{
+    editor->SearchAnchor();
+    if ((flags & wxSTC_FIND_MATCHCASE) != 0 || !HasNonAsciiCharacter(text.utf8_string()))
+        return down ? editor->SearchNext(flags, text) : editor->SearchPrev(flags, text);
+    int end = 0;
+    const int anchor = editor->GetSelectionStart();
+    const int found =
+        FindScriptText(editor, anchor, down ? editor->GetLength() : 0, text, flags, &end);
+    if (found >= 0) {
+        // As the control selects a hit: the caret at its start.
+        editor->SetAnchor(end);
+        editor->SetCurrentPos(found);
+    }
+    return found;
+}
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(OrvikTextEditCtrl, wxStyledTextCtrl)
@@ -234,11 +280,7 @@ void OrvikTextEditCtrl::UpdateLineNumberMargin()
 
 std::string OrvikTextEditCtrl::GetTextBytes() const
 {
-    // The control's own buffer: contiguous, NUL bytes included.
-    auto* self = const_cast<OrvikTextEditCtrl*>(this);
-    const int length = self->GetLength();
-    const char* data = length > 0 ? self->GetCharacterPointer() : nullptr;
-    return data ? std::string(data, static_cast<size_t>(length)) : std::string();
+    return std::string(const_cast<OrvikTextEditCtrl*>(this)->GetTextView());
 }
 
 std::string OrvikTextEditCtrl::GetRangeBytes(int start, int end)
@@ -308,22 +350,36 @@ bool OrvikTextEditCtrl::LoadFile(const wxString& path, wxString* error)
     return true;
 }
 
-bool OrvikTextEditCtrl::CanSaveInItsEncoding() const
+std::string_view OrvikTextEditCtrl::GetTextView()
 {
-    std::string ignored;
-    return EncodeScriptText(GetTextBytes(), m_encoding, &ignored);
+    const int length = GetLength();
+    const char* data = length > 0 ? GetCharacterPointer() : nullptr;
+    return data ? std::string_view(data, static_cast<size_t>(length)) : std::string_view();
+}
+
+bool OrvikTextEditCtrl::CanSaveInItsEncoding()
+{
+    return CanEncodeScriptText(GetTextView(), m_encoding);
 }
 
 bool OrvikTextEditCtrl::SaveFile(const wxString& path, wxString* error)
 {
-    std::string bytes;
-    if (!EncodeScriptText(GetTextBytes(), m_encoding, &bytes)) {
+    // Written from the control's own buffer, in pieces: a large script is
+    // never copied as a whole.
+    const std::string_view text = GetTextView();
+    if (!CanEncodeScriptText(text, m_encoding)) {
         if (error)
             *error = "\"" + path + "\" holds characters that its encoding cannot store.";
         return false;
     }
     std::string write_error;
-    if (!WriteFileAtomically(std::string(path.fn_str()), bytes, &write_error)) {
+    const bool written = WriteFileAtomically(
+        std::string(path.fn_str()),
+        [this, text](const OrvikByteSink& sink) {
+            return EncodeScriptTextInPieces(text, m_encoding, sink);
+        },
+        &write_error);
+    if (!written) {
         if (error)
             *error = wxString::FromUTF8(write_error);
         return false;
@@ -333,9 +389,20 @@ bool OrvikTextEditCtrl::SaveFile(const wxString& path, wxString* error)
     return true;
 }
 
+bool OrvikTextEditCtrl::ChangedOnDisk(const wxString& path) const
+{
+    // The same file by whatever name the document now gives it.
+    if (m_file_path.empty() || !SamePath(path, m_file_path))
+        return false;
+    const OrvikFileStamp stamp = FileStampOf(std::string(path.fn_str()));
+    // A file that is gone is simply written anew.
+    return stamp.Exists() && m_file_stamp.Exists() && stamp != m_file_stamp;
+}
+
 void OrvikTextEditCtrl::RecordFileTime(const wxString& path)
 {
-    m_file_time = FileModificationTime(std::string(path.fn_str()));
+    m_file_path = path;
+    m_file_stamp = FileStampOf(std::string(path.fn_str()));
 }
 
 // --- Folding -----------------------------------------------------------------
@@ -402,6 +469,25 @@ void OrvikTextEditCtrl::StyleThroughLine(int line)
 }
 
 // --- Editing commands --------------------------------------------------------
+
+void OrvikTextEditCtrl::ChangeSelectionCase(bool upper)
+{
+    OrvikUndoGuard undo(this);
+    for (int i = 0; i < GetSelections(); ++i) {
+        const int start = GetSelectionNStart(i);
+        const int end = GetSelectionNEnd(i);
+        const std::string text = GetRangeBytes(start, end);
+        const std::string changed = ChangeLetterCase(text, upper, m_encoding);
+        if (changed == text)
+            continue;
+        const bool caret_first = GetSelectionNCaret(i) < GetSelectionNAnchor(i);
+        ReplaceRangeBytes(start, end, changed);
+        // A letter's other case may be longer or shorter in UTF-8.
+        const int new_end = start + static_cast<int>(changed.size());
+        SetSelectionNAnchor(i, caret_first ? new_end : start);
+        SetSelectionNCaret(i, caret_first ? start : new_end);
+    }
+}
 
 void OrvikTextEditCtrl::GotoLineDialog(wxWindow* main_frame)
 {
@@ -667,20 +753,25 @@ void OrvikTextEditCtrl::OnSetFocus(wxFocusEvent& event)
 {
     event.Skip();
     // The question's own focus changes come back here; ask once at a time.
-    if (m_asking_reload || m_file_time == 0 || !m_view || !m_view->GetDocument())
+    if (m_asking_reload || !m_file_stamp.Exists() || !m_view || !m_view->GetDocument())
         return;
-    const wxString path = m_view->GetDocument()->GetFilename();
-    const std::int64_t time = FileModificationTime(std::string(path.fn_str()));
+    wxDocument* doc = m_view->GetDocument();
+    const wxString path = doc->GetFilename();
+    const OrvikFileStamp stamp = FileStampOf(std::string(path.fn_str()));
     // A file that is gone has no time; there is nothing to reload from.
-    if (time == 0 || time == m_file_time)
+    if (!stamp.Exists() || stamp == m_file_stamp)
         return;
-    m_file_time = time;
+    m_file_stamp = stamp;
     m_asking_reload = true;
+    wxString question =
+        wxString::Format("%s\n\nThis file has been modified outside of Orvik.\n", path);
+    // Reloading replaces the text: edits not saved are gone for good.
+    const bool modified = doc->IsModified();
+    if (modified)
+        question += "The changes you have not saved will be lost.\n";
+    question += "Do you want to reload it?";
     const int answer = OrvikMessageBox(
-        wxString::Format("%s\n\nThis file has been modified outside of Orvik.\nDo you want to "
-                         "reload it?",
-                         path),
-        "Orvik Lum", wxYES_NO | wxICON_QUESTION, this);
+        question, "Orvik Lum", wxYES_NO | wxICON_QUESTION | (modified ? wxNO_DEFAULT : 0), this);
     if (answer == wxYES) {
         const int caret = GetCurrentPos();
         wxString error;
@@ -689,6 +780,7 @@ void OrvikTextEditCtrl::OnSetFocus(wxFocusEvent& event)
             // new text, where typing would split it.
             const int pos = std::min(caret, GetLength());
             GotoPos(pos > 0 ? PositionAfter(PositionBefore(pos)) : 0);
+            doc->Modify(false);
         } else {
             OrvikMessageBox(error, "Open File Error", wxOK | wxICON_ERROR | wxCENTRE, this);
         }
@@ -726,6 +818,13 @@ void OrvikTextEditCtrl::OnHelp(wxCommandEvent&)
 
 void OrvikTextEditCtrl::OnKeyDown(wxKeyEvent& event)
 {
+    // The control's own case commands on these keys know ASCII letters only.
+    const int modifiers = event.GetModifiers();
+    if (event.GetKeyCode() == 'U' &&
+        (modifiers == wxMOD_CONTROL || modifiers == (wxMOD_CONTROL | wxMOD_SHIFT))) {
+        ChangeSelectionCase(event.ShiftDown());
+        return;
+    }
     event.Skip();
     switch (event.GetKeyCode()) {
     case WXK_BACK:

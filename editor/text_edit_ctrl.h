@@ -26,6 +26,16 @@ private:
     wxStyledTextCtrl* m_ctrl;
 };
 
+// wxStyledTextCtrl::FindText (min > max searches backwards), except that
+// without match case the letters beyond ASCII match their other case too:
+// the control folds only ASCII letters.
+int FindScriptText(wxStyledTextCtrl* editor, int min, int max, const wxString& text, int flags,
+                   int* end);
+// SearchAnchor and then SearchNext or SearchPrev, with FindScriptText's
+// letters: from the selection's start, the hit selected with the caret at
+// its start.
+int SearchScriptText(wxStyledTextCtrl* editor, bool down, int flags, const wxString& text);
+
 class OrvikTextEditCtrl : public wxStyledTextCtrl {
 public:
     OrvikTextEditCtrl(OrvikTextEditView* view, wxWindow* parent, const wxPoint& pos,
@@ -47,13 +57,19 @@ public:
     bool LoadFile(const wxString& path, wxString* error = nullptr);
     bool SaveFile(const wxString& path, wxString* error = nullptr);
     OrvikScriptEncoding GetScriptEncoding() const { return m_encoding; }
+    // True when another program has written the file since this control read
+    // or wrote it at that path (its time or size differ).
+    bool ChangedOnDisk(const wxString& path) const;
     // Loads so far: a load replaces the text without change notifications.
     unsigned GetLoadCount() const { return m_load_count; }
     void SetScriptEncoding(OrvikScriptEncoding encoding) { m_encoding = encoding; }
     // False when the text holds characters its file encoding cannot store.
-    bool CanSaveInItsEncoding() const;
+    bool CanSaveInItsEncoding();
     // The whole text as stored by the control (UTF-8 bytes, NULs included).
     std::string GetTextBytes() const;
+    // The same without a copy: the control's own buffer, valid until the
+    // next change of the text.
+    std::string_view GetTextView();
     // Every edit that rewrites text goes through bytes: the control's wxString
     // calls stop at the first NUL, which a script may well hold.
     std::string GetRangeBytes(int start, int end);
@@ -74,6 +90,9 @@ public:
     int FindBlockStart(int line);
 
     // Editing commands
+    // Upper Case (Ctrl+Shift+U) and Lower Case (Ctrl+U) of every selection,
+    // by the letters of the script's encoding.
+    void ChangeSelectionCase(bool upper);
     void GotoLineDialog(wxWindow* main_frame);
     void ToggleBlockComment();
     // Inserts the API command before the line, indented like it; false when
@@ -131,7 +150,10 @@ private:
 
     OrvikTextEditView* m_view;
     wxWindow* m_section_tree = nullptr;
-    std::int64_t m_file_time = 0;
+    // The file as last read or written here; no time for a document never
+    // saved, which is never asked about.
+    wxString m_file_path;
+    OrvikFileStamp m_file_stamp;
     bool m_show_call_tips = false;
     bool m_folding = false;
     bool m_fold_on_open = false;

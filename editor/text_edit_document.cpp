@@ -75,6 +75,12 @@ bool OrvikTextEditDocument::WriteTo(const wxString& path)
     OrvikTextEditCtrl* editor = GetEditor();
     if (!editor)
         return false;
+    if (editor->ChangedOnDisk(path) &&
+        OrvikMessageBox("The file \"" + path +
+                            "\" has been changed on disk since it was opened. Do you want to "
+                            "overwrite it?",
+                        "Orvik Lum", wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION, editor) != wxYES)
+        return false;
     if (!editor->CanSaveInItsEncoding()) {
         // A Windows-1252 file that now holds characters that encoding lacks.
         const int answer = OrvikMessageBox(
@@ -121,11 +127,13 @@ bool OrvikTextEditDocument::SaveAs()
         return false;
     name = AddDefaultExtension(name, temp->GetDefaultExtension());
 
-    if (!CloseOtherDocumentsOf(GetDocumentManager(), name, this))
+    std::vector<wxWeakRef<wxDocument>> replaced;
+    if (!AskToReplaceOtherDocumentsOf(GetDocumentManager(), name, this, &replaced))
         return false;
 
     if (!WriteTo(name))
         return false;
+    CloseReplacedDocuments(replaced);
     // Renamed only now that the file holds the text.
     RenameNotebookTab(old_name, name);
     SetFilename(name, false);
@@ -209,7 +217,9 @@ void OrvikTextEditDocument::RemoveNotebookTab(const wxString& path)
         tabs->RemoveTab(path);
 }
 
-bool CloseOtherDocumentsOf(wxDocManager* manager, const wxString& path, const wxDocument* keep)
+bool AskToReplaceOtherDocumentsOf(wxDocManager* manager, const wxString& path,
+                                  const wxDocument* keep,
+                                  std::vector<wxWeakRef<wxDocument>>* leaving)
 {
     std::vector<wxDocument*> others;
     for (wxDocument* doc : manager->GetDocumentsVector()) {
@@ -222,9 +232,29 @@ bool CloseOtherDocumentsOf(wxDocManager* manager, const wxString& path, const wx
                 "' is already open.\nSaving this document will remove the current window.  "
                 "Are you sure?",
             "Orvik Lum", wxYES_NO | wxICON_EXCLAMATION);
-        if (answer != wxYES || !other->Close())
+        if (answer != wxYES)
             return false;
-        other->DeleteAllViews();
+        if (other->IsModified()) {
+            const int save = OrvikMessageBox(
+                wxString::Format("Do you want to save changes to document %s?",
+                                 other->GetUserReadableName()),
+                "Orvik Lum", wxYES_NO | wxCANCEL | wxICON_QUESTION, other->GetDocumentWindow());
+            if (save == wxCANCEL || (save == wxYES && !other->Save()))
+                return false;
+        }
+        leaving->push_back(other);
     }
     return true;
+}
+
+void CloseReplacedDocuments(const std::vector<wxWeakRef<wxDocument>>& leaving)
+{
+    for (wxDocument* doc : leaving) {
+        if (!doc)
+            continue;
+        // Its unsaved changes were let go when it was asked about.
+        doc->Modify(false);
+        doc->Close();
+        doc->DeleteAllViews();
+    }
 }

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <wx/docview.h>
+#include <wx/weakref.h>
+
+#include <vector>
 
 class OrvikTextEditCtrl;
 class OrvikTextEditView;
@@ -40,6 +43,12 @@ wxString AddDefaultExtension(const wxString& name, const wxString& default_exten
 
 // Before a file is written over by a document saved under its name, or by a
 // generated script, another open document of that file must go: each is
-// asked about and closed (its own unsaved changes asked about too). false
-// when the user refuses either: the file must then be left alone.
-bool CloseOtherDocumentsOf(wxDocManager* manager, const wxString& path, const wxDocument* keep);
+// asked about, and about its own unsaved changes (saved, let go, or the
+// whole replacement cancelled). false when the user refuses: the file must
+// then be left alone. Nothing is closed yet: `leaving` gets the documents
+// that go, for CloseReplacedDocuments once the file is written, so that a
+// failed write leaves them open as they were.
+bool AskToReplaceOtherDocumentsOf(wxDocManager* manager, const wxString& path,
+                                  const wxDocument* keep,
+                                  std::vector<wxWeakRef<wxDocument>>* leaving);
+void CloseReplacedDocuments(const std::vector<wxWeakRef<wxDocument>>& leaving);

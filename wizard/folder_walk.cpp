@@ -1,5 +1,7 @@
 #include "wizard/folder_walk.h"
 
+#include "wizard/target_names.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -14,9 +16,15 @@ struct Entries {
     std::vector<std::string> folders;
 };
 
-wxString FromNative(const std::string& bytes)
+// The name as the script can hold it, or "" when it cannot. Strict UTF-8: the
+// file-name conversion of a GTK program would make up a name for bytes that
+// are not.
+wxString ScriptName(const std::string& bytes)
 {
-    return wxString(bytes.c_str(), *wxConvFileName);
+    const wxString name = wxString::FromUTF8(bytes.data(), bytes.size());
+    if (name.empty() || name.Contains("\\") || FindForbiddenNameChar(name) != 0)
+        return wxString();
+    return name;
 }
 
 // One folder's entries by kind. The kind of a link is its target's, except
@@ -28,7 +36,7 @@ Entries ReadFolder(const fs::path& folder)
     fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
         const std::string name = it->path().filename().native();
-        if (name.empty() || name[0] == '.' || name.find_first_of("\r\n") != std::string::npos)
+        if (name.empty() || name[0] == '.')
             continue;
         std::error_code status_error;
         const fs::file_status own = it->symlink_status(status_error);
@@ -56,13 +64,16 @@ public:
     }
 
     // false when a limit stopped the walk.
-    bool Walk(const fs::path& folder, std::vector<wxString>& trail)
+    bool Walk(const fs::path& folder, const wxString& shown_folder, std::vector<wxString>& trail)
     {
         const Entries entries = ReadFolder(folder);
         for (const std::string& name : entries.files) {
-            const wxString path = FromNative((folder / name).native());
-            if (path.empty())
-                continue; // not readable in the file-name encoding
+            const wxString shown = ScriptName(name);
+            if (shown.empty()) {
+                LeaveOut(name);
+                continue;
+            }
+            const wxString path = shown_folder + "/" + shown;
             if (m_result.files.size() == m_limits.max_files) {
                 m_result.stop = OrvikFolderWalkStop::TooManyFiles;
                 return false;
@@ -72,20 +83,29 @@ public:
         if (!m_subfolders)
             return true;
         for (const std::string& name : entries.folders) {
-            const wxString shown = FromNative(name);
-            if (shown.empty())
+            const wxString shown = ScriptName(name);
+            if (shown.empty()) {
+                LeaveOut(name);
                 continue;
+            }
             if (static_cast<int>(trail.size()) == m_limits.max_depth) {
                 m_result.stop = OrvikFolderWalkStop::TooDeep;
                 return false;
             }
             trail.push_back(shown);
-            const bool go_on = Walk(folder / name, trail);
+            const bool go_on = Walk(folder / name, shown_folder + "/" + shown, trail);
             trail.pop_back();
             if (!go_on)
                 return false;
         }
         return true;
+    }
+
+    void LeaveOut(const std::string& name)
+    {
+        ++m_result.left_out;
+        if (wxString::FromUTF8(name.data(), name.size()).empty())
+            ++m_result.not_utf8;
     }
 
     OrvikFolderWalk Take()
@@ -109,7 +129,35 @@ OrvikFolderWalk WalkFolder(const wxString& folder, bool include_subfolders,
     Walker walker(include_subfolders, limits);
     if (folder.empty())
         return walker.Take();
+    const std::string bytes(folder.fn_str());
+    wxString shown = wxString::FromUTF8(bytes.data(), bytes.size());
+    if (shown.empty()) {
+        // Not UTF-8: no file below it can be named in the script.
+        OrvikFolderWalk none;
+        none.left_out = none.not_utf8 = 1;
+        return none;
+    }
     std::vector<wxString> trail;
-    walker.Walk(fs::path(std::string(folder.fn_str())), trail);
+    // A closing separator is not doubled.
+    while (shown.length() > 1 && shown.EndsWith("/"))
+        shown.RemoveLast();
+    if (shown == "/")
+        shown.clear();
+    walker.Walk(fs::path(bytes), shown, trail);
     return walker.Take();
+}
+
+wxString FindSourceFileProblem(const wxString& path)
+{
+    const std::string bytes(path.fn_str());
+    if (bytes.empty() || wxString::FromUTF8(bytes.data(), bytes.size()) != path)
+        return "its name is not UTF-8";
+    if (path.Contains("\\"))
+        return "its path holds a backslash, which makensis takes for a folder separator";
+    const wxUniChar c = FindForbiddenNameChar(path.AfterLast('/'));
+    if (c != 0)
+        return "its name holds " + DescribeNameChar(c) +
+               ", which Windows does not allow in file "
+               "names";
+    return wxString();
 }

@@ -29,10 +29,23 @@ struct OrvikFolderWalkLimits {
 struct OrvikFolderWalk {
     std::vector<OrvikFolderFile> files; // empty when the walk stopped at a limit
     OrvikFolderWalkStop stop = OrvikFolderWalkStop::None;
+    // Files and folders whose names cannot be written into the script (see
+    // below), left out with what they hold.
+    std::size_t left_out = 0;
+    // Those of them that are not UTF-8. makensis 3.08 cannot read the other
+    // files of a folder that holds one either (it stops on a crash).
+    std::size_t not_utf8 = 0;
 };
 
 // A folder that cannot be read adds nothing, and neither does an entry that
-// is not a regular file (a FIFO would block makensis) or whose name holds a
-// line break (it cannot be written into a script line).
+// is not a regular file (a FIFO would block makensis). Names the script
+// cannot hold are counted in left_out: names that are not UTF-8 (the script
+// is), names holding a backslash (makensis reads it as a separator), and
+// names holding a character Windows does not allow in file names, a control
+// character (a line break) among them.
 OrvikFolderWalk WalkFolder(const wxString& folder, bool include_subfolders,
                            const OrvikFolderWalkLimits& limits = {});
+
+// Why a file chosen on its own cannot be added, by the same rules as the
+// walk's: "its name is not UTF-8" and the like, or "" when it can.
+wxString FindSourceFileProblem(const wxString& path);

@@ -12,6 +12,8 @@
 // section_count of them are in use.
 inline constexpr int kWizardSectionCount = 12;
 inline const wxString kWizardDefaultLanguage = "English";
+// Where the generated installer writes its uninstaller.
+inline const wxString kWizardUninstallerPath = "$INSTDIR\\uninstall.exe";
 
 struct OrvikInstallSection {
     wxString title;

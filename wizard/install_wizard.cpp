@@ -9,7 +9,9 @@
 #include "platform/atomic_file.h"
 #include "platform/message_box.h"
 #include "wizard/language_list.h"
+#include "wizard/path_choice.h"
 #include "wizard/script_generator.h"
+#include "wizard/target_names.h"
 #include "wizard/wizard_dialogs.h"
 #include "wizard/wizard_pages.h"
 
@@ -49,7 +51,7 @@ wxBitmap MakeWizardBitmap()
     return bitmap;
 }
 
-wxString ChoiceText(const wxChoice* choice)
+template <class Choice> wxString ChoiceText(const Choice* choice)
 {
     return choice->GetSelection() == wxNOT_FOUND ? wxString() : choice->GetStringSelection();
 }
@@ -83,21 +85,22 @@ void OpenAsNewDocument(const wxString& text)
 }
 
 // Asked once the extension is added, so that "setup" onto an existing
-// setup.nsi asks too. An open document of the file goes first, as for the
-// editor's own Save As.
-bool MayWriteScript(const wxString& path)
+// setup.nsi asks too. An open document of the file is asked about as for
+// the editor's own Save As; it goes once the script is written.
+bool MayWriteScript(const wxString& path, std::vector<wxWeakRef<wxDocument>>* replaced)
 {
     if (wxFileName::Exists(path) &&
         OrvikMessageBox(
             wxString::Format("File '%s' already exists.\nDo you want to replace it?", path),
             "Orvik Lum", wxYES_NO | wxICON_EXCLAMATION) != wxYES)
         return false;
-    return CloseOtherDocumentsOf(GetDocManager(), path, nullptr);
+    return AskToReplaceOtherDocumentsOf(GetDocManager(), path, nullptr, replaced);
 }
 
 // Where the user wants the script saved, or "" for an unsaved document. A
 // path the user will not have written over brings the Save As dialog back.
-wxString AskScriptPath(wxWindow* frame)
+// The open documents the script replaces are put in `replaced`.
+wxString AskScriptPath(wxWindow* frame, std::vector<wxWeakRef<wxDocument>>* replaced)
 {
     const int answer = OrvikMessageBox(
         "Would you like to save your newly generated script now?\n\nDoing so will also convert "
@@ -114,7 +117,8 @@ wxString AskScriptPath(wxWindow* frame)
         wxFileName path(dialog.GetPath());
         if (path.GetExt().empty())
             path.SetExt("nsi");
-        if (MayWriteScript(path.GetFullPath()))
+        replaced->clear();
+        if (MayWriteScript(path.GetFullPath(), replaced))
             return path.GetFullPath();
         folder = path.GetPath();
         name = path.GetFullName();
@@ -156,8 +160,13 @@ void OrvikInstallWizard::OnCharHook(wxKeyEvent& event)
     // instead of opening the choice's list.
     const int key = event.GetKeyCode();
     wxWindow* next = FindWindow(wxID_FORWARD);
-    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !event.HasAnyModifiers() &&
-        dynamic_cast<wxChoice*>(FindFocus()) && next && next->IsEnabled()) {
+    wxWindow* focus = FindFocus();
+    auto* path_choice = dynamic_cast<OrvikPathChoice*>(focus);
+    // An open list takes Enter for its entry.
+    const bool choice =
+        dynamic_cast<wxChoice*>(focus) || (path_choice && !path_choice->IsPopupShown());
+    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !event.HasAnyModifiers() && choice &&
+        next && next->IsEnabled()) {
         wxCommandEvent click(wxEVT_BUTTON, wxID_FORWARD);
         click.SetEventObject(next);
         next->ProcessWindowEvent(click);
@@ -301,8 +310,16 @@ bool OrvikInstallWizard::LeaveGeneralPage()
         m_general->m_nameText->SetFocus();
         return false;
     }
-    if (!RefuseLineBreak(m_general->m_nameText, name, "Application Name"))
+    if (!RefuseLineBreak(m_general->m_nameText, name, "Application Name") ||
+        !RefuseForbiddenNameChar(m_general->m_nameText, name, "Application Name"))
         return false;
+    // The name is also the first section's title.
+    if (IsUninstallerSectionTitle(name)) {
+        OrvikMessageBox(UninstallerTitleMessage("Application Name", name), "Orvik Lum",
+                        wxOK | wxICON_EXCLAMATION);
+        m_general->m_nameText->SetFocus();
+        return false;
+    }
     const bool modern_ui = m_general->m_modernUiCheck->GetValue();
     m_application->SetAppName(name);
     m_application->EnableLicenseRow(m_general->m_licensePageCheck->GetValue());
@@ -318,15 +335,15 @@ bool OrvikInstallWizard::LeaveGeneralPage()
 void OrvikInstallWizard::LeaveComponentsPage()
 {
     SetPageTitle(4);
-    wxChoice* executable = m_options->m_executableChoice;
+    OrvikPathChoice* executable = m_options->m_executableChoice;
     const wxString noted = ChoiceText(executable);
-    executable->Clear();
     const int count = m_general->GetSectionCount();
+    wxArrayString installed;
     for (int s = 0; s < count; ++s)
-        for (const wxString& path : m_components->m_installedPaths[s])
-            executable->Append(path);
-    if (!noted.empty() && executable->FindString(noted, true) != wxNOT_FOUND)
-        executable->SetStringSelection(noted);
+        WX_APPEND_ARRAY(installed, m_components->m_installedPaths[s]);
+    executable->Set(installed);
+    if (!noted.empty())
+        executable->SetSelection(executable->FindString(noted, true));
     m_shortcuts->m_componentsPage = m_components;
     m_shortcuts->SetSections(count);
     const bool modern_ui = m_general->m_modernUiCheck->GetValue();
@@ -352,10 +369,14 @@ bool OrvikInstallWizard::LeaveOptionsPage()
         m_options->m_executableChoice->SetFocus();
         return false;
     }
-    m_shortcuts->m_appExecutable = ChoiceText(m_options->m_executableChoice);
+    const wxString executable = ChoiceText(m_options->m_executableChoice);
+    const bool uninstaller = m_general->m_uninstallerCheck->GetValue();
     if (!m_defaultShortcutsAdded) {
-        m_shortcuts->AddDefaultShortcuts(m_general->m_uninstallerCheck->GetValue());
+        m_shortcuts->m_appExecutable = executable;
+        m_shortcuts->AddDefaultShortcuts(uninstaller);
         m_defaultShortcutsAdded = true;
+    } else {
+        m_shortcuts->SetDefaultTargets(executable, uninstaller);
     }
     SetPageTitle(5);
     return true;
@@ -386,7 +407,8 @@ void RunInstallWizard(wxWindow* frame)
     if (!SaveWizardSettings(answers, error))
         OrvikMessageBox(error, "Orvik Lum", wxOK | wxICON_EXCLAMATION);
 
-    const wxString path = AskScriptPath(frame);
+    std::vector<wxWeakRef<wxDocument>> replaced;
+    const wxString path = AskScriptPath(frame, &replaced);
     OrvikScriptGenerator generator;
     if (path.empty()) {
         OpenAsNewDocument(generator.Generate(answers, wxString()).Joined());
@@ -395,11 +417,13 @@ void RunInstallWizard(wxWindow* frame)
     if (!WriteScript(path, generator.Generate(answers, path), error)) {
         // The answers of a whole run are not thrown away: the script still
         // opens, unsaved, with the paths as entered, since it has no folder
-        // that they could be relative to.
+        // that they could be relative to. An open document of the path stays
+        // as it was.
         OrvikMessageBox(wxString::Format("Unable to write the script to '%s'\n\n%s", path, error),
                         "Orvik Lum", wxOK | wxICON_EXCLAMATION);
         OpenAsNewDocument(generator.Generate(answers, wxString()).Joined());
         return;
     }
+    CloseReplacedDocuments(replaced);
     GetDocManager()->CreateDocument(path, wxDOC_SILENT);
 }

@@ -1,9 +1,15 @@
 #include "wizard/script_generator.h"
 
+#include "wizard/target_names.h"
+
 #include <wx/filename.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -31,15 +37,19 @@ wxString LocalPath(const wxString& path)
     return out;
 }
 
-// A comment line ending in a backslash would swallow the line after it.
+// A comment line ending in a backslash would swallow the line after it;
+// makensis looks for it after the blanks at the end.
 wxString CommentText(const wxString& text)
 {
     wxString out = text;
     out.Replace("\r", " ");
     out.Replace("\n", " ");
-    while (out.EndsWith("\\"))
+    for (;;) {
+        out.Trim(true);
+        if (!out.EndsWith("\\"))
+            return out;
         out.RemoveLast();
-    return out;
+    }
 }
 
 // The pages keep their lists parallel; a short list reads as "".
@@ -101,6 +111,14 @@ wxString RunPath(const wxString& executable)
 wxString WithoutClosingBackslash(const wxString& folder)
 {
     return folder.EndsWith("\\") ? folder.Left(folder.length() - 1) : folder;
+}
+
+// Delete and RMDir take wildcards (Windows also reads < > and " as such): a
+// name holding one would remove files the installer never made. The answers
+// check refuses such names; this keeps them out of the uninstaller even so.
+bool MayRemove(const wxString& path)
+{
+    return FindForbiddenPathChar(path) == 0;
 }
 
 bool HasLineBreak(const wxString& text)
@@ -210,11 +228,23 @@ wxString RelativeToScript(const wxString& path, const wxString& script_path)
     // somewhere unrelated to the script.
     if (script_path.empty() || !wxFileName(path).IsAbsolute())
         return path;
-    wxFileName name;
-    name.Assign(path);
+    // makensis follows ".." from the real folder of the script, so the two
+    // folders are compared with their symbolic links resolved. The file's own
+    // name stays: File installs it under that name.
+    const fs::path file(std::string(path.fn_str()));
+    std::error_code error;
+    const fs::path folder = fs::weakly_canonical(file.parent_path(), error);
+    if (error)
+        return path;
     // The base is the script's folder, not the script file itself.
-    name.MakeRelativeTo(wxFileName(script_path).GetPath());
-    return name.GetFullPath();
+    const fs::path base =
+        fs::weakly_canonical(fs::path(std::string(script_path.fn_str())).parent_path(), error);
+    if (error)
+        return path;
+    const fs::path relative = (folder / file.filename()).lexically_relative(base);
+    if (relative.empty())
+        return path;
+    return wxString(relative.c_str(), *wxConvFileName);
 }
 
 wxString EscapeNsisText(const wxString& text)
@@ -247,8 +277,16 @@ wxString FindAnswersProblem(const OrvikInstallAnswers& a)
 
     if (a.install_dir.empty())
         return "You must enter an Install Directory to continue.";
+    // Every Delete of the uninstaller starts with it.
+    if (const wxUniChar c = FindForbiddenPathChar(a.install_dir); c != 0)
+        return ForbiddenCharMessage("Install Directory", c);
     if (a.license_page && a.license_file.empty())
         return "You must select a License File to continue.";
+    if (a.license_page) {
+        const wxString problem = FindLicenseFileProblem(a.license_file);
+        if (!problem.empty())
+            return problem;
+    }
     if (a.output_file.empty())
         return "You must specify an Output File to continue.";
     if (a.modern_ui && a.languages.empty())
@@ -270,16 +308,75 @@ wxString FindAnswersProblem(const OrvikInstallAnswers& a)
             if (HasLineBreak(text))
                 return wxString::Format("The component section '%s' holds a line break.",
                                         CommentText(s.title));
-        for (const wxString& outpath : s.outpaths)
+        for (const wxString& outpath : s.outpaths) {
             if (outpath.empty() || outpath == "\\")
                 return wxString::Format("A file of the component section '%s' has no Outpath, "
                                         "the folder it is installed into.",
                                         s.title);
+            wxString problem;
+            if (NormalizeOutpath(outpath, &problem) != outpath)
+                return problem.empty() ? wxString::Format("The Outpath '%s' of the component "
+                                                          "section '%s' has blanks around it "
+                                                          "or a '/'.",
+                                                          outpath, s.title)
+                                       : problem;
+        }
+        // makensis reads a backslash as a folder separator, also in a name
+        // of this machine.
+        for (const wxString& file : s.files)
+            if (file.Contains("\\"))
+                return wxString::Format("The file '%s' of the component section '%s' has a "
+                                        "backslash in its name, which makensis takes for a "
+                                        "folder separator.",
+                                        file, s.title);
+        for (const wxString& path : s.installed_paths)
+            if (const wxUniChar c = FindForbiddenPathChar(path); c != 0)
+                return wxString::Format("The file '%s' of the component section '%s' holds %s, "
+                                        "which Windows does not allow in file names.",
+                                        path, s.title, DescribeNameChar(c));
+        for (const wxString& link : s.links)
+            if (const wxUniChar c = FindForbiddenPathChar(link); c != 0)
+                return wxString::Format("The shortcut '%s' holds %s, which Windows does not "
+                                        "allow in file names.",
+                                        link, DescribeNameChar(c));
+        if ((!s.files.empty() || !s.links.empty()) && IsUninstallerSectionTitle(s.title))
+            return UninstallerTitleMessage("component section title", s.title);
     }
     if (!anything)
         return "The installer has nothing to install.\n\nAdd files to a component section, or "
                "a shortcut, before you finish.";
+
+    // A shortcut to a file the installer does not install would point at
+    // nothing on the end user's machine.
+    wxArrayString installed;
+    for (int i = 0; i < count; ++i)
+        WX_APPEND_ARRAY(installed, a.sections[i].installed_paths);
+    if (a.uninstaller)
+        installed.Add(kWizardUninstallerPath);
+    for (int i = 0; i < count; ++i) {
+        const OrvikInstallSection& s = a.sections[i];
+        for (std::size_t l = 0; l < s.links.size(); ++l) {
+            const wxString target = Item(s.targets, l);
+            const bool found =
+                std::any_of(installed.begin(), installed.end(),
+                            [&](const wxString& p) { return p.CmpNoCase(target) == 0; });
+            if (!found)
+                return wxString::Format("The shortcut '%s' points to '%s', which the installer "
+                                        "does not install.\n\nRemove the shortcut, or add the "
+                                        "file.",
+                                        s.links[l], target);
+        }
+    }
     return wxString();
+}
+
+wxString FindLicenseFileProblem(const wxString& path)
+{
+    if (wxFileName(path).IsAbsolute() && wxFileName::FileExists(path))
+        return wxString();
+    return wxString::Format("The License File '%s' was not found.\n\nChoose it with "
+                            "'Browse...', or type its full path.",
+                            path);
 }
 
 void OrvikScriptGenerator::RecordUninstallDir(const wxString& folder)
@@ -422,10 +519,11 @@ OrvikGeneratedScript OrvikScriptGenerator::Generate(const OrvikInstallAnswers& a
              "\"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\${APPNAME}\"\n";
         b << "\tDeleteRegKey HKLM \"SOFTWARE\\${APPNAME}\"\n\n";
         b << "\t; Delete self\n";
-        b << "\tDelete \"$INSTDIR\\uninstall.exe\"\n\n";
+        b << "\tDelete \"" << kWizardUninstallerPath << "\"\n\n";
         b << "\t; Delete Shortcuts\n";
         for (const wxString& link : written_links)
-            b << "\tDelete \"" << Esc(link) << "\"\n";
+            if (MayRemove(link))
+                b << "\tDelete \"" << Esc(link) << "\"\n";
         b << "\n";
         for (int i = 0; i < count; ++i) {
             const OrvikInstallSection& s = a.sections[i];
@@ -433,7 +531,8 @@ OrvikGeneratedScript OrvikScriptGenerator::Generate(const OrvikInstallAnswers& a
                 continue;
             b << "\t; Clean up " << CommentText(s.title) << "\n";
             for (const wxString& path : s.installed_paths)
-                b << "\tDelete \"" << Esc(path) << "\"\n";
+                if (MayRemove(path))
+                    b << "\tDelete \"" << Esc(path) << "\"\n";
             b << "\n";
         }
         std::vector<wxString> dirs(m_uninstallDirs.begin(), m_uninstallDirs.end());
@@ -443,7 +542,8 @@ OrvikGeneratedScript OrvikScriptGenerator::Generate(const OrvikInstallAnswers& a
         if (!dirs.empty()) {
             b << "\t; Remove remaining directories\n";
             for (const wxString& dir : dirs)
-                b << "\tRMDir \"" << Esc(dir) << "\"\n";
+                if (MayRemove(dir))
+                    b << "\tRMDir \"" << Esc(dir) << "\"\n";
         }
         b << "\nSectionEnd\n\n";
         if (!a.modern_ui)

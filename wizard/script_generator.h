@@ -35,9 +35,14 @@ wxString RelativeToScript(const wxString& path, const wxString& script_path);
 // after "$$"; no escape stops that in every kind of line.
 wxString EscapeNsisText(const wxString& text);
 
-// What stops the answers from making a script that makensis compiles: the
-// message for the user, or "" when there is nothing.
+// What stops the answers from making a script that makensis compiles and
+// that installs and uninstalls what was asked: the message for the user, or
+// "" when there is nothing.
 wxString FindAnswersProblem(const OrvikInstallAnswers& answers);
+
+// The license file must be there when makensis reads it: "" when the path is
+// a full path to a file, else the message.
+wxString FindLicenseFileProblem(const wxString& path);
 
 class OrvikScriptGenerator {
 public:

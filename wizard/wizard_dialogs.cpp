@@ -1,6 +1,10 @@
 #include "wizard/wizard_dialogs.h"
 
+#include "platform/folder_dialog.h"
 #include "platform/message_box.h"
+#include "wizard/folder_walk.h"
+#include "wizard/path_choice.h"
+#include "wizard/target_names.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -76,6 +80,17 @@ bool RefuseLineBreak(wxWindow* field, const wxString& text, const wxString& fiel
     return false;
 }
 
+bool RefuseForbiddenNameChar(wxWindow* field, const wxString& text, const wxString& field_name)
+{
+    const wxUniChar c = FindForbiddenNameChar(text);
+    if (c == 0)
+        return true;
+    OrvikMessageBox(ForbiddenCharMessage(field_name, c), "Orvik Lum", wxOK | wxICON_EXCLAMATION);
+    if (field)
+        field->SetFocus();
+    return false;
+}
+
 // --- OrvikEditComponentDialog --------------------------------------------------
 
 OrvikEditComponentDialog::OrvikEditComponentDialog(wxWindow* parent, bool with_description,
@@ -144,6 +159,12 @@ void OrvikEditComponentDialog::OnSave(wxCommandEvent& event)
 {
     if (!RefuseLineBreak(m_titleText, m_titleText->GetValue(), "Component Title"))
         return;
+    if (IsUninstallerSectionTitle(m_titleText->GetValue())) {
+        OrvikMessageBox(UninstallerTitleMessage("Component Title", m_titleText->GetValue()),
+                        "Orvik Lum", wxOK | wxICON_EXCLAMATION);
+        m_titleText->SetFocus();
+        return;
+    }
     if (m_descriptionText &&
         !RefuseLineBreak(m_descriptionText, m_descriptionText->GetValue(), "Component Description"))
         return;
@@ -237,15 +258,18 @@ wxBEGIN_EVENT_TABLE(OrvikAddFilesDialog, wxDialog)
 
 bool OrvikAddFilesDialog::CheckOutpath()
 {
-    const wxString outpath = m_outpathText->GetValue();
+    const wxString typed = m_outpathText->GetValue();
+    if (!RefuseLineBreak(m_outpathText, typed, "Outpath"))
+        return false;
+    wxString problem;
+    const wxString outpath = NormalizeOutpath(typed, &problem);
     if (outpath.empty()) {
-        OrvikMessageBox("Please enter an Outpath, the folder the files are installed into, such "
-                        "as $INSTDIR.",
-                        "Orvik Lum", wxOK | wxICON_ERROR);
+        OrvikMessageBox(problem, "Orvik Lum", wxOK | wxICON_ERROR);
         m_outpathText->SetFocus();
         return false;
     }
-    return RefuseLineBreak(m_outpathText, outpath, "Outpath");
+    m_outpathText->ChangeValue(outpath);
+    return true;
 }
 
 void OrvikAddFilesDialog::OnSelectFiles(wxCommandEvent&)
@@ -257,9 +281,33 @@ void OrvikAddFilesDialog::OnSelectFiles(wxCommandEvent&)
                         wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
     const int code = dialog.ShowModal();
     if (code == wxID_OK) {
-        dialog.GetPaths(m_files);
-        if (!m_files.empty())
-            m_folder = wxFileName(m_files[0]).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
+        wxArrayString chosen;
+        dialog.GetPaths(chosen);
+        if (!chosen.empty())
+            m_folder = wxFileName(chosen[0]).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
+        // Files the script cannot name are left out, and the user is told.
+        m_files.clear();
+        wxString first_left_out, reason;
+        std::size_t left_out = 0;
+        for (const wxString& path : chosen) {
+            const wxString problem = FindSourceFileProblem(path);
+            if (problem.empty()) {
+                m_files.Add(path);
+            } else if (left_out++ == 0) {
+                first_left_out = path;
+                reason = problem;
+            }
+        }
+        if (left_out > 0) {
+            wxString message =
+                wxString::Format("The file '%s' was left out: %s.", first_left_out, reason);
+            if (left_out > 1)
+                message << wxString::Format("\n\n%zu files were left out in all.", left_out);
+            OrvikMessageBox(message, "Orvik Lum", wxOK | wxICON_EXCLAMATION, this);
+        }
+        // Nothing left to add: the user chooses again.
+        if (m_files.empty())
+            return;
     }
     EndWith(this, code);
 }
@@ -270,6 +318,12 @@ void OrvikAddFilesDialog::OnSelectDirectory(wxCommandEvent&)
         return;
     m_folderChosen = true;
     wxDirDialog dialog(this, "Select a Directory", m_folder, wxDD_DIR_MUST_EXIST);
+    RefuseMissingFolders(dialog, [&dialog](const wxString& path) {
+        OrvikMessageBox(wxString::Format("The folder '%s' does not exist.\n\nChoose a folder "
+                                         "that holds the files to add.",
+                                         path),
+                        "Orvik Lum", wxOK | wxICON_EXCLAMATION, &dialog);
+    });
     const int code = dialog.ShowModal();
     if (code == wxID_OK)
         m_folder = dialog.GetPath();
@@ -310,7 +364,7 @@ wxBEGIN_EVENT_TABLE(OrvikCreateShortcutDialog, wxDialog)
     top->AddSpacer(15);
     row({{BoldLabel(this, "Select Target File"), 10}});
     top->AddSpacer(5);
-    m_targetChoice = new wxChoice(this, wxID_ANY, wxDefaultPosition, Width(300));
+    m_targetChoice = new OrvikPathChoice(this, wxID_ANY, Width(300));
     row({{m_targetChoice, 10}});
     top->AddSpacer(8);
 
@@ -332,7 +386,8 @@ void OrvikCreateShortcutDialog::OnOK(wxCommandEvent& event)
         problem = "Please select a Shortcut in path.";
     else if (m_linkNameText->GetValue().empty())
         problem = "Please enter a Shortcut Name.";
-    else if (!RefuseLineBreak(m_linkNameText, m_linkNameText->GetValue(), "Shortcut Name"))
+    else if (!RefuseLineBreak(m_linkNameText, m_linkNameText->GetValue(), "Shortcut Name") ||
+             !RefuseForbiddenNameChar(m_linkNameText, m_linkNameText->GetValue(), "Shortcut Name"))
         return;
     else if (m_targetChoice->GetSelection() == wxNOT_FOUND)
         problem = "Please select a Target File.";

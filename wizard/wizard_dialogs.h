@@ -6,6 +6,7 @@
 #include <wx/dialog.h>
 #include <wx/string.h>
 
+class OrvikPathChoice;
 class wxCheckBox;
 class wxChoice;
 class wxTextCtrl;
@@ -14,6 +15,11 @@ class wxTextCtrl;
 // break is refused with a message naming the field, which gets the focus.
 // true when the text is on one line.
 bool RefuseLineBreak(wxWindow* field, const wxString& text, const wxString& field_name);
+
+// The same for a text that names a file or folder on the target machine: a
+// character Windows does not allow there is refused with a message naming
+// it. true when there is none.
+bool RefuseForbiddenNameChar(wxWindow* field, const wxString& text, const wxString& field_name);
 
 class OrvikEditComponentDialog : public wxDialog {
 public:
@@ -63,7 +69,8 @@ public:
 private:
     void OnSelectFiles(wxCommandEvent& event);
     void OnSelectDirectory(wxCommandEvent& event);
-    // Refuses an empty Outpath or one with a line break before any browsing.
+    // Refuses an Outpath that is not a folder of the target machine before
+    // any browsing, and shows an accepted one as the script will write it.
     bool CheckOutpath();
 
     wxTextCtrl* m_outpathText = nullptr;
@@ -79,14 +86,14 @@ public:
 
     wxChoice* GetCreateInChoice() const { return m_createInChoice; }
     wxTextCtrl* GetLinkNameText() const { return m_linkNameText; }
-    wxChoice* GetTargetChoice() const { return m_targetChoice; }
+    OrvikPathChoice* GetTargetChoice() const { return m_targetChoice; }
 
 private:
     void OnOK(wxCommandEvent& event);
 
     wxChoice* m_createInChoice = nullptr;
     wxTextCtrl* m_linkNameText = nullptr;
-    wxChoice* m_targetChoice = nullptr;
+    OrvikPathChoice* m_targetChoice = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -2,7 +2,9 @@
 
 #include "platform/message_box.h"
 #include "wizard/folder_walk.h"
+#include "wizard/path_choice.h"
 #include "wizard/script_generator.h"
+#include "wizard/target_names.h"
 #include "wizard/wizard_dialogs.h"
 
 #include <wx/button.h>
@@ -20,6 +22,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -142,6 +145,24 @@ void AppendRow(wxListCtrl* list, const wxString& first, const wxString& second)
 wxString WithBackslash(const wxString& path)
 {
     return path.EndsWith("\\") ? path : path + "\\";
+}
+
+// Removes the rows, in any order, from parallel lists in one pass: removing
+// them one by one moves the rest of each list every time.
+void RemoveRows(std::initializer_list<wxArrayString*> lists, const std::vector<long>& rows)
+{
+    for (wxArrayString* list : lists) {
+        std::vector<bool> going(list->size(), false);
+        for (long row : rows)
+            if (row >= 0 && static_cast<std::size_t>(row) < going.size())
+                going[row] = true;
+        wxArrayString kept;
+        kept.reserve(list->size());
+        for (std::size_t j = 0; j < list->size(); ++j)
+            if (!going[j])
+                kept.Add((*list)[j]);
+        list->swap(kept);
+    }
 }
 
 bool ValidSection(int s)
@@ -289,11 +310,15 @@ bool OrvikWizardApplicationPage::ValidateFields()
                   "want this field to be empty.";
     else if (m_installDirText->GetValue().empty())
         problem = "You must enter an Install Directory to continue.";
+    else if (const wxUniChar c = FindForbiddenPathChar(m_installDirText->GetValue()); c != 0)
+        problem = ForbiddenCharMessage("Install Directory", c);
     else if (m_licenseText->IsEnabled() && m_licenseText->GetValue().empty())
         problem = "You must select a License File to continue.\n\nYou may click 'Back' and "
                   "remove the License Page if you do not want a license displayed.";
     else if (m_outputText->GetValue().empty())
         problem = "You must specify an Output File to continue.";
+    else if (m_licenseText->IsEnabled())
+        problem = FindLicenseFileProblem(m_licenseText->GetValue());
     if (problem.empty())
         return true;
     OrvikMessageBox(problem, "Orvik Lum", wxOK | wxICON_ERROR);
@@ -431,11 +456,22 @@ void OrvikWizardComponentsPage::RemoveFile(int j)
     m_fileList->DeleteItem(j);
 }
 
-OrvikFolderWalkStop OrvikWizardComponentsPage::AddDirectory(int s, const wxString& folder,
-                                                            const wxString& outpath,
-                                                            bool include_subfolders)
+void OrvikWizardComponentsPage::RemoveFiles(const std::vector<long>& rows)
 {
-    const OrvikFolderWalk walk = WalkFolder(folder, include_subfolders);
+    const int s = GetSelectedSection();
+    if (!ValidSection(s))
+        return;
+    RemoveRows({&m_files[s], &m_outpaths[s], &m_installedPaths[s]}, rows);
+    // The rows that stay are others now: none of them was chosen.
+    m_fileList->SetItemState(-1, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    FillFileList(s);
+}
+
+OrvikFolderWalk OrvikWizardComponentsPage::AddDirectory(int s, const wxString& folder,
+                                                        const wxString& outpath,
+                                                        bool include_subfolders)
+{
+    OrvikFolderWalk walk = WalkFolder(folder, include_subfolders);
     const wxString target = WithBackslash(outpath);
     for (const OrvikFolderFile& file : walk.files) {
         wxString file_outpath = target;
@@ -443,7 +479,8 @@ OrvikFolderWalkStop OrvikWizardComponentsPage::AddDirectory(int s, const wxStrin
             file_outpath << EscapeNsisText(name) << "\\";
         AddFile(file.path, file_outpath, s);
     }
-    return walk.stop;
+    walk.files.clear();
+    return walk;
 }
 
 void OrvikWizardComponentsPage::OnEditSection(wxCommandEvent&)
@@ -479,12 +516,12 @@ void OrvikWizardComponentsPage::OnAddFiles(wxCommandEvent&)
         return;
     m_lastFolder = dialog.m_folder;
     const wxString outpath = dialog.GetOutpathText()->GetValue();
-    OrvikFolderWalkStop stop = OrvikFolderWalkStop::None;
+    OrvikFolderWalk walk;
     {
         wxBusyCursor busy;
         m_fileList->Freeze();
         if (dialog.m_folderChosen) {
-            stop = AddDirectory(s, m_lastFolder, outpath, dialog.GetSubfoldersBox()->GetValue());
+            walk = AddDirectory(s, m_lastFolder, outpath, dialog.GetSubfoldersBox()->GetValue());
         } else {
             for (const wxString& path : dialog.m_files)
                 AddFile(path, WithBackslash(outpath), s);
@@ -492,6 +529,19 @@ void OrvikWizardComponentsPage::OnAddFiles(wxCommandEvent&)
         m_fileList->Thaw();
     }
     const OrvikFolderWalkLimits limits;
+    const OrvikFolderWalkStop stop = walk.stop;
+    if (stop == OrvikFolderWalkStop::None && walk.left_out > 0) {
+        wxString message = wxString::Format(
+            "%zu %s of the folder '%s' %s left out: the script cannot name them.\n\nA name is "
+            "left out when it is not UTF-8, or holds a backslash, a control character or one of "
+            "* ? \" < > | : which Windows does not allow in file names.",
+            walk.left_out, walk.left_out == 1 ? "file or folder" : "files or folders", m_lastFolder,
+            walk.left_out == 1 ? "was" : "were");
+        if (walk.not_utf8 > 0)
+            message << "\n\nmakensis cannot read the other files of a folder that holds a name "
+                       "that is not UTF-8 either: rename those files before you compile.";
+        OrvikMessageBox(message, "Orvik Lum", wxOK | wxICON_INFORMATION);
+    }
     if (stop == OrvikFolderWalkStop::TooManyFiles)
         OrvikMessageBox(wxString::Format("The folder '%s' holds more than %zu files. Nothing was "
                                          "added.\n\nChoose a smaller folder.",
@@ -513,8 +563,7 @@ void OrvikWizardComponentsPage::OnRemoveFiles(wxCommandEvent&)
     if (OrvikMessageBox("Remove file(s), are you sure?", "Orvik Lum", wxYES_NO | wxICON_QUESTION) !=
         wxYES)
         return;
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
-        RemoveFile(static_cast<int>(*row));
+    RemoveFiles(rows);
 }
 
 void OrvikWizardComponentsPage::OnSectionSelected(wxCommandEvent& event)
@@ -535,7 +584,7 @@ OrvikWizardOptionsPage::OrvikWizardOptionsPage(wxWizard* parent, const wxArraySt
     exe_heading->Add(5, 5);
     exe_heading->Add(Label(this, "(select to generate shortcuts)"));
     top->Add(0, 5);
-    m_executableChoice = new wxChoice(this, wxID_ANY, wxDefaultPosition, Width(280));
+    m_executableChoice = new OrvikPathChoice(this, wxID_ANY, Width(280));
     IndentedRow(top)->Add(m_executableChoice);
     top->Add(0, 20);
     Row(top)->Add(Label(this, "Set Compressor", true));
@@ -666,6 +715,15 @@ void OrvikWizardShortcutsPage::RemoveShortcut(int j)
     m_shortcutList->DeleteItem(j);
 }
 
+void OrvikWizardShortcutsPage::RemoveShortcuts(const std::vector<long>& rows)
+{
+    const int s = m_sectionChoice->GetSelection();
+    if (!ValidSection(s))
+        return;
+    RemoveRows({&m_links[s], &m_targets[s]}, rows);
+    FillShortcutList(s);
+}
+
 wxString OrvikWizardShortcutsPage::DefaultLink(DefaultShortcut kind, const wxString& app_name)
 {
     const wxString name = EscapeNsisText(app_name);
@@ -684,39 +742,82 @@ void OrvikWizardShortcutsPage::AddDefaultShortcuts(bool with_uninstaller)
 {
     m_shortcutList->DeleteAllItems();
     m_defaults.clear();
-    const auto add = [this](DefaultShortcut kind, const wxString& target) {
-        const wxString link = DefaultLink(kind, m_appName);
-        AddShortcut(link, target, 0);
-        m_defaults.push_back({kind, link, target});
-    };
-    if (!m_appExecutable.empty()) {
-        add(DefaultShortcut::Desktop, m_appExecutable);
-        add(DefaultShortcut::StartMenu, m_appExecutable);
+    m_withUninstaller = with_uninstaller;
+    for (DefaultShortcut kind :
+         {DefaultShortcut::Desktop, DefaultShortcut::StartMenu, DefaultShortcut::Uninstall}) {
+        const bool uninstall = kind == DefaultShortcut::Uninstall;
+        DefaultEntry entry{kind, DefaultLink(kind, m_appName),
+                           uninstall ? kWizardUninstallerPath : m_appExecutable,
+                           uninstall ? with_uninstaller : !m_appExecutable.empty()};
+        if (entry.present)
+            AddShortcut(entry.link, entry.target, 0);
+        m_defaults.push_back(entry);
     }
-    if (with_uninstaller)
-        add(DefaultShortcut::Uninstall, "$INSTDIR\\uninstall.exe");
+}
+
+void OrvikWizardShortcutsPage::UpdateDefaults(const wxString& name, const wxString& executable,
+                                              bool with_uninstaller)
+{
+    wxArrayString& links = m_links[0];
+    wxArrayString& targets = m_targets[0];
+    const auto row_of = [&](const DefaultEntry& entry) {
+        for (std::size_t j = 0; j < links.size(); ++j)
+            if (links[j] == entry.link && targets[j] == entry.target)
+                return static_cast<int>(j);
+        return static_cast<int>(wxNOT_FOUND);
+    };
+    bool changed = false;
+    // Where the next shown default goes: after the one before it.
+    std::size_t insert_at = 0;
+    for (auto entry = m_defaults.begin(); entry != m_defaults.end();) {
+        const bool uninstall = entry->kind == DefaultShortcut::Uninstall;
+        const bool wanted = uninstall ? with_uninstaller : !executable.empty();
+        const wxString link = DefaultLink(entry->kind, name);
+        const wxString target = uninstall ? kWizardUninstallerPath : executable;
+        int row = wxNOT_FOUND;
+        if (entry->present) {
+            row = row_of(*entry);
+            if (row == wxNOT_FOUND) {
+                // Removed by the user: it stays removed.
+                entry = m_defaults.erase(entry);
+                continue;
+            }
+        }
+        if (row != wxNOT_FOUND && !wanted) {
+            links.RemoveAt(row);
+            targets.RemoveAt(row);
+            changed = true;
+        } else if (row != wxNOT_FOUND) {
+            changed = changed || links[row] != link || targets[row] != target;
+            links[row] = link;
+            targets[row] = target;
+            insert_at = row + 1;
+        } else if (wanted) {
+            insert_at = std::min(insert_at, links.size());
+            links.Insert(link, insert_at);
+            targets.Insert(target, insert_at);
+            ++insert_at;
+            changed = true;
+        }
+        *entry = {entry->kind, link, target, wanted};
+        ++entry;
+    }
+    m_appName = name;
+    m_appExecutable = executable;
+    m_withUninstaller = with_uninstaller;
+    if (changed && m_sectionChoice->GetSelection() == 0)
+        FillShortcutList(0);
 }
 
 void OrvikWizardShortcutsPage::SetAppName(const wxString& name)
 {
-    if (name == m_appName)
-        return;
-    // Default shortcuts that are still as they were made take the new name;
-    // those the user removed stay removed, and the user's own stay as made.
-    wxArrayString& links = m_links[0];
-    const wxArrayString& targets = m_targets[0];
-    for (DefaultEntry& entry : m_defaults) {
-        for (std::size_t j = 0; j < links.size(); ++j) {
-            if (links[j] == entry.link && targets[j] == entry.target) {
-                entry.link = DefaultLink(entry.kind, name);
-                links[j] = entry.link;
-                break;
-            }
-        }
-    }
-    m_appName = name;
-    if (!m_defaults.empty() && m_sectionChoice->GetSelection() == 0)
-        FillShortcutList(0);
+    if (name != m_appName)
+        UpdateDefaults(name, m_appExecutable, m_withUninstaller);
+}
+
+void OrvikWizardShortcutsPage::SetDefaultTargets(const wxString& executable, bool with_uninstaller)
+{
+    UpdateDefaults(m_appName, executable, with_uninstaller);
 }
 
 wxString MakeShortcutLink(const wxString& folder, const wxString& name)
@@ -731,10 +832,12 @@ void OrvikWizardShortcutsPage::OnAddShortcut(wxCommandEvent&)
 {
     OrvikCreateShortcutDialog dialog(this, wxID_ANY, "Create Shortcut Wizard",
                                      wxDEFAULT_DIALOG_STYLE, "Create Shortcut Wizard");
-    if (m_componentsPage)
+    if (m_componentsPage) {
+        wxArrayString targets;
         for (int s = 0; s < m_sectionCount; ++s)
-            for (const wxString& path : m_componentsPage->m_installedPaths[s])
-                dialog.GetTargetChoice()->Append(path);
+            WX_APPEND_ARRAY(targets, m_componentsPage->m_installedPaths[s]);
+        dialog.GetTargetChoice()->Set(targets);
+    }
     wxChoice* folders = dialog.GetCreateInChoice();
     folders->Append("$SMPROGRAMS\\" + EscapeNsisText(m_appName));
     folders->Append("$SMPROGRAMS");
@@ -757,8 +860,7 @@ void OrvikWizardShortcutsPage::OnRemoveShortcuts(wxCommandEvent&)
     if (OrvikMessageBox("Remove shortcut(s), are you sure?", "Orvik Lum",
                         wxYES_NO | wxICON_QUESTION) != wxYES)
         return;
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
-        RemoveShortcut(static_cast<int>(*row));
+    RemoveShortcuts(rows);
 }
 
 void OrvikWizardShortcutsPage::OnSectionSelected(wxCommandEvent& event)

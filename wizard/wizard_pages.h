@@ -12,6 +12,7 @@
 #include <array>
 #include <vector>
 
+class OrvikPathChoice;
 class wxButton;
 class wxCheckBox;
 class wxChoice;
@@ -94,10 +95,14 @@ public:
     // s < 0: the selected section.
     void AddFile(const wxString& file, const wxString& outpath, int s);
     void RemoveFile(int j);
+    // Removes the rows, in any order, of the selected section at once: one
+    // pass over its lists however many rows go.
+    void RemoveFiles(const std::vector<long>& rows);
     // Adds the files found in folder (see WalkFolder); nothing when the walk
-    // stopped at a limit, which is returned for the caller to report.
-    OrvikFolderWalkStop AddDirectory(int s, const wxString& folder, const wxString& outpath,
-                                     bool include_subfolders);
+    // stopped at a limit. The walk's result is returned for the caller to
+    // report.
+    OrvikFolderWalk AddDirectory(int s, const wxString& folder, const wxString& outpath,
+                                 bool include_subfolders);
     int GetSelectedSection() const;
 
     std::array<wxArrayString, kWizardSectionCount> m_files;
@@ -126,7 +131,7 @@ class OrvikWizardOptionsPage : public wxWizardPageSimple {
 public:
     OrvikWizardOptionsPage(wxWizard* parent, const wxArrayString& languages);
 
-    wxChoice* m_executableChoice = nullptr;
+    OrvikPathChoice* m_executableChoice = nullptr;
     wxChoice* m_compressorChoice = nullptr;
     wxListBox* m_languageList = nullptr;
     wxStaticText* m_languagesLabel = nullptr;
@@ -144,13 +149,18 @@ class OrvikWizardShortcutsPage : public wxWizardPageSimple {
 public:
     explicit OrvikWizardShortcutsPage(wxWizard* parent);
 
-    // The default shortcuts follow the name until the user edits them.
+    // The default shortcuts follow the name, the executable and the
+    // uninstaller choice until the user removes them.
     void SetAppName(const wxString& name);
+    // The executable and the uninstaller choice when the options page is left
+    // again after the default shortcuts were made.
+    void SetDefaultTargets(const wxString& executable, bool with_uninstaller);
     void SetSections(int n);
     void FillShortcutList(int s);
     // s < 0: the selected section.
     void AddShortcut(const wxString& link, const wxString& target, int s);
     void RemoveShortcut(int j);
+    void RemoveShortcuts(const std::vector<long>& rows);
     void AddDefaultShortcuts(bool with_uninstaller);
 
     std::array<wxArrayString, kWizardSectionCount> m_links;
@@ -169,15 +179,22 @@ private:
         DefaultShortcut kind;
         wxString link;
         wxString target;
+        // In the first section's list; a shortcut to no executable, or to an
+        // uninstaller that is not made, is left out until there is one.
+        bool present;
     };
     static wxString DefaultLink(DefaultShortcut kind, const wxString& app_name);
+    // Brings the default shortcuts the user has not removed in line.
+    void UpdateDefaults(const wxString& name, const wxString& executable, bool with_uninstaller);
 
     void OnAddShortcut(wxCommandEvent& event);
     void OnRemoveShortcuts(wxCommandEvent& event);
     void OnSectionSelected(wxCommandEvent& event);
 
-    // The default shortcuts as made, to find them again when the name changes.
+    // The default shortcuts as made, to find them again when what they were
+    // made from changes.
     std::vector<DefaultEntry> m_defaults;
+    bool m_withUninstaller = false;
 
     wxDECLARE_EVENT_TABLE();
 };

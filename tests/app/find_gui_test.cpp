@@ -1,6 +1,6 @@
 // Find, Find Next and Replace All through the main frame.
-#include "common/command_ids.h"
 #include "app/find_dialog.h"
+#include "common/command_ids.h"
 #include "editor/text_edit_ctrl.h"
 
 #include "support/program_test.h"
@@ -13,6 +13,7 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <functional>
 #include <vector>
 
 using orvik_test::ProgramTest;
@@ -35,6 +36,47 @@ protected:
     {
         wxCommandEvent next(wxEVT_MENU, ID_FIND_NEXT);
         GetMainFrame()->ProcessWindowEvent(next);
+    }
+
+    // Opens Replace, types both texts into the dialog and clicks Replace All
+    // with the mouse; once `done` holds (or a while has passed), the dialog
+    // closes.
+    void ReplaceAllThroughTheDialog(const wxString& find, const wxString& replace,
+                                    const std::function<bool()>& done)
+    {
+        wxCommandEvent command(wxEVT_MENU, ID_REPLACE);
+        GetMainFrame()->ProcessWindowEvent(command);
+        wxFindReplaceDialog* dialog = nullptr;
+        ASSERT_TRUE(orvik_test::WaitFor([&] {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* found = dynamic_cast<wxFindReplaceDialog*>(window);
+                    found && found->IsShown())
+                    dialog = found;
+            return dialog != nullptr;
+        }));
+        // The generic dialog: the find field, then the replace field.
+        std::vector<wxTextCtrl*> fields;
+        wxButton* replace_all = nullptr;
+        for (wxWindow* child : dialog->GetChildren()) {
+            if (auto* field = dynamic_cast<wxTextCtrl*>(child))
+                fields.push_back(field);
+            if (child->GetId() == wxID_REPLACE_ALL)
+                replace_all = dynamic_cast<wxButton*>(child);
+        }
+        ASSERT_EQ(2u, fields.size());
+        ASSERT_NE(nullptr, replace_all);
+        fields[0]->SetValue(find);
+        fields[1]->SetValue(replace);
+        orvik_test::PumpEvents(100);
+        ASSERT_TRUE(replace_all->IsEnabled());
+        wxUIActionSimulator sim;
+        const wxRect rect = replace_all->GetScreenRect();
+        sim.MouseMove(rect.GetLeft() + rect.GetWidth() / 2, rect.GetTop() + rect.GetHeight() / 2);
+        orvik_test::PumpEvents(50);
+        sim.MouseClick();
+        EXPECT_TRUE(orvik_test::WaitFor(done));
+        dialog->Close();
+        orvik_test::PumpEvents(100);
     }
 };
 
@@ -120,38 +162,41 @@ TEST_F(FindTest, ReplaceAllThroughTheDialog)
     OrvikTextEditCtrl* editor = OpenText("ab\nab ab\nx ab\nab\n");
     ASSERT_NE(nullptr, editor);
     editor->GotoLine(2);
-    wxCommandEvent replace(wxEVT_MENU, ID_REPLACE);
-    GetMainFrame()->ProcessWindowEvent(replace);
-    wxFindReplaceDialog* dialog = nullptr;
-    ASSERT_TRUE(orvik_test::WaitFor([&] {
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* found = dynamic_cast<wxFindReplaceDialog*>(window); found && found->IsShown())
-                dialog = found;
-        return dialog != nullptr;
-    }));
-    // The generic dialog: the find field, then the replace field.
-    std::vector<wxTextCtrl*> fields;
-    wxButton* replace_all = nullptr;
-    for (wxWindow* child : dialog->GetChildren()) {
-        if (auto* field = dynamic_cast<wxTextCtrl*>(child))
-            fields.push_back(field);
-        if (child->GetId() == wxID_REPLACE_ALL)
-            replace_all = dynamic_cast<wxButton*>(child);
-    }
-    ASSERT_EQ(2u, fields.size());
-    ASSERT_NE(nullptr, replace_all);
-    fields[0]->SetValue("ab");
-    fields[1]->SetValue("ABCD");
-    orvik_test::PumpEvents(100);
-    ASSERT_TRUE(replace_all->IsEnabled());
-    wxUIActionSimulator sim;
-    const wxRect rect = replace_all->GetScreenRect();
-    sim.MouseMove(rect.GetLeft() + rect.GetWidth() / 2, rect.GetTop() + rect.GetHeight() / 2);
-    orvik_test::PumpEvents(50);
-    sim.MouseClick();
-    EXPECT_TRUE(orvik_test::WaitFor(
-        [editor] { return editor->GetText() == "ABCD\nABCD ABCD\nx ABCD\nABCD\n"; }));
+    ReplaceAllThroughTheDialog(
+        "ab", "ABCD", [editor] { return editor->GetText() == "ABCD\nABCD ABCD\nx ABCD\nABCD\n"; });
     EXPECT_TRUE(editor->IsModified());
-    dialog->Close();
-    orvik_test::PumpEvents(100);
+}
+
+// The control matches only ASCII letters of the other case; the script's
+// other letters must match too, in a Windows-1252 script as in any other.
+TEST_F(FindTest, LettersBeyondAsciiMatchWithoutMatchCase)
+{
+    // "été ÉTÉ" in Windows-1252: the editor holds it as UTF-8, where the
+    // second word starts at byte 6.
+    OrvikTextEditCtrl* editor = OpenText("\xE9t\xE9 \xC9T\xC9\n");
+    ASSERT_NE(nullptr, editor);
+    const wxString ete = wxString::FromUTF8("\xC3\xA9t\xC3\xA9");
+    EXPECT_TRUE(GetMainFrame()->StartFind(ete, false, false, true));
+    EXPECT_EQ(6, editor->GetSelectionStart());
+    EXPECT_EQ(11, editor->GetSelectionEnd());
+    EXPECT_TRUE(GetMainFrame()->FindInEditor(ete, false, true, true));
+    EXPECT_EQ(0, editor->GetSelectionStart());
+    // Upwards, and with match case only the same letters.
+    EXPECT_TRUE(GetMainFrame()->StartFind(ete, false, false, false));
+    EXPECT_EQ(6, editor->GetSelectionStart());
+    editor->GotoPos(0);
+    EXPECT_TRUE(GetMainFrame()->StartFind(wxString::FromUTF8("\xC3\x89"), true, false, true));
+    EXPECT_EQ(6, editor->GetSelectionStart());
+    // A whole word is the control's word.
+    wxTEST_DIALOG(
+        EXPECT_FALSE(GetMainFrame()->StartFind(wxString::FromUTF8("\xC3\xA9t"), false, true, true)),
+        wxExpectModal<wxMessageDialog>(wxID_OK));
+
+    editor->GotoPos(0);
+    ReplaceAllThroughTheDialog(wxString::FromUTF8("\xC3\xA9"), "e",
+                               [editor] { return editor->GetText() == "ete eTe\n"; });
+    EXPECT_EQ("ete eTe\n", editor->GetText());
+    // One undo takes the whole Replace All back.
+    editor->Undo();
+    EXPECT_EQ("\xC3\xA9t\xC3\xA9 \xC3\x89T\xC3\x89\n", editor->GetTextBytes());
 }

@@ -550,6 +550,9 @@ TEST(IniFileFiles, FailedSaveLeavesTheOldFile)
     const std::string folder = WorkPath("locked");
     const std::string path = folder + "/session.ose";
     ASSERT_TRUE(WriteFileBytes(path, "[old]\nk=v\n"));
+    // A file the user may write is written in place even here: this one may
+    // not be written, and no new one may be made beside it.
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
 
     OrvikIniFile file;

@@ -62,6 +62,21 @@ struct FailingWrites {
     ~FailingWrites() { SetAtomicWriteFailureForTests(-1); }
 };
 
+// A file in UTF-16 with its mark, from UTF-8 text.
+std::string Utf16Le(const std::string& utf8)
+{
+    std::string bytes;
+    EXPECT_TRUE(EncodeScriptText(utf8, OrvikScriptEncoding::Utf16LeBom, &bytes));
+    return bytes;
+}
+
+std::string Utf16Be(const std::string& utf8)
+{
+    std::string bytes;
+    EXPECT_TRUE(EncodeScriptText(utf8, OrvikScriptEncoding::Utf16BeBom, &bytes));
+    return bytes;
+}
+
 std::string AllByteValues()
 {
     std::string bytes = "; every byte:\r\n";
@@ -126,6 +141,37 @@ protected:
         ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), times, 0));
     }
 
+    // The menu's Save, as the frame receives it.
+    static void SaveCommand()
+    {
+        wxCommandEvent save(wxEVT_MENU, wxID_SAVE);
+        GetMainFrame()->ProcessWindowEvent(save);
+        PumpEvents(10);
+    }
+
+    // The document's editor with the keyboard focus, as after a click in it.
+    static OrvikTextEditCtrl* FocusedEditor(OrvikTextEditDocument* doc)
+    {
+        OrvikTextEditCtrl* editor = doc->GetEditor();
+        editor->SetFocus();
+        EXPECT_TRUE(WaitFor([editor] { return editor->HasFocus(); }));
+        return editor;
+    }
+
+    // Keys typed into the editor, as the user types them.
+    static void PressKeys(OrvikTextEditDocument* doc, int key, int modifiers)
+    {
+        FocusedEditor(doc);
+        wxUIActionSimulator sim;
+        sim.Char(key, modifiers);
+    }
+
+    static ino_t Inode(const std::string& path)
+    {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+    }
+
     // The focus event the editor sees when the user comes back to it.
     static void FocusEditor(OrvikTextEditCtrl* editor)
     {
@@ -167,6 +213,14 @@ TEST_F(ScriptDocumentTest, OpenAndSaveGiveBackTheSameBytes)
         {"utf8-bom.nsi", "\xEF\xBB\xBFName \"\xE2\x82\xAC\"\r\nOutFile x.exe",
          "Name \"\xE2\x82\xAC\"\r\nOutFile x.exe", wxSTC_EOL_CRLF},
         {"bom-only.nsi", "\xEF\xBB\xBF", "", wxSTC_EOL_LF},
+        {"utf16le.nsi",
+         Utf16Le("Name \"Gr\xC3\xBC\xC3\x9F"
+                 "e \xE2\x82\xAC\"\r\nOutFile x.exe\r\n"),
+         "Name \"Gr\xC3\xBC\xC3\x9F"
+         "e \xE2\x82\xAC\"\r\nOutFile x.exe\r\n",
+         wxSTC_EOL_CRLF},
+        {"utf16be.nsi", Utf16Be("Name \"\xF0\x9F\x98\x80\"\nOutFile x.exe\n"),
+         "Name \"\xF0\x9F\x98\x80\"\nOutFile x.exe\n", wxSTC_EOL_LF},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,6 +259,9 @@ TEST_F(ScriptDocumentTest, EditsKeepTheEncodingAndEnterInsertsTheFilesLineEnd)
          "\xEF\xBB\xBFName x\r\n\xC4\x81\r\n"},
         {"cr.nsi", "Name x\rOutFile x", "y", "Name x\ry\rOutFile x"},
         {"no-line-end.nsi", "Name x", "y", "Name x\ny"},
+        {"crlf-utf16le.nsi", Utf16Le("Name \xC3\xA9\r\nOutFile x\r\n"), "\xE2\x82\xAC\xC5\x82",
+         Utf16Le("Name \xC3\xA9\r\n\xE2\x82\xAC\xC5\x82\r\nOutFile x\r\n")},
+        {"lf-utf16be.nsi", Utf16Be("Name x\n"), "y", Utf16Be("Name x\ny\n")},
     };
     wxUIActionSimulator sim;
     for (const auto& c : cases) {
@@ -212,9 +269,7 @@ TEST_F(ScriptDocumentTest, EditsKeepTheEncodingAndEnterInsertsTheFilesLineEnd)
         const std::string path = Write(c.name, c.bytes);
         OrvikTextEditDocument* doc = Open(path);
         ASSERT_NE(nullptr, doc);
-        OrvikTextEditCtrl* editor = doc->GetEditor();
-        editor->SetFocus();
-        ASSERT_TRUE(WaitFor([editor] { return editor->HasFocus(); }));
+        OrvikTextEditCtrl* editor = FocusedEditor(doc);
         editor->GotoPos(editor->GetLineEndPosition(0));
         sim.Char(WXK_RETURN);
         ASSERT_TRUE(WaitFor([editor] { return editor->GetCurrentLine() == 1; }));
@@ -269,8 +324,8 @@ TEST_F(ScriptDocumentTest, FailedSaveKeepsTheFileAndTheChanges)
     const wxString wx_path = wxString::FromUTF8(path);
 
     {
-        SCOPED_TRACE("read-only folder");
-        ASSERT_EQ(0, ::chmod(Path("ro").c_str(), 0555));
+        SCOPED_TRACE("read-only file");
+        ASSERT_EQ(0, ::chmod(path.c_str(), 0444));
         orvik_test::OrvikRootGuard user;
         ASSERT_TRUE(user.Active());
         wxString message;
@@ -283,7 +338,7 @@ TEST_F(ScriptDocumentTest, FailedSaveKeepsTheFileAndTheChanges)
         EXPECT_TRUE(doc->IsModified());
         EXPECT_EQ(old_bytes, ReadFileBytes(path));
     }
-    ASSERT_EQ(0, ::chmod(Path("ro").c_str(), 0755));
+    ASSERT_EQ(0, ::chmod(path.c_str(), 0644));
 
     {
         SCOPED_TRACE("disk full");
@@ -303,6 +358,140 @@ TEST_F(ScriptDocumentTest, FailedSaveKeepsTheFileAndTheChanges)
     ASSERT_TRUE(doc->Save());
     EXPECT_EQ("Name old\r\n; edited", ReadFileBytes(path));
     EXPECT_FALSE(doc->IsModified());
+}
+
+// Where a new file cannot replace the old one (a folder the user may not
+// create files in, a second hard link), Ctrl+S writes the file in place.
+TEST_F(ScriptDocumentTest, LockedFoldersAndHardLinksAreWrittenInPlace)
+{
+    const struct {
+        const char* folder;
+        bool lock_folder;
+        bool hard_link;
+    } cases[] = {{"locked", true, false}, {"linked", false, true}, {"both", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string path = Write(std::string(c.folder) + "/script.nsi", "Name old\r\n");
+        const std::string second = Path(std::string(c.folder) + "/second-name.nsi");
+        if (c.hard_link)
+            std::filesystem::create_hard_link(path, second);
+        const ino_t inode = Inode(path);
+        OrvikTextEditDocument* doc = Open(path);
+        ASSERT_NE(nullptr, doc);
+        OrvikTextEditCtrl* editor = doc->GetEditor();
+        editor->AppendText("; new");
+        if (c.lock_folder)
+            ASSERT_EQ(0, ::chmod(Path(c.folder).c_str(), 0555));
+        {
+            orvik_test::OrvikRootGuard user;
+            ASSERT_TRUE(user.Active());
+            PressKeys(doc, 'S', wxMOD_CONTROL);
+            EXPECT_TRUE(WaitFor([doc] { return !doc->IsModified(); }));
+        }
+        ASSERT_EQ(0, ::chmod(Path(c.folder).c_str(), 0755));
+        EXPECT_EQ("Name old\r\n; new", ReadFileBytes(path));
+        EXPECT_EQ(inode, Inode(path));
+        if (c.hard_link)
+            EXPECT_EQ("Name old\r\n; new", ReadFileBytes(second));
+        Close(doc);
+    }
+}
+
+TEST_F(ScriptDocumentTest, ChangedOnDiskAsksBeforeOverwriting)
+{
+    const std::string path = Write("shared.nsi", "Name mine\n");
+    // Opened by a name that is not yet normal, as some roads hand it over.
+    OrvikTextEditDocument* doc = Open(TestFolder() + "/work/./shared.nsi");
+    ASSERT_NE(nullptr, doc);
+    OrvikTextEditCtrl* editor = doc->GetEditor();
+    editor->AppendText("; edited");
+
+    // Another program writes the file while it is open here.
+    ASSERT_TRUE(WriteFileBytes(path, "Name theirs\n"));
+    Touch(path, 10);
+    wxString message;
+    wxString caption;
+    wxTEST_DIALOG(SaveCommand(), ExpectMessage(wxID_NO, &message, &caption));
+    EXPECT_EQ("The file \"" + wxString::FromUTF8(path) +
+                  "\" has been changed on disk since it was opened. Do you want to overwrite it?",
+              message);
+    EXPECT_EQ("Orvik Lum", caption);
+    EXPECT_EQ("Name theirs\n", ReadFileBytes(path));
+    EXPECT_TRUE(doc->IsModified());
+
+    // Asked again at the next save; Yes writes over their change.
+    wxTEST_DIALOG(SaveCommand(), ExpectMessage(wxID_YES));
+    EXPECT_EQ("Name mine\n; edited", ReadFileBytes(path));
+    EXPECT_FALSE(doc->IsModified());
+
+    // Our own save is no change: no question.
+    editor->AppendText("\n");
+    SaveCommand();
+    EXPECT_EQ("Name mine\n; edited\n", ReadFileBytes(path));
+
+    // Another size at the same time is a change too.
+    struct stat before {};
+    ASSERT_EQ(0, ::stat(path.c_str(), &before));
+    ASSERT_TRUE(WriteFileBytes(path, "Name theirs, longer\n"));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), times, 0));
+    editor->AppendText(";");
+    wxTEST_DIALOG(SaveCommand(), ExpectMessage(wxID_NO));
+    EXPECT_EQ("Name theirs, longer\n", ReadFileBytes(path));
+
+    // A file deleted meanwhile is simply written anew.
+    ASSERT_EQ(0, ::unlink(path.c_str()));
+    SaveCommand();
+    EXPECT_EQ("Name mine\n; edited\n;", ReadFileBytes(path));
+}
+
+// Upper Case and Lower Case by their keys: every letter of the script's
+// encoding changes, one undo step takes it back, the save keeps the encoding.
+TEST_F(ScriptDocumentTest, CaseKeysChangeTheLettersOfTheEncoding)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string upper;
+        std::string lower;
+    } cases[] = {
+        // The micro sign's capital is not in Windows-1252: it stays.
+        {"cp1252.nsi", "; \xE9t\xE9 \xC9T\xC9 \x9A \xB5\r\n", "; \xC9T\xC9 \xC9T\xC9 \x8A \xB5\r\n",
+         "; \xE9t\xE9 \xE9t\xE9 \x9A \xB5\r\n"},
+        {"utf8.nsi", "; \xC3\xA9t\xC3\xA9 \xC2\xB5 \xCE\xB1\n",
+         "; \xC3\x89T\xC3\x89 \xCE\x9C \xCE\x91\n", "; \xC3\xA9t\xC3\xA9 \xCE\xBC \xCE\xB1\n"},
+        {"utf16.nsi", Utf16Le("; \xC3\xA9t\xC3\xA9\r\n"), Utf16Le("; \xC3\x89T\xC3\x89\r\n"),
+         Utf16Le("; \xC3\xA9t\xC3\xA9\r\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Write(c.name, c.bytes);
+        OrvikTextEditDocument* doc = Open(path);
+        ASSERT_NE(nullptr, doc);
+        // The line after "; ", selected from its end.
+        OrvikTextEditCtrl* editor = FocusedEditor(doc);
+        editor->SetAnchor(editor->GetLineEndPosition(0));
+        editor->SetCurrentPos(2);
+        const std::string before = editor->GetTextBytes();
+
+        PressKeys(doc, 'U', wxMOD_CONTROL | wxMOD_SHIFT);
+        ASSERT_TRUE(WaitFor([&] { return editor->GetTextBytes() != before; }));
+        ASSERT_TRUE(doc->Save());
+        EXPECT_EQ(c.upper, ReadFileBytes(path));
+        // The selection still covers the changed letters, caret first.
+        EXPECT_EQ(2, editor->GetCurrentPos());
+        EXPECT_EQ(editor->GetLineEndPosition(0), editor->GetAnchor());
+
+        const std::string upper = editor->GetTextBytes();
+        PressKeys(doc, 'U', wxMOD_CONTROL);
+        ASSERT_TRUE(WaitFor([&] { return editor->GetTextBytes() != upper; }));
+        ASSERT_TRUE(doc->Save());
+        EXPECT_EQ(c.lower, ReadFileBytes(path));
+
+        editor->Undo();
+        EXPECT_EQ(upper, editor->GetTextBytes());
+        Close(doc);
+    }
 }
 
 TEST_F(ScriptDocumentTest, MissingFilesAndFifosAreRefusedWithTheOpenError)
@@ -445,6 +634,18 @@ TEST_F(ScriptDocumentTest, ChangedFileAsksOnceOnFocus)
     editor->AppendText("; more");
     ASSERT_TRUE(doc->Save());
     FocusEditor(editor);
+
+    // With changes not saved, the question says that they would be lost.
+    editor->AppendText("; unsaved");
+    ASSERT_TRUE(WriteFileBytes(path, "Name fourth\n"));
+    Touch(path, 30);
+    wxTEST_DIALOG(FocusEditor(editor), ExpectMessage(wxID_NO, &message));
+    EXPECT_EQ(wxString::FromUTF8(path) +
+                  "\n\nThis file has been modified outside of Orvik.\nThe changes you have not "
+                  "saved will be lost.\nDo you want to reload it?",
+              message);
+    EXPECT_EQ("Name third\r\n; more; unsaved", editor->GetText());
+    EXPECT_TRUE(doc->IsModified());
 }
 
 TEST_F(ScriptDocumentTest, ReloadKeepsTheCaretWithinTheNewText)
@@ -679,6 +880,20 @@ TEST_F(ScriptDocumentTest, SaveAsOntoAnotherOpenDocumentAsksFirst)
         EXPECT_FALSE(saved);
         EXPECT_EQ(2u, DocumentCount());
         EXPECT_EQ("Untitled1", doc->GetFilename());
+        EXPECT_EQ("Name other\n; unsaved", other->GetText());
+        EXPECT_TRUE(other->IsModified());
+        EXPECT_EQ("Name other\n", ReadFileBytes(path));
+    }
+    {
+        SCOPED_TRACE("Yes and its changes let go, but the write fails: it stays as it was");
+        bool saved = true;
+        {
+            FailingWrites full(4);
+            wxTEST_DIALOG(saved = doc->SaveAs(), ChooseSavePath(path), ExpectMessage(wxID_YES),
+                          ExpectMessage(wxID_NO), ExpectMessage(wxID_OK));
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(2u, DocumentCount());
         EXPECT_EQ("Name other\n; unsaved", other->GetText());
         EXPECT_TRUE(other->IsModified());
         EXPECT_EQ("Name other\n", ReadFileBytes(path));

@@ -28,6 +28,10 @@ const char* Name(Encoding encoding)
         return "Utf8Bom";
     case Encoding::Windows1252:
         return "Windows1252";
+    case Encoding::Utf16LeBom:
+        return "Utf16LeBom";
+    case Encoding::Utf16BeBom:
+        return "Utf16BeBom";
     }
     return "?";
 }
@@ -50,6 +54,17 @@ std::string AllBytes()
     std::string bytes;
     for (int i = 0; i < 256; ++i)
         bytes += static_cast<char>(i);
+    return bytes;
+}
+
+// UTF-16 bytes of ASCII text, little or big end first.
+std::string Utf16(std::string_view ascii, bool big_endian)
+{
+    std::string bytes;
+    for (const char c : ascii) {
+        bytes += big_endian ? '\0' : c;
+        bytes += big_endian ? c : '\0';
+    }
     return bytes;
 }
 
@@ -102,6 +117,22 @@ TEST(ScriptFileDecode, FilesComeBackByteForByte)
         {ascii16 + ascii16 + "\xFF" + ascii16, Encoding::Windows1252, Ends::Lf},
         {bom + "\xFF", Encoding::Windows1252, Ends::Lf},
         {"\0\xFF\0"s, Encoding::Windows1252, Ends::Lf},
+        // UTF-16 with its mark; its line ends are two bytes each.
+        {"\xFF\xFE" + Utf16("Name x\r\nSection\r\n", false), Encoding::Utf16LeBom, Ends::CrLf},
+        {"\xFE\xFF" + Utf16("Name x\rSection", true), Encoding::Utf16BeBom, Ends::Cr},
+        {"\xFF\xFE", Encoding::Utf16LeBom, Ends::Lf},
+        {"\xFE\xFF", Encoding::Utf16BeBom, Ends::Lf},
+        // e acute, euro sign, NUL, a pair of surrogates for U+1F600.
+        {"\xFF\xFE\xE9\x00\xAC\x20\x00\x00\x3D\xD8\x00\xDE\x0A\x00"s, Encoding::Utf16LeBom,
+         Ends::Lf},
+        {"\xFE\xFF\x00\xE9\x20\xAC\x00\x00\xD8\x3D\xDE\x00\x00\x0A"s, Encoding::Utf16BeBom,
+         Ends::Lf},
+        {"\xFF\xFE" + Utf16(ascii16 + ascii16, false) + "\xFF\xFF", Encoding::Utf16LeBom, Ends::Lf},
+        // Not UTF-16 after all: an odd byte at the end, or a lone surrogate.
+        {"\xFF\xFE" + Utf16("Name", false) + "x", Encoding::Windows1252, Ends::Lf},
+        {"\xFF\xFE\x00\xD8\x41\x00"s, Encoding::Windows1252, Ends::Lf},
+        {"\xFF\xFE\x00\xDC"s, Encoding::Windows1252, Ends::Lf},
+        {"\xFE\xFF\xD8\x00"s, Encoding::Windows1252, Ends::Lf},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));
@@ -116,6 +147,76 @@ TEST(ScriptFileDecode, FilesComeBackByteForByte)
         std::string bytes = "stale";
         ASSERT_TRUE(EncodeScriptText(script.utf8, script.encoding, &bytes));
         EXPECT_EQ(bytes, c.bytes);
+    }
+}
+
+TEST(ScriptFileDecode, Utf16IsReadAsText)
+{
+    using namespace std::string_literals;
+    const std::string le =
+        "\xFF\xFE" + Utf16("Name \"", false) + "\xE9\x00\xAC\x20"s + Utf16("\"\r\n", false);
+    const std::string be =
+        "\xFE\xFF" + Utf16("Name \"", true) + "\x00\xE9\x20\xAC"s + Utf16("\"\r\n", true);
+    for (const std::string& bytes : {le, be}) {
+        const OrvikDecodedScript script = DecodeScriptBytes(bytes);
+        EXPECT_EQ(script.utf8, "Name \"\xC3\xA9\xE2\x82\xAC\"\r\n");
+        EXPECT_EQ(Name(script.line_ends), std::string("CrLf"));
+    }
+    // A line typed into the text is stored in UTF-16 too.
+    std::string bytes;
+    ASSERT_TRUE(EncodeScriptText("a\xC5\x82\n", Encoding::Utf16LeBom, &bytes));
+    EXPECT_EQ(bytes, "\xFF\xFE" + Utf16("a", false) + "\x42\x01" + Utf16("\n", false));
+    ASSERT_TRUE(EncodeScriptText("a\xC5\x82\n", Encoding::Utf16BeBom, &bytes));
+    EXPECT_EQ(bytes, "\xFE\xFF" + Utf16("a", true) + "\x01\x42" + Utf16("\n", true));
+    // Text that is not UTF-8 has no UTF-16 form.
+    EXPECT_FALSE(EncodeScriptText("a\xFF", Encoding::Utf16LeBom, &bytes));
+    EXPECT_FALSE(CanEncodeScriptText("\xED\xA0\x80", Encoding::Utf16BeBom));
+}
+
+// Saving writes a large text in pieces; the pieces make the same bytes as a
+// whole encoding, however the characters fall on the piece boundaries.
+TEST(ScriptFileEncode, PiecesMakeTheSameBytes)
+{
+    std::string text;
+    // Runs of ASCII of every length up to a piece and more, between
+    // characters of two, three and four bytes.
+    const char* const others[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xC5\xA0", "\xF0\x9F\x98\x80"};
+    for (std::size_t run = 1; text.size() < 1200 * 1024; run = run * 3 + 7) {
+        text.append(run % 300000, 'a' + static_cast<char>(run % 26));
+        text += others[run % 4];
+    }
+    const std::string storable_in_1252 = [&] {
+        std::string copy = text;
+        for (std::size_t at = copy.find("\xF0\x9F\x98\x80"); at != std::string::npos;
+             at = copy.find("\xF0\x9F\x98\x80"))
+            copy.replace(at, 4, "x");
+        return copy;
+    }();
+    for (const Encoding encoding : {Encoding::Utf8, Encoding::Utf8Bom, Encoding::Windows1252,
+                                    Encoding::Utf16LeBom, Encoding::Utf16BeBom}) {
+        SCOPED_TRACE(Name(encoding));
+        const std::string& utf8 = encoding == Encoding::Windows1252 ? storable_in_1252 : text;
+        std::string whole;
+        ASSERT_TRUE(EncodeScriptText(utf8, encoding, &whole));
+        std::string pieces;
+        std::size_t count = 0;
+        ASSERT_TRUE(EncodeScriptTextInPieces(utf8, encoding, [&](std::string_view piece) {
+            pieces.append(piece);
+            ++count;
+            return true;
+        }));
+        EXPECT_EQ(pieces, whole);
+        const OrvikDecodedScript back = DecodeScriptBytes(whole);
+        EXPECT_EQ(Name(back.encoding), std::string(Name(encoding)));
+        EXPECT_TRUE(back.utf8 == utf8);
+
+        // A writer that fails stops the pieces at once.
+        count = 0;
+        EXPECT_FALSE(EncodeScriptTextInPieces(utf8, encoding, [&](std::string_view) {
+            ++count;
+            return false;
+        }));
+        EXPECT_EQ(count, 1u);
     }
 }
 

@@ -1,6 +1,7 @@
 // The byte layer of scripts: any file opened and saved without an edit
-// gives back its bytes, and an edited text saved in an encoding reads back
-// as that text whenever the file is recognised as that encoding again.
+// gives back its bytes (UTF-16 with its mark too), and an edited text saved
+// in an encoding reads back as that text whenever the file is recognised as
+// that encoding again.
 #include "editor/script_file.h"
 
 #include "fuzz_support.h"
@@ -8,7 +9,13 @@
 namespace {
 
 constexpr OrvikScriptEncoding kEncodings[] = {
-    OrvikScriptEncoding::Utf8, OrvikScriptEncoding::Utf8Bom, OrvikScriptEncoding::Windows1252};
+    OrvikScriptEncoding::Utf8, OrvikScriptEncoding::Utf8Bom, OrvikScriptEncoding::Windows1252,
+    OrvikScriptEncoding::Utf16LeBom, OrvikScriptEncoding::Utf16BeBom};
+
+bool IsUtf8Encoding(OrvikScriptEncoding encoding)
+{
+    return encoding == OrvikScriptEncoding::Utf8 || encoding == OrvikScriptEncoding::Utf8Bom;
+}
 
 } // namespace
 
@@ -19,8 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const OrvikDecodedScript script = DecodeScriptBytes(bytes);
     FUZZ_CHECK(IsValidUtf8(script.utf8));
-    FUZZ_CHECK(script.line_ends == DetectLineEnds(bytes));
-    FUZZ_CHECK(IsValidUtf8(bytes) == (script.encoding != OrvikScriptEncoding::Windows1252));
+    // From the text: a UTF-16 line end is two bytes.
+    FUZZ_CHECK(script.line_ends == DetectLineEnds(script.utf8));
+    FUZZ_CHECK(IsValidUtf8(bytes) == IsUtf8Encoding(script.encoding));
     std::string saved;
     FUZZ_CHECK(EncodeScriptText(script.utf8, script.encoding, &saved));
     FUZZ_CHECK(saved == bytes);
@@ -36,12 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (again.encoding == encoding)
             FUZZ_CHECK(again.utf8 == script.utf8);
         // A mark is never taken for text, nor text for a mark, with one.
-        if (encoding == OrvikScriptEncoding::Utf8Bom)
+        if (encoding != OrvikScriptEncoding::Utf8 && encoding != OrvikScriptEncoding::Windows1252)
             FUZZ_CHECK(again.encoding == encoding);
     }
-    // Text that is not UTF-8 has no Windows-1252 form.
+    // Text that is not UTF-8 has no Windows-1252 or UTF-16 form.
     std::string refused;
-    if (!IsValidUtf8(bytes))
+    if (!IsValidUtf8(bytes)) {
         FUZZ_CHECK(!EncodeScriptText(bytes, OrvikScriptEncoding::Windows1252, &refused));
+        FUZZ_CHECK(!EncodeScriptText(bytes, OrvikScriptEncoding::Utf16LeBom, &refused));
+    }
     return 0;
 }

@@ -1,4 +1,6 @@
 #include "platform/atomic_file.h"
+#include "platform/child_process.h"
+#include "platform/unique_fd.h"
 #include "support/failing_writes.h"
 #include "support/root_guard.h"
 #include "support/test_env.h"
@@ -6,9 +8,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <grp.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -18,6 +30,7 @@ namespace fs = std::filesystem;
 using orvik_test::FailingWrites;
 using orvik_test::OrvikRootGuard;
 using orvik_test::ReadFileBytes;
+using orvik_test::ReadLine;
 using orvik_test::TestFolder;
 using orvik_test::WriteFileBytes;
 
@@ -39,6 +52,28 @@ unsigned Mode(const std::string& path)
 {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+ino_t Inode(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+std::string Attribute(const std::string& path, const char* name)
+{
+    char value[256];
+    const ssize_t size = ::getxattr(path.c_str(), name, value, sizeof value);
+    return size < 0 ? std::string() : std::string(value, static_cast<std::size_t>(size));
+}
+
+// Where a write in place keeps the old content while it writes: the user's
+// data folder (the test's own).
+std::string BackupFolder()
+{
+    const std::string folder = std::string(std::getenv("XDG_DATA_HOME")) + "/Orvik Lum/backups";
+    fs::create_directories(folder);
+    return folder;
 }
 
 class ScopedUmask {
@@ -149,30 +184,253 @@ TEST(AtomicFileWrite, FullDiskLeavesTheOldFile)
     EXPECT_EQ(ReadFileBytes(path), new_bytes);
 }
 
-TEST(AtomicFileWrite, ReadOnlyFolderOrFileLeavesTheOldFile)
+TEST(AtomicFileWrite, ReadOnlyFolderIsWrittenInPlaceReadOnlyFileIsRefused)
 {
     const std::string folder = WorkPath("locked");
     const std::string in_locked = folder + "/a.nsi";
     const std::string read_only = WorkPath("read-only.nsi");
     ASSERT_TRUE(WriteFileBytes(in_locked, "old a"));
     ASSERT_TRUE(WriteFileBytes(read_only, "old b"));
+    ASSERT_EQ(::chmod(in_locked.c_str(), 0640), 0);
     ASSERT_EQ(::chmod(read_only.c_str(), 0444), 0);
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    const ino_t inode = Inode(in_locked);
 
     {
         OrvikRootGuard checks;
         if (!checks.Active())
             GTEST_SKIP() << "cannot drop the permission override";
-        for (const std::string& path : {in_locked, folder + "/new.nsi", read_only}) {
-            std::string error;
+        // A file the user may write, in a folder where no file may be made.
+        std::string error;
+        EXPECT_TRUE(WriteFileAtomically(in_locked, "new content, longer than the old", &error))
+            << error;
+        for (const std::string& path : {folder + "/new.nsi", read_only}) {
             EXPECT_FALSE(WriteFileAtomically(path, "new", &error)) << path;
             EXPECT_EQ(error, "Could not write \"" + path + "\": Permission denied");
         }
     }
-    EXPECT_EQ(ReadFileBytes(in_locked), "old a");
+    EXPECT_EQ(ReadFileBytes(in_locked), "new content, longer than the old");
+    EXPECT_EQ(Inode(in_locked), inode);
+    EXPECT_EQ(Mode(in_locked), 0640u);
     EXPECT_EQ(ReadFileBytes(read_only), "old b");
     EXPECT_EQ(Entries(folder), std::vector<std::string>{"a.nsi"});
     EXPECT_EQ(Entries(WorkPath("")), (std::vector<std::string>{"locked", "read-only.nsi"}));
+    // The copy of the old content went once the new one was safe.
+    EXPECT_TRUE(Entries(BackupFolder()).empty());
+
+    // Shorter content cuts the file where it ends.
+    {
+        OrvikRootGuard checks;
+        ASSERT_TRUE(WriteFileAtomically(in_locked, "short", nullptr));
+    }
+    EXPECT_EQ(ReadFileBytes(in_locked), "short");
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+}
+
+TEST(AtomicFileWrite, HardLinksKeepShowingOneFile)
+{
+    const std::string path = WorkPath("script.nsi");
+    const std::string other = WorkPath("other-name.nsi");
+    ASSERT_TRUE(WriteFileBytes(path, "old\r\n"));
+    ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
+    fs::create_hard_link(path, other);
+
+    ASSERT_TRUE(WriteFileAtomically(path, "new\r\n", nullptr));
+    EXPECT_EQ(ReadFileBytes(path), "new\r\n");
+    EXPECT_EQ(ReadFileBytes(other), "new\r\n");
+    EXPECT_EQ(Inode(path), Inode(other));
+    EXPECT_EQ(Mode(path), 0604u);
+    EXPECT_EQ(Entries(WorkPath("")), (std::vector<std::string>{"other-name.nsi", "script.nsi"}));
+    EXPECT_TRUE(Entries(BackupFolder()).empty());
+}
+
+TEST(AtomicFileWrite, FailedWriteInPlacePutsTheOldContentBack)
+{
+    const std::string path = WorkPath("linked.nsi");
+    const std::string old_bytes = "Name old\r\n";
+    const std::string new_bytes(100000, 'n');
+    ASSERT_TRUE(WriteFileBytes(path, old_bytes));
+    fs::create_hard_link(path, WorkPath("second-link.nsi"));
+
+    {
+        // Room for the old content, not for the new.
+        FailingWrites full(20);
+        std::string error;
+        EXPECT_FALSE(WriteFileAtomically(path, new_bytes, &error));
+        EXPECT_EQ(error, "Could not write \"" + path +
+                             "\": No space left on device (written in place); its old content "
+                             "was put back");
+        EXPECT_EQ(ReadFileBytes(path), old_bytes);
+        EXPECT_TRUE(Entries(BackupFolder()).empty());
+    }
+    {
+        // Not even room to put the old content back: the copy stays.
+        FailingWrites full(0);
+        std::string error;
+        EXPECT_FALSE(WriteFileAtomically(path, new_bytes, &error));
+        const std::vector<std::string> kept = Entries(BackupFolder());
+        ASSERT_EQ(kept.size(), 1u);
+        const std::string copy = BackupFolder() + "/" + kept[0];
+        EXPECT_EQ(error, "Could not write \"" + path +
+                             "\": No space left on device (written in place); its old content "
+                             "is in \"" +
+                             copy + "\"");
+        EXPECT_EQ(ReadFileBytes(copy), old_bytes);
+        EXPECT_EQ(Mode(copy), 0600u);
+    }
+}
+
+// The test's own user attribute and an ACL that lets one more user read.
+TEST(AtomicFileWrite, ExtendedAttributesAndAclSurvive)
+{
+    const std::string path = WorkPath("attributes.nsi");
+    ASSERT_TRUE(WriteFileBytes(path, "old"));
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    if (::setxattr(path.c_str(), "user.orvik.test", "kept", 4, 0) != 0)
+        GTEST_SKIP() << "no user attributes here: " << std::strerror(errno);
+    // version 2; user::rw-, user:65534:r--, group::r--, mask::r--, other::---
+    const std::vector<std::uint32_t> acl = {2,          0x00060001, 0xFFFFFFFF, 0x00040002,
+                                            65534,      0x00040004, 0xFFFFFFFF, 0x00040010,
+                                            0xFFFFFFFF, 0x00000020, 0xFFFFFFFF};
+    const bool has_acl = ::setxattr(path.c_str(), "system.posix_acl_access", acl.data(),
+                                    acl.size() * sizeof acl[0], 0) == 0;
+
+    ASSERT_TRUE(WriteFileAtomically(path, "new", nullptr));
+    EXPECT_EQ(ReadFileBytes(path), "new");
+    EXPECT_EQ(Attribute(path, "user.orvik.test"), "kept");
+    EXPECT_EQ(Mode(path), 0640u);
+    if (has_acl) {
+        const std::string stored = Attribute(path, "system.posix_acl_access");
+        ASSERT_EQ(stored.size(), acl.size() * sizeof acl[0]);
+        EXPECT_EQ(std::memcmp(stored.data(), acl.data(), stored.size()), 0);
+    }
+}
+
+namespace {
+
+// Where the pause seam finds the write it stops.
+std::string g_paused_folder;
+unsigned g_temporary_mode = 0;
+int g_other_user_read = -1;
+
+std::string TemporaryIn(const std::string& folder)
+{
+    for (const std::string& name : Entries(folder))
+        if (name.find(".tmp-") != std::string::npos)
+            return folder + "/" + name;
+    return std::string();
+}
+
+// Runs as user 65534: 0 when it can read `readable` but not `secret`, 1
+// when it can read `secret`, 2 when it cannot even read `readable`.
+int OtherUserReads(const std::string& secret, const std::string& readable)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setresgid(65534, 65534, 65534) != 0 || ::setgroups(0, nullptr) != 0 ||
+            ::setresuid(65534, 65534, 65534) != 0)
+            ::_exit(3);
+        const int open_readable = ::open(readable.c_str(), O_RDONLY);
+        if (open_readable < 0)
+            ::_exit(2);
+        ::_exit(::open(secret.c_str(), O_RDONLY) >= 0 ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void LookAtTheTemporaryFile()
+{
+    const std::string temp = TemporaryIn(g_paused_folder);
+    g_temporary_mode = Mode(temp);
+    if (::geteuid() == 0)
+        g_other_user_read = OtherUserReads(temp, g_paused_folder + "/public.txt");
+}
+
+} // namespace
+
+// Another user who may read the folder never gets to read the new content
+// of a file that is not theirs to read.
+TEST(AtomicFileWrite, TemporaryFileIsTheOwnersAlone)
+{
+    // A folder every user may enter, unlike the test's own.
+    char templ[] = "/tmp/orvik-atomic-XXXXXX";
+    ASSERT_NE(::mkdtemp(templ), nullptr);
+    const std::string folder = templ;
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    const std::string path = folder + "/secret.nsi";
+    ASSERT_TRUE(WriteFileBytes(path, "old"));
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    ASSERT_TRUE(WriteFileBytes(folder + "/public.txt", "anyone"));
+    ASSERT_EQ(::chmod((folder + "/public.txt").c_str(), 0644), 0);
+    ScopedUmask umask(022);
+
+    g_paused_folder = folder;
+    g_other_user_read = -1;
+    SetAtomicWritePauseForTests(LookAtTheTemporaryFile);
+    const bool written = WriteFileAtomically(path, "the new secret", nullptr);
+    SetAtomicWritePauseForTests(nullptr);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(g_temporary_mode & 077, 0u) << std::oct << g_temporary_mode;
+    if (::geteuid() == 0)
+        EXPECT_EQ(g_other_user_read, 0);
+    EXPECT_EQ(Mode(path), 0600u);
+    EXPECT_EQ(ReadFileBytes(path), "the new secret");
+    fs::remove_all(folder);
+}
+
+// A save killed outright leaves its temporary file; the next save of the
+// file removes it, but not that of a save still running.
+TEST(AtomicFileWrite, LeftoversOfKilledSavesGo)
+{
+    const std::string path = WorkPath("killed.nsi");
+    ASSERT_TRUE(WriteFileBytes(path, "old"));
+    struct Saver {
+        OrvikChildProcess process;
+        OrvikUniqueFd output;
+    };
+    auto start_saver = [&path](Saver* saver) {
+        int fds[2];
+        ASSERT_EQ(0, ::pipe2(fds, O_CLOEXEC));
+        saver->output.reset(fds[0]);
+        OrvikUniqueFd write_end(fds[1]);
+        OrvikChildOptions options;
+        options.stdout_fd = write_end.get();
+        ASSERT_EQ(0, saver->process.Spawn({ORVIK_SPAWN_HELPER_PATH, "save", path}, options));
+        // Its id once the temporary file holds bytes.
+        ASSERT_EQ(ReadLine(saver->output.get(), 30000), std::to_string(saver->process.pid()));
+    };
+    // The one still running first: each save clears what is left before it.
+    Saver running;
+    start_saver(&running);
+    Saver killed;
+    start_saver(&killed);
+    ::kill(killed.process.pid(), SIGKILL);
+    killed.process.WaitReap();
+
+    const std::string killed_prefix =
+        ".killed.nsi.tmp-" + std::to_string(killed.process.pid()) + "-";
+    const std::string running_prefix =
+        ".killed.nsi.tmp-" + std::to_string(running.process.pid()) + "-";
+    auto leftovers = [&](const std::string& prefix) {
+        int count = 0;
+        for (const std::string& name : Entries(WorkPath("")))
+            count += name.compare(0, prefix.size(), prefix) == 0;
+        return count;
+    };
+    ASSERT_EQ(leftovers(killed_prefix), 1);
+    ASSERT_EQ(leftovers(running_prefix), 1);
+
+    ASSERT_TRUE(WriteFileAtomically(path, "new", nullptr));
+    EXPECT_EQ(ReadFileBytes(path), "new");
+    EXPECT_EQ(leftovers(killed_prefix), 0);
+    EXPECT_EQ(leftovers(running_prefix), 1);
+
+    running.process.SignalGroup(SIGKILL);
+    running.process.WaitReap();
+    ASSERT_TRUE(WriteFileAtomically(path, "newer", nullptr));
+    EXPECT_EQ(Entries(WorkPath("")), std::vector<std::string>{"killed.nsi"});
 }
 
 } // namespace

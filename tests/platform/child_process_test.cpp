@@ -24,6 +24,7 @@
 using orvik_test::OrvikEnvGuard;
 using orvik_test::ProcessRuns;
 using orvik_test::ReadFileBytes;
+using orvik_test::ReadLine;
 using orvik_test::TestFolder;
 using orvik_test::WaitProcessGone;
 using orvik_test::WriteFileBytes;
@@ -39,24 +40,6 @@ std::vector<std::string> Lines(const std::string& text)
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
-}
-
-// The first line a child writes to the pipe, within the time limit.
-std::string ReadLine(int fd, int timeout_ms)
-{
-    std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        pollfd ready{fd, POLLIN, 0};
-        if (::poll(&ready, 1, 100) <= 0)
-            continue;
-        char buffer[256];
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count <= 0)
-            break;
-        line.append(buffer, static_cast<std::size_t>(count));
-    }
-    return line.substr(0, line.find('\n'));
 }
 
 } // namespace

@@ -24,6 +24,9 @@ bool ProcessRuns(long pid);
 bool WaitProcessGone(long pid, int timeout_ms = 5000);
 // How many children of this process are zombies (ended, never reaped).
 int ZombieChildren();
+// The first line a child writes to a pipe, within the time limit; without
+// its line end.
+std::string ReadLine(int fd, int timeout_ms);
 
 // A descriptor left inheritable (without close-on-exec) at a fixed number,
 // as a careless part of a program leaves one; closed at the end of the scope.

@@ -124,4 +124,54 @@ TEST(FolderWalk, MissingFolderOrUnwritableNamesGiveNothing)
               Files(WalkFolder(wxString::FromUTF8(root), true), root));
 }
 
+// The script is UTF-8, makensis reads a backslash as a separator, and the
+// uninstaller's Delete takes * and ? as wildcards: such names are left out,
+// and counted, files and folders alike (what a folder holds is not counted).
+TEST(FolderWalk, NamesTheScriptCannotHoldAreLeftOutAndCounted)
+{
+    const std::string root = TestFolder() + "/odd";
+    for (const char* file :
+         {"ok.txt", "a\\b.txt", "Q*bert.exe", "what?.txt", "say \"hi\".txt", "a<b>.txt",
+          "pipe|.txt", "c:d.txt", "tab\there.txt", "latin\xe9.txt", "bad\\dir/inner.txt",
+          "star*dir/x.txt", "\xff\xfe/y.txt", "good/caf\xc3\xa9.txt"})
+        ASSERT_TRUE(WriteFileBytes(root + "/" + file, "x"));
+    const OrvikFolderWalk walk = WalkFolder(wxString::FromUTF8(root), true);
+    EXPECT_EQ(OrvikFolderWalkStop::None, walk.stop);
+    EXPECT_EQ((std::vector<Found>{{"ok.txt", ""}, {"good/caf\xc3\xa9.txt", "good"}}),
+              Files(walk, root));
+    EXPECT_EQ(12u, walk.left_out);
+    EXPECT_EQ(2u, walk.not_utf8);
+
+    // Without sub-folders, only the folder's own files count.
+    EXPECT_EQ(9u, WalkFolder(wxString::FromUTF8(root), false).left_out);
+    // A chosen folder whose own name is not UTF-8 gives nothing.
+    const std::string latin = TestFolder() + "/latin\xe9";
+    ASSERT_TRUE(WriteFileBytes(latin + "/z.txt", "x"));
+    const OrvikFolderWalk none = WalkFolder(wxString(latin.c_str(), *wxConvFileName), true);
+    EXPECT_TRUE(none.files.empty());
+}
+
+TEST(FolderWalk, ChosenFilesFollowTheWalksRules)
+{
+    const struct {
+        const char* path;
+        const char* problem; // a piece of it; "" when the file may be added
+    } cases[] = {
+        {"/src/app.exe", ""},
+        {"/src/caf\xc3\xa9 $1;#.txt", ""},
+        {"/src/Q*bert.exe", "the character '*'"},
+        {"/src/c:d.txt", "the character ':'"},
+        {"/src/a\\b.txt", "backslash"},
+        {"/src\\x/a.txt", "backslash"},
+        {"/src:/a.txt", ""}, // folders of this machine may hold what they like
+    };
+    for (const auto& c : cases) {
+        const std::string problem(FindSourceFileProblem(wxString::FromUTF8(c.path)).utf8_str());
+        if (c.problem[0] == '\0')
+            EXPECT_EQ("", problem) << c.path;
+        else
+            EXPECT_NE(std::string::npos, problem.find(c.problem)) << c.path << ": " << problem;
+    }
+}
+
 } // namespace

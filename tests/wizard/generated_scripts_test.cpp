@@ -3,12 +3,14 @@
 // without a warning), every other set is refused with its reason.
 #include "wizard/script_generator.h"
 
-#include "platform/paths.h"
 #include "platform/child_process.h"
+#include "platform/paths.h"
 #include "support/test_env.h"
+#include "wizard/script_text.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,21 +20,9 @@ namespace {
 using orvik_test::ReadFileBytes;
 using orvik_test::TestFolder;
 using orvik_test::WriteFileBytes;
-
-std::string Str(const wxString& text)
-{
-    return std::string(text.utf8_str());
-}
-
-wxString W(const std::string& text)
-{
-    return wxString::FromUTF8(text);
-}
-
-bool Has(const std::string& text, const std::string& piece)
-{
-    return text.find(piece) != std::string::npos;
-}
+using orvik_wizard_test::Has;
+using orvik_wizard_test::Str;
+using orvik_wizard_test::W;
 
 int Count(const std::string& text, const std::string& piece)
 {
@@ -127,18 +117,30 @@ OrvikInstallAnswers Plain(const std::string& folder, bool modern_ui)
 const std::string kAwkward = "Say \"hi\" $0 $X 5$ a\\b ;c #d caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac";
 
 struct Row {
-    const char* name;
+    std::string name;
     std::function<OrvikInstallAnswers(const std::string& folder)> answers;
     // A piece of the reason when the set must be refused, else nullptr.
     const char* refused = nullptr;
     // Checks of the script text beyond compiling.
     std::function<void(const std::string& script)> check = nullptr;
     bool saved = true; // generated for a script saved in the row's folder
+    // Where below the row's folder the script is saved.
+    std::string script_name = "setup.nsi";
 };
 
-const std::vector<Row>& Rows()
+// A name as Windows allows it: kAwkward without its quotes and backslash.
+std::string AwkwardName()
 {
-    static const std::vector<Row> rows = {
+    std::string name;
+    for (char c : kAwkward)
+        if (c != '"' && c != '\\')
+            name += c;
+    return name;
+}
+
+std::vector<Row> MakeRows()
+{
+    std::vector<Row> rows = {
         {"defaults", [](const std::string&) { return Defaults(); }, "nothing to install"},
         {"everything on", EverythingOn, nullptr,
          [](const std::string& script) {
@@ -202,14 +204,14 @@ const std::vector<Row>& Rows()
              a.app_name = W(kAwkward);
              a.app_version = W("1.0 $1 " + kAwkward);
              a.branding_text = W(kAwkward);
-             a.install_dir = "$PROGRAMFILES\\" + EscapeNsisText(a.app_name);
+             a.install_dir = "$PROGRAMFILES\\" + EscapeNsisText(W(AwkwardName()));
              a.sections[0].title = W(kAwkward + " \\");
              a.sections[0].description = W(kAwkward);
              a.sections[1].description = W("$1 costs " + kAwkward);
              AddFiles(a.sections[1], folder,
-                      {"cost$1 ${X} caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac;#.txt", "q\"uote.txt"},
+                      {"cost$1 ${X} caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac;#.txt"},
                       "$INSTDIR\\caf\xc3\xa9 $$5\\");
-             AddLink(a.sections[1], "$DESKTOP\\" + Str(EscapeNsisText(W(kAwkward))) + ".lnk",
+             AddLink(a.sections[1], "$DESKTOP\\" + Str(EscapeNsisText(W(AwkwardName()))) + ".lnk",
                      "$INSTDIR\\app.exe");
              return a;
          },
@@ -218,7 +220,6 @@ const std::vector<Row>& Rows()
              // The registry key of the uninstaller is the name, not $0.
              EXPECT_TRUE(Has(script, "!define APPNAME \"Say $\\\"hi$\\\" $$0 $$X 5$$ a\\b ;c #d"));
              EXPECT_TRUE(Has(script, "\tFile \"cost$1 $${U+7B}X} caf"));
-             EXPECT_TRUE(Has(script, "\tFile \"q$\\\"uote.txt\"\n"));
              EXPECT_TRUE(Has(script, "\tDelete \"$INSTDIR\\caf\xc3\xa9 $$5\\cost$$1 $${X} caf"));
              // A title ending in a backslash would make its comment swallow
              // the line after it.
@@ -345,8 +346,211 @@ const std::vector<Row>& Rows()
              return a;
          },
          "at least one language"},
+        {"an install folder Windows does not allow",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = Plain(folder, true);
+             a.install_dir = "$PROGRAMFILES\\My|App";
+             return a;
+         },
+         "The Install Directory may not hold the character '|'"},
+        {"a missing license file",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = EverythingOn(folder);
+             a.license_file = W(folder + "/gone.txt");
+             return a;
+         },
+         "was not found"},
+        {"a license file given by a relative name",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = EverythingOn(folder);
+             a.license_file = "license.txt";
+             return a;
+         },
+         "was not found"},
+        // makensis reads the backslash as a separator and finds nothing.
+        {"a file whose name holds a backslash",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = Plain(folder, true);
+             AddFiles(a.sections[0], folder, {"a\\b.txt"}, "$INSTDIR\\");
+             return a;
+         },
+         "backslash"},
+        {"a file whose name Windows does not allow",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = Plain(folder, true);
+             a.uninstaller = true;
+             AddFiles(a.sections[0], folder, {"q\"uote.txt"}, "$INSTDIR\\");
+             return a;
+         },
+         "holds the character '\"'"},
+        // Taken for uninstaller sections: their files would never be
+        // installed.
+        {"a section titled un.Tools",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = Plain(folder, true);
+             a.components_page = true;
+             a.sections[0].title = "un.Tools";
+             return a;
+         },
+         "uninstaller"},
+        {"a section titled -!Uninstall",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = Plain(folder, false);
+             a.sections[0].title = "-!Uninstall";
+             return a;
+         },
+         "uninstaller"},
+        {"an unused section titled un.x",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = Plain(folder, true);
+             a.section_count = 2;
+             a.sections[1].title = "un.x";
+             return a;
+         }},
+        {"a section titled like an uninstaller one, but not",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = Plain(folder, true);
+             a.uninstaller = true;
+             a.sections[0].title = "unx Uninstaller";
+             return a;
+         },
+         nullptr, [](const std::string& script) { EXPECT_TRUE(Has(script, "Section \"unx")); }},
+        {"a relative outpath",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = Plain(folder, true);
+             AddFiles(a.sections[0], folder, {"lib.dll"}, "bin\\");
+             return a;
+         },
+         "not a folder of the machine"},
+        {"an outpath with blanks around it",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = Plain(folder, true);
+             AddFiles(a.sections[0], folder, {"lib.dll"}, " $INSTDIR\\x\\ ");
+             return a;
+         },
+         "blanks around it"},
+        // It would get no RMDir: the folders are cut at backslashes.
+        {"an outpath with forward slashes",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = Plain(folder, true);
+             AddFiles(a.sections[0], folder, {"lib.dll"}, "$INSTDIR/lib/");
+             return a;
+         },
+         "or a '/'"},
+        {"an outpath on a drive",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = Plain(folder, true);
+             a.uninstaller = true;
+             AddFiles(a.sections[0], folder, {"lib.dll"}, "C:\\Tools\\");
+             return a;
+         },
+         nullptr,
+         [](const std::string& script) {
+             EXPECT_TRUE(Has(script, "\tDelete \"C:\\Tools\\lib.dll\"\n"));
+             EXPECT_FALSE(Has(script, "RMDir \"C:"));
+         }},
+        {"a shortcut to a file that is not installed",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = Plain(folder, true);
+             AddLink(a.sections[0], "$DESKTOP\\Tool.lnk", "$INSTDIR\\tool.exe");
+             return a;
+         },
+         "does not install"},
+        {"a shortcut to the uninstaller without one",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = Plain(folder, true);
+             AddLink(a.sections[0], "$SMPROGRAMS\\My Application\\Uninstall.lnk",
+                     "$INSTDIR\\uninstall.exe");
+             return a;
+         },
+         "does not install"},
+        {"a shortcut to a file of a section not in use",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = Plain(folder, true);
+             AddFiles(a.sections[1], folder, {"tool.exe"}, "$INSTDIR\\");
+             AddLink(a.sections[0], "$DESKTOP\\Tool.lnk", "$INSTDIR\\tool.exe");
+             return a;
+         },
+         "does not install"},
+        // Its comment line would end in a backslash and swallow the Delete
+        // line after it.
+        {"a section titled with a backslash and a blank",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = Plain(folder, false);
+             a.uninstaller = true;
+             a.sections[0].title = "Tools\\ \t";
+             return a;
+         },
+         nullptr,
+         [](const std::string& script) {
+             EXPECT_TRUE(Has(script, "\t; Clean up Tools\n\tDelete \"$INSTDIR\\app.exe\"\n"));
+         }},
+        // makensis follows ".." from the real folder of the script:
+        // work/../fxok is data/fxok there, not home/fxok.
+        {"the script saved in a folder reached through a link",
+         [](const std::string& folder) {
+             std::filesystem::create_directories(folder + "/data/w");
+             std::filesystem::create_directories(folder + "/home");
+             std::filesystem::create_symlink("../data/w", folder + "/home/work");
+             OrvikInstallAnswers a = Defaults();
+             a.license_page = true;
+             a.license_file = W(folder + "/home/fxok/license.txt");
+             WriteFileBytes(folder + "/home/fxok/license.txt", "Use it well.\n");
+             a.output_file = W(folder + "/home/fxok/out.exe");
+             AddFiles(a.sections[0], folder + "/home", {"fxok/app.exe"}, "$INSTDIR\\");
+             return a;
+         },
+         nullptr,
+         [](const std::string& script) {
+             EXPECT_TRUE(Has(script, "\tFile \"../../home/fxok/app.exe\"\n")) << script;
+         },
+         true, "home/work/setup.nsi"},
     };
+    // A link name holding a character Windows does not allow: the uninstaller
+    // would delete with a wildcard, or the link would not be made.
+    for (const char* c : {"*", "?", "\"", "<", ">", "|", ":", "\t"}) {
+        const std::string name = std::string("Q") + c + "bert";
+        rows.push_back({"a link named " + name,
+                        [name](const std::string& folder) {
+                            OrvikInstallAnswers a = Plain(folder, true);
+                            a.uninstaller = true;
+                            AddLink(a.sections[0], "$DESKTOP\\" + name + ".lnk",
+                                    "$INSTDIR\\app.exe");
+                            return a;
+                        },
+                        c[0] == '\t' ? "a control character (U+0009)" : "holds the character"});
+    }
     return rows;
+}
+
+const std::vector<Row>& Rows()
+{
+    static const std::vector<Row> rows = MakeRows();
+    return rows;
+}
+
+// What no script may hold: a comment line that swallows the line after it,
+// or an uninstaller line that removes with a wildcard.
+void CheckLines(const std::string& script)
+{
+    std::size_t start = 0;
+    while (start < script.size()) {
+        std::size_t end = script.find('\n', start);
+        if (end == std::string::npos)
+            end = script.size();
+        std::string line = script.substr(start, end - start);
+        start = end + 1;
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos)
+            continue;
+        line.erase(line.find_last_not_of(" \t") + 1);
+        if (line[first] == ';' || line[first] == '#') {
+            EXPECT_NE('\\', line.back()) << line;
+        }
+        if (line.compare(first, 7, "Delete ") == 0 || line.compare(first, 6, "RMDir ") == 0) {
+            EXPECT_EQ(std::string::npos, line.find_first_of("*?<>|")) << line;
+        }
+    }
 }
 
 TEST(GeneratedScripts, AnswerSetsCompileOrNameTheirReason)
@@ -365,12 +569,13 @@ TEST(GeneratedScripts, AnswerSetsCompileOrNameTheirReason)
         }
         ASSERT_EQ("", Str(problem));
 
-        const std::string script_path = folder + "/setup.nsi";
+        const std::string script_path = folder + "/" + row.script_name;
         const std::string script =
             Str(OrvikScriptGenerator()
                     .Generate(answers, row.saved ? W(script_path) : wxString())
                     .Joined());
         ASSERT_TRUE(WriteFileBytes(script_path, script));
+        CheckLines(script);
         if (row.check)
             row.check(script);
 

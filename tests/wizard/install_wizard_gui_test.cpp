@@ -8,6 +8,7 @@
 #include "editor/text_edit_view.h"
 #include "platform/atomic_file.h"
 #include "wizard/install_wizard.h"
+#include "wizard/path_choice.h"
 #include "wizard/script_generator.h"
 #include "wizard/wizard_dialogs.h"
 #include "wizard/wizard_pages.h"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
 
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -558,6 +559,55 @@ TEST(ScriptGenerator, RelativeToScript)
     }
 }
 
+// makensis follows ".." from the real folder of the script: paths are made
+// relative between the folders with their links resolved. A linked file
+// keeps its own name, which File installs it under.
+TEST(ScriptGenerator, RelativeBetweenRealFolders)
+{
+    const std::string root = TestFolder() + "/real";
+    for (const char* folder : {"/data/w", "/home/fxok", "/data/w/sub"})
+        std::filesystem::create_directories(root + folder);
+    std::filesystem::create_symlink("../data/w", root + "/home/work");
+    std::filesystem::create_symlink("../../home/fxok", root + "/data/w/fx");
+    std::filesystem::create_symlink("../../home/fxok/app.exe", root + "/data/w/linked.exe");
+    const wxString script = wxString::FromUTF8(root + "/home/work/setup.nsi");
+    const struct {
+        const char* path;
+        const char* expected;
+    } cases[] = {
+        {"/home/fxok/app.exe", "../../home/fxok/app.exe"},
+        {"/home/work/sub/a.exe", "sub/a.exe"},
+        {"/data/w/a.exe", "a.exe"},
+        {"/data/w/fx/app.exe", "../../home/fxok/app.exe"},
+        {"/home/work/linked.exe", "linked.exe"},
+        // A folder that is not there yet (the output file's) is taken as
+        // written.
+        {"/home/work/out/new/setup.exe", "out/new/setup.exe"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, Str(RelativeToScript(wxString::FromUTF8(root + c.path), script)))
+            << c.path;
+}
+
+// The answers check refuses such names; the generator still keeps them out
+// of the uninstaller's Delete and RMDir lines, which take wildcards.
+TEST(ScriptGenerator, NoWildcardIsEverRemoved)
+{
+    OrvikInstallAnswers a = FullAnswers();
+    a.sections[0].links = List({"$DESKTOP\\*.lnk", "$DESKTOP\\Q?bert.lnk", "$DESKTOP\\Ok.lnk"});
+    a.sections[0].targets = List({"$INSTDIR\\app.exe", "$INSTDIR\\app.exe", "$INSTDIR\\app.exe"});
+    a.sections[1].files = List({"/home/author/star", "/home/author/lt"});
+    a.sections[1].outpaths = List({"$INSTDIR\\*\\", "$INSTDIR\\x\\"});
+    a.sections[1].installed_paths = List({"$INSTDIR\\*\\star", "$INSTDIR\\x\\<lt>"});
+    const std::string body = Str(OrvikScriptGenerator().Generate(a, "").body);
+    EXPECT_TRUE(Has(body, "\tDelete \"$DESKTOP\\Ok.lnk\"\n"));
+    EXPECT_TRUE(Has(body, "\tRMDir \"$INSTDIR\\x\\\"\n"));
+    for (const char* line :
+         {"\tDelete \"$DESKTOP\\*", "\tDelete \"$DESKTOP\\Q?", "\tDelete \"$INSTDIR\\*",
+          "\tDelete \"$INSTDIR\\x\\<", "\tRMDir \"$INSTDIR\\*"})
+        EXPECT_FALSE(Has(body, line)) << line;
+}
+
 TEST(ScriptGenerator, EscapeNsisText)
 {
     const struct {
@@ -628,16 +678,23 @@ TEST(ScriptGenerator, UninstallerRemovesOnlyFoldersOfTheInstallFolder)
 
 TEST(ScriptGenerator, ProblemsThatStopTheScript)
 {
-    const auto problem = [](const std::function<void(OrvikInstallAnswers&)>& change) {
-        OrvikInstallAnswers a = FullAnswers();
+    // The license is read by makensis: it must be there.
+    const std::string folder = TestFolder() + "/author";
+    ASSERT_TRUE(WriteFileBytes(folder + "/license.txt", "Use it well.\n"));
+    const auto problem = [&folder](const std::function<void(OrvikInstallAnswers&)>& change) {
+        OrvikInstallAnswers a = FullAnswers(folder);
         change(a);
         return Str(FindAnswersProblem(a));
     };
     EXPECT_EQ("", problem([](OrvikInstallAnswers&) {}));
     // Shortcuts alone are something to install.
     EXPECT_EQ("", problem([](OrvikInstallAnswers& a) {
-                  for (OrvikInstallSection& s : a.sections)
+                  for (OrvikInstallSection& s : a.sections) {
                       s.files.Clear(), s.outpaths.Clear(), s.installed_paths.Clear();
+                      s.links.Clear(), s.targets.Clear();
+                  }
+                  a.sections[1].links = List({"$SMPROGRAMS\\My App\\Uninstall.lnk"});
+                  a.sections[1].targets = List({"$INSTDIR\\uninstall.exe"});
               }));
     EXPECT_TRUE(problem([](OrvikInstallAnswers& a) {
                     for (OrvikInstallSection& s : a.sections)

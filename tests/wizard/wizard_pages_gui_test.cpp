@@ -1,6 +1,7 @@
 // The install wizard's pages and dialogs on their own: what each keeps and
 // what each asks.
 #include "wizard/install_wizard.h"
+#include "wizard/path_choice.h"
 #include "wizard/wizard_dialogs.h"
 #include "wizard/wizard_pages.h"
 
@@ -131,12 +132,23 @@ TEST_F(WizardPagesTest, ApplicationPageReportsTheFirstMissingField)
          "space if you want this field to be empty."},
         {false, false, "", "x", "", "o.exe", ""},
         {true, false, " ", "", "", "o.exe", "You must enter an Install Directory to continue."},
+        // The uninstaller's Delete lines start with it: no wildcard.
+        {false, false, "", "$PROGRAMFILES\\App*", "", "o.exe",
+         "The Install Directory may not hold the character '*': Windows does not allow it in "
+         "file and folder names."},
+        {false, false, "", "C:\\Apps\\Tool", "", "o.exe", ""},
         {false, true, "", "x", "", "o.exe",
          "You must select a License File to continue.\n\nYou may click 'Back' and remove the "
          "License Page if you do not want a license displayed."},
         {false, true, "", "x", "l.txt", "", "You must specify an Output File to continue."},
-        {true, true, "1", "x", "l.txt", "o.exe", ""},
+        // makensis must find it: a full path to a file that is there ("@").
+        {false, true, "", "x", "l.txt", "o.exe",
+         "The License File 'l.txt' was not found.\n\nChoose it with 'Browse...', or type its "
+         "full path."},
+        {true, true, "1", "x", "@", "o.exe", ""},
     };
+    const std::string license = TestFolder() + "/l.txt";
+    ASSERT_TRUE(WriteFileBytes(license, "Use it well.\n"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         page->EnableVersionRow(c.version_row);
@@ -144,7 +156,8 @@ TEST_F(WizardPagesTest, ApplicationPageReportsTheFirstMissingField)
         EXPECT_EQ(c.license_row, page->FindWindow(ID_WIZARD_LICENSE_BROWSE)->IsEnabled());
         page->m_versionText->SetValue(c.version);
         page->m_installDirText->SetValue(c.folder);
-        page->m_licenseText->SetValue(c.license);
+        page->m_licenseText->SetValue(c.license[0] == '@' ? wxString::FromUTF8(license)
+                                                          : wxString(c.license));
         page->m_outputText->SetValue(c.output);
         if (std::string(c.message).empty()) {
             EXPECT_TRUE(page->ValidateFields());
@@ -411,7 +424,7 @@ TEST_F(WizardPagesTest, ShortcutsPageKeepsShortcutsPerSection)
     protected:
         int OnInvoked(OrvikCreateShortcutDialog* dialog) const override
         {
-            wxChoice* targets = dialog->GetTargetChoice();
+            OrvikPathChoice* targets = dialog->GetTargetChoice();
             EXPECT_EQ(2u, targets->GetCount());
             EXPECT_EQ("$SMPROGRAMS\\Tool", dialog->GetCreateInChoice()->GetStringSelection());
             EXPECT_EQ(5u, dialog->GetCreateInChoice()->GetCount());
