@@ -40,6 +40,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -150,12 +151,13 @@ std::optional<OrvikOpenedScript> StartAndOpen(const std::string& script, int pag
         Fail("the document did not open");
         return std::nullopt;
     }
-    bool painted = false;
-    opened.editor->Bind(wxEVT_PAINT, [&painted](wxPaintEvent& event) {
-        painted = true;
+    // The handler stays bound after this returns: it holds its flag.
+    const auto painted = std::make_shared<bool>(false);
+    opened.editor->Bind(wxEVT_PAINT, [painted](wxPaintEvent& event) {
+        *painted = true;
         event.Skip();
     });
-    RunEventLoop(5, [&painted] { return !painted; });
+    RunEventLoop(5, [painted] { return !*painted; });
     PrintOpenTimes(opened.start, opened.cpu_start);
     return opened;
 }
