@@ -6,7 +6,6 @@
 #include "app/menus.h"
 #include "app/single_instance.h"
 #include "app/termination_signals.h"
-#include "common/command_ids.h"
 #include "common/session_file.h"
 #include "common/window_placement.h"
 #include "designplate/design_plate.h"
@@ -27,6 +26,8 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/snglinst.h>
+
+#include <utility>
 
 namespace {
 
@@ -108,7 +109,8 @@ bool OrvikApp::StartUp(const wxArrayString& files)
         return false;
     }
 
-    CreateConfigStore(DefaultSettingsFile());
+    m_settings_warnings.clear();
+    CreateConfigStore(DefaultSettingsFile(), &m_settings_warnings);
     wxConfigBase& config = *wxConfigBase::Get();
     const OrvikFrameGeometry geometry = ReadFrameGeometry(config);
     const bool check_default_editor =
@@ -143,13 +145,11 @@ bool OrvikApp::StartUp(const wxArrayString& files)
     g_main_frame = m_frame;
 
     // Ended from outside, the program first stops its compile the way the
-    // Stop command does: the compiler runs in a process group of its own and
-    // would otherwise be left running.
+    // Stop command does, and waits for it: the compiler runs in a process
+    // group of its own and would otherwise be left running.
     m_termination_signals = std::make_unique<OrvikTerminationSignals>([](int signal) {
-        if (OrvikFrame* frame = GetMainFrame()) {
-            wxCommandEvent stop(wxEVT_MENU, ID_STOP_COMPILE);
-            frame->ProcessWindowEvent(stop);
-        }
+        if (OrvikFrame* frame = GetMainFrame())
+            frame->EndCompile();
         OrvikTerminationSignals::EndBySignal(signal);
     });
     if (config.ReadLong("/MainFrame/Minimized", 0) != 0)
@@ -222,6 +222,17 @@ void OrvikApp::OnFirstIdle(wxIdleEvent& event)
         if (!frame)
             return;
         frame->SetIcons(ProgramIcons());
+        // Over the main window, now that it is up: a box shown before it
+        // could hide behind it, and the program would seem not to react.
+        if (!m_settings_warnings.empty()) {
+            wxString text;
+            for (const wxString& warning : std::exchange(m_settings_warnings, wxArrayString()))
+                text << (text.empty() ? "" : "\n\n") << warning;
+            OrvikMessageBox(text, "Orvik Lum", wxOK | wxICON_WARNING, frame);
+            // The program may have been ended while the box was up.
+            if (generation != m_generation || GetMainFrame() != frame)
+                return;
+        }
         // The API file fills the functions list and gives the editors their
         // command words; editors of documents opened at start take them now.
         frame->LoadApiFile();

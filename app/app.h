@@ -66,6 +66,9 @@ private:
     bool m_handed_over = false;
     bool m_first_idle_pending = false;
     bool m_check_default_editor = false;
+    // What reading the settings file found, shown over the main window once
+    // it is up.
+    wxArrayString m_settings_warnings;
     wxIconBundle m_icons;
     // Counts the runs, so that work queued by one never reaches the next.
     unsigned m_generation = 0;

@@ -23,6 +23,7 @@
 #include "platform/compact_style.h"
 #include "platform/mdi.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
 #include "prefs/preference_keys.h"
 #include "prefs/preferences_dialog.h"
 #include "update/update_dialog.h"
@@ -105,8 +106,8 @@ wxBEGIN_EVENT_TABLE(OrvikFrame, wxDocMDIParentFrame)
     EVT_MENU(ID_SAVE_SESSION, OrvikFrame::OnSaveSession)
     EVT_MENU(ID_REFRESH_FS_VIEW, OrvikFrame::OnRefreshSectionView)
     // Compiler
-    EVT_MENU(ID_STDIN_LINE, OrvikFrame::OnFeedLine)
-    EVT_MENU(ID_STDIN_DONE, OrvikFrame::OnFeedDone)
+    EVT_THREAD(ID_STDIN_LINE, OrvikFrame::OnFeedLine)
+    EVT_THREAD(ID_STDIN_DONE, OrvikFrame::OnFeedDone)
     EVT_MENU(ID_CHECK_FOR_UPDATES, OrvikFrame::OnCheckForUpdates)
     EVT_MENU(ID_NSIS_UPDATE, OrvikFrame::OnNsisUpdate)
     EVT_MENU(ID_COMPILE, OrvikFrame::OnCompile)
@@ -645,9 +646,9 @@ void OrvikFrame::OnCloseWindow(wxCloseEvent& event)
             return;
         }
     } else if (m_compiling) {
-        // A close that cannot be refused ends the compile and goes on.
-        wxCommandEvent stop(wxEVT_MENU, ID_STOP_COMPILE);
-        OnStopCompile(stop);
+        // A close that cannot be refused ends the compile, waiting for it,
+        // and goes on.
+        EndCompile();
     }
     m_design_plate->SetUpdatesSuspended(true);
     SaveSession(wxString());
@@ -733,11 +734,24 @@ bool OrvikFrame::ShowNsisHelp(const wxString& topic)
     wxConfigBase* config = wxConfigBase::Get();
     config->SetPath(kPrefGroup);
     const wxString path = ReadText(config, kPrefNsisHtmlPathRelative, HelpDefaultNsisHtmlPath());
+    if (path.empty()) {
+        OrvikMessageBox("No NSIS help file is set.\n\nChoose one as the Html/Chm Path in the "
+                        "Preferences.",
+                        "NSIS Help", wxOK | wxICON_EXCLAMATION, this);
+        return true;
+    }
     const wxFileName name(path);
     if (name.GetExt().Lower() == "chm") {
         // There is no HTML Help library on this system.
         wxLogError("MS HTML Help functions are unavailable because the MS HTML Help library is "
                    "not installed on this machine. Please install it.");
+        return true;
+    }
+    if (!IsRegularFile(name.GetFullPath())) {
+        OrvikMessageBox(wxString::Format("The NSIS help file \"%s\" was not found.\n\nChoose "
+                                         "another as the Html/Chm Path in the Preferences.",
+                                         path),
+                        "NSIS Help", wxOK | wxICON_EXCLAMATION, this);
         return true;
     }
     const OrvikHelpAddress address =

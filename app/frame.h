@@ -8,7 +8,9 @@
 
 #include <wx/docmdi.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class wxFindReplaceData;
 class wxSashEvent;
@@ -24,6 +26,8 @@ class OrvikRedirect;
 class OrvikRedirectEvent;
 class OrvikStdinFeeder;
 class OrvikFindReplaceDialog;
+struct OrvikFindCycle;
+class wxStyledTextCtrl;
 class wxBookCtrlEvent;
 
 class OrvikFrame : public wxDocMDIParentFrame {
@@ -53,6 +57,9 @@ public:
     bool Compile(bool run);
     void SetCompiling(bool compiling);
     void RunInstaller();
+    // Stops a running compile as Stop does and waits until its process group
+    // is gone: the program is about to end.
+    void EndCompile();
     wxString GetCompileOutput() const;
     const wxString& GetInstallerPath() const { return m_installer_path; }
     const wxString& GetLastCompiledScript() const { return m_last_script; }
@@ -153,8 +160,8 @@ private:
     // Queued requests
     void OnOpenRequest(wxCommandEvent& event);
     void OnGotoError(wxCommandEvent& event);
-    void OnFeedLine(wxCommandEvent& event);
-    void OnFeedDone(wxCommandEvent& event);
+    void OnFeedLine(wxThreadEvent& event);
+    void OnFeedDone(wxThreadEvent& event);
     void OnCancelCallTip(wxCommandEvent& event);
     void OnTabSelected(wxBookCtrlEvent& event);
     // Console redirector
@@ -170,9 +177,13 @@ private:
     void CreatePanes(int tab_pane_height, bool tab_pane_shown, int compile_w, int compile_h,
                      bool compile_shown, int design_w, int design_h);
     void OpenFindDialog(const wxString& title, int style);
+    bool PlateHasFocus() const;
+    // The text Find searches: the output or the current script; its search
+    // state goes to `cycle`.
+    wxStyledTextCtrl* FindTarget(OrvikFindCycle** cycle) const;
     void ReadPrinterSettings();
     void WritePrinterSettings();
-    void ReadOutputPath(int exit_code);
+    void ReadOutputPath(int exit_code, int term_signal);
     void StopFeeder();
     // Shows the output that came since the last turn of the event loop.
     void FlushCompileOutput();
@@ -192,6 +203,11 @@ private:
     wxSashLayoutWindow* m_compile_plate_pane = nullptr;
     wxString m_installer_path;
     bool m_run_after_compile = false;
+    // Set by Stop: the compile ends as the user asked, not by a fault.
+    bool m_stop_requested = false;
+    // Where and since when this compile may have written its installer.
+    std::vector<wxString> m_compile_folders;
+    std::int64_t m_compile_start = 0;
     std::unique_ptr<OrvikRedirect> m_redirect;
     // Set while the current compile's script is still being handed over.
     std::unique_ptr<OrvikStdinFeeder> m_feeder;
@@ -203,6 +219,8 @@ private:
     wxString m_output_backlog;
     std::shared_ptr<void> m_output_ticket;
     OrvikFindReplaceDialog* m_find_dialog = nullptr;
+    // Find works on the Compile Plate's output instead of the script.
+    bool m_find_in_plate = false;
     std::unique_ptr<wxFindReplaceData> m_find_data;
     bool m_find_report = true;
     // What the status bar's line and column field shows; -1 for nothing.

@@ -2,10 +2,29 @@
 // a per-editor cycle of hits.
 #include "app/find_dialog.h"
 #include "app/frame.h"
+#include "compiler/compile_plate.h"
 #include "editor/text_edit_ctrl.h"
 #include "platform/message_box.h"
 
 #include <algorithm>
+
+bool OrvikFrame::PlateHasFocus() const
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    return focus && m_compile_plate && focus == m_compile_plate->GetTextCtrl();
+}
+
+wxStyledTextCtrl* OrvikFrame::FindTarget(OrvikFindCycle** cycle) const
+{
+    if (m_find_in_plate) {
+        OrvikCompileText* text = m_compile_plate->GetTextCtrl();
+        *cycle = &text->m_find_cycle;
+        return text;
+    }
+    OrvikTextEditCtrl* editor = GetCurrentEditor();
+    *cycle = editor ? &editor->m_find_cycle : nullptr;
+    return editor;
+}
 
 void OrvikFrame::OpenFindDialog(const wxString& title, int style)
 {
@@ -14,9 +33,18 @@ void OrvikFrame::OpenFindDialog(const wxString& title, int style)
         m_find_dialog->Destroy();
         m_find_dialog = nullptr;
     }
-    OrvikTextEditCtrl* editor = GetCurrentEditor();
-    if (editor && !editor->GetSelectedText().empty())
-        m_find_data->SetFindString(editor->GetSelectedText());
+    // Find searches the output when the output has the focus; the output
+    // takes no replacing.
+    m_find_in_plate = (style & wxFR_REPLACEDIALOG) == 0 && PlateHasFocus();
+    OrvikFindCycle* cycle = nullptr;
+    wxStyledTextCtrl* target = FindTarget(&cycle);
+    // A selection of the output seeds the search only within a line: it may
+    // be all of a large log.
+    const bool seeds =
+        target && (!m_find_in_plate || target->LineFromPosition(target->GetSelectionStart()) ==
+                                           target->LineFromPosition(target->GetSelectionEnd()));
+    if (seeds && !target->GetSelectedText().empty())
+        m_find_data->SetFindString(target->GetSelectedText());
     m_find_dialog = new OrvikFindReplaceDialog(this, m_find_data.get(), title, style);
     m_find_dialog->Show();
 }
@@ -37,6 +65,7 @@ void OrvikFrame::OnFindNext(wxCommandEvent& event)
         OnFind(event);
         return;
     }
+    m_find_in_plate = PlateHasFocus();
     const int flags = m_find_data->GetFlags();
     FindInEditor(m_find_data->GetFindString(), (flags & wxFR_MATCHCASE) != 0,
                  (flags & wxFR_WHOLEWORD) != 0, (flags & wxFR_DOWN) != 0);
@@ -44,16 +73,17 @@ void OrvikFrame::OnFindNext(wxCommandEvent& event)
 
 bool OrvikFrame::StartFind(const wxString& text, bool match_case, bool whole_word, bool down)
 {
-    if (OrvikTextEditCtrl* editor = GetCurrentEditor()) {
-        editor->m_first_hit = -1;
-        editor->m_hit_count = 0;
+    OrvikFindCycle* cycle = nullptr;
+    if (FindTarget(&cycle) && cycle) {
+        cycle->first_hit = -1;
+        cycle->hit_count = 0;
     }
     return FindInEditor(text, match_case, whole_word, down);
 }
 
 bool OrvikFrame::ReplaceSelection(const wxString&, const wxString& replace)
 {
-    OrvikTextEditCtrl* editor = GetCurrentEditor();
+    OrvikTextEditCtrl* editor = m_find_in_plate ? nullptr : GetCurrentEditor();
     if (!editor || editor->GetSelectionStart() == editor->GetSelectionEnd())
         return false;
     editor->ReplaceSelection(replace);
@@ -62,15 +92,17 @@ bool OrvikFrame::ReplaceSelection(const wxString&, const wxString& replace)
 
 bool OrvikFrame::FindInEditor(const wxString& text, bool match_case, bool whole_word, bool down)
 {
-    OrvikTextEditCtrl* editor = GetCurrentEditor();
+    OrvikFindCycle* cycle = nullptr;
+    wxStyledTextCtrl* editor = FindTarget(&cycle);
     if (!editor)
         return false;
-    if (text != editor->m_last_find_text) {
-        editor->m_hit_count = 0;
-        editor->m_first_hit = -1;
-        editor->m_last_find_text = text;
+    if (text != cycle->last_text) {
+        cycle->hit_count = 0;
+        cycle->first_hit = -1;
+        cycle->last_text = text;
     }
-    const int flags = (match_case ? wxSTC_FIND_MATCHCASE : 0) | (whole_word ? wxSTC_FIND_WHOLEWORD : 0);
+    const int flags =
+        (match_case ? wxSTC_FIND_MATCHCASE : 0) | (whole_word ? wxSTC_FIND_WHOLEWORD : 0);
     const int anchor = editor->GetAnchor();
     // The search starts one place past the anchor. Scintilla searches from
     // the selection's start, so the caret moves there too.
@@ -93,17 +125,17 @@ bool OrvikFrame::FindInEditor(const wxString& text, bool match_case, bool whole_
                             wxOK | wxICON_EXCLAMATION);
         return false;
     }
-    ++editor->m_hit_count;
+    ++cycle->hit_count;
     editor->EnsureCaretVisible();
     const int pos = editor->GetCurrentPos();
     wxString message;
-    if (editor->m_first_hit < 0) {
-        editor->m_first_hit = pos;
-    } else if (pos == editor->m_first_hit && m_find_report) {
+    if (cycle->first_hit < 0) {
+        cycle->first_hit = pos;
+    } else if (pos == cycle->first_hit && m_find_report) {
         message = wxString::Format("%d unique items found in the current document.",
-                                   editor->m_hit_count - 1);
-        editor->m_first_hit = -1;
-        editor->m_hit_count = 0;
+                                   cycle->hit_count - 1);
+        cycle->first_hit = -1;
+        cycle->hit_count = 0;
     }
     if (message.empty()) {
         editor->SetSelection(pos, editor->GetSelectionEnd());

@@ -3,9 +3,16 @@
 #include "app/frame.h"
 #include "common/command_ids.h"
 #include "compiler/redirect.h"
+#include "editor/doc_manager.h"
+#include "prefs/preference_keys.h"
 
 #include <wx/app.h>
+#include <wx/config.h>
+#include <wx/docview.h>
 #include <wx/evtloop.h>
+
+#include <algorithm>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -77,4 +84,41 @@ OrvikCompileRun MeasureCompile(OrvikFrame* frame)
     run.shown_chars = frame->GetCompileOutput().length();
     run.status = frame->GetStatusBar()->GetStatusText(0);
     return run;
+}
+
+wxDocument* StartWithPrintingCompiler(OrvikBenchProgram* program, char* argv0,
+                                      const std::string& folder, const std::string& output_file)
+{
+    const std::string compiler = folder + "/makensis";
+    const std::string script = folder + "/setup.nsi";
+    if (!WriteWholeFile(compiler, "#!/bin/sh\nexec cat '" + output_file + "'\n", true) ||
+        !WriteWholeFile(script, "OutFile \"setup.exe\"\nSection\nSectionEnd\n")) {
+        Fail("cannot write the test files");
+        return nullptr;
+    }
+    if (!program->Start(argv0)) {
+        Fail("the program did not start (no display?)");
+        return nullptr;
+    }
+    wxConfigBase::Get()->Write(kPrefNsisPath, wxString::FromUTF8(compiler));
+    wxConfigBase::Get()->Write(kPrefCompileStdOut, 0L);
+    wxDocument* doc = GetDocManager()->CreateDocument(wxString::FromUTF8(script), wxDOC_SILENT);
+    if (!doc || !GetMainFrame()) {
+        Fail("the script did not open");
+        return nullptr;
+    }
+    PumpEvents(200);
+    return doc;
+}
+
+void PrintMedianRatio(std::vector<double> floors, std::vector<double> programs, double goal)
+{
+    std::sort(floors.begin(), floors.end());
+    std::sort(programs.begin(), programs.end());
+    const double floor = Median(floors);
+    const double median = Median(programs);
+    const double ratio = floor > 0 ? median / floor : -1;
+    std::printf("floor_median_ms %.1f\n", floor);
+    std::printf("program_median_ms %.1f\n", median);
+    std::printf("ratio %.2f (goal <= %.1f)%s\n", ratio, goal, ratio <= goal ? "" : "  MISSED");
 }

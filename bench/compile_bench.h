@@ -45,6 +45,17 @@ struct OrvikCompileRun {
     wxString status;
 };
 
+// Starts the program with a compiler that prints the output file and opens
+// a small script for it, compiled in file mode; the document, or nullptr
+// with the reason printed.
+class wxDocument;
+wxDocument* StartWithPrintingCompiler(OrvikBenchProgram* program, char* argv0,
+                                      const std::string& folder, const std::string& output_file);
+
+// Prints the medians of the floor's and the program's runs and their ratio
+// against the goal.
+void PrintMedianRatio(std::vector<double> floors, std::vector<double> programs, double goal);
+
 // One Compile command through the frame, in the running event loop, timed to
 // the frame's done event, with the longest gap between two turns of the loop.
 OrvikCompileRun MeasureCompile(OrvikFrame* frame);

@@ -41,7 +41,7 @@ constexpr double kGapGoalMs = 50;
 // What makensis prints while it builds a large installer: mostly file
 // lines, some sections, output paths, shortcuts and warnings, a few with
 // non-ASCII names.
-std::string RealisticOutput(std::size_t size)
+std::string RealisticOutput(std::size_t size, const std::string& installer)
 {
     std::string text = "Processing config: /etc/nsisconf.nsh\n"
                        "Processing script file: \"<stdin>\" (UTF8)\n";
@@ -78,7 +78,7 @@ std::string RealisticOutput(std::size_t size)
         }
         text += line;
     }
-    text += "\nOutput: \"/tmp/setup.exe\"\n";
+    text += "\nOutput: \"" + installer + "\"\n";
     return text;
 }
 
@@ -125,12 +125,15 @@ int main(int argc, char** argv)
     // An argument gives another size in megabytes, for a quick look.
     const std::size_t size =
         argc > 1 ? std::strtoul(argv[1], nullptr, 10) * 1024 * 1024 : kOutputBytes;
-    const std::string output = RealisticOutput(size);
+    // The installer is written after the output, as makensis writes it.
+    const std::string installer = folder.path() + "/setup.exe";
+    const std::string output = RealisticOutput(size, installer);
     const std::string output_file = folder.path() + "/output.txt";
     const std::string producer = folder.path() + "/makensis";
     const std::string script = folder.path() + "/setup.nsi";
     if (!WriteWholeFile(output_file, output) ||
-        !WriteWholeFile(producer, "#!/bin/sh\nexec cat '" + output_file + "'\n", true) ||
+        !WriteWholeFile(
+            producer, "#!/bin/sh\ncat '" + output_file + "' && : > '" + installer + "'\n", true) ||
         !WriteWholeFile(script, "OutFile \"setup.exe\"\nSection\nSectionEnd\n"))
         return Fail("cannot write the test files");
     OrvikOutputDecoder decoder;
@@ -171,7 +174,8 @@ int main(int argc, char** argv)
         std::printf("program_ms %.1f\n", run.done_ms);
         std::printf("longest_gap_ms %.1f\n", run.longest_gap_ms);
         std::printf("program_cpu_ms %.1f\n", run.cpu_ms);
-        if (run.shown_chars != expected_chars || run.status != "Output: /tmp/setup.exe")
+        if (run.shown_chars != expected_chars ||
+            run.status != "Output: " + wxString::FromUTF8(installer))
             std::printf("error the plate shows %zu of %zu characters, status \"%s\"\n",
                         run.shown_chars, expected_chars, run.status.utf8_str().data());
         best = best < 0 ? run.done_ms : std::min(best, run.done_ms);

@@ -5,7 +5,9 @@
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/dcclient.h>
 #include <wx/menu.h>
+#include <wx/renderer.h>
 #include <wx/tooltip.h>
 
 namespace {
@@ -40,6 +42,11 @@ OrvikHyperlink::OrvikHyperlink(wxWindow* parent, wxWindowID id, const wxString& 
     // Created here rather than by the base constructor, so that GTK sets the
     // window up with our AcceptsFocus() and lets it into the tab order.
     Create(parent, id, label, pos, size, style, name);
+    // Bound after the base's painting, so this one runs instead.
+    Bind(wxEVT_PAINT, &OrvikHyperlink::OnPaint, this);
+    Bind(wxEVT_SET_FOCUS, &OrvikHyperlink::OnFocus, this);
+    Bind(wxEVT_KILL_FOCUS, &OrvikHyperlink::OnFocus, this);
+    Bind(wxEVT_KEY_DOWN, &OrvikHyperlink::OnKeyDown, this);
     SetToolTip(m_url);
     SetUnderline(true);
     SetVisited(false);
@@ -101,24 +108,71 @@ void OrvikHyperlink::OnMouse(wxMouseEvent& event)
             Refresh(true);
         }
     } else if (event.LeftUp()) {
-        if (!IsWebAddress(m_url)) {
-            // Not a browser's failure: the address is not one this program opens.
-            OrvikMessageBox("The address \"" + m_url +
-                                "\" was not opened: only http and https web addresses are.",
-                            "Hyperlink Error", wxOK | wxICON_ERROR | wxCENTRE);
-        } else if (OpenURL(m_url)) {
-            SetVisited(true);
-        } else {
-            OrvikMessageBox("Error loading the web browser.\n"
-                            "A default web browser may not be installed or properly setup.\n\n"
-                            "Right 'click' on link and left click on \"Copy\".\n"
-                            "Paste location into the address bar of your browser.",
-                            "Hyperlink Error", wxOK | wxICON_ERROR | wxCENTRE);
-        }
+        Open();
     } else if (event.RightUp()) {
         wxMenu menu;
         menu.Append(ID_HYPERLINK_COPY, "Copy", "");
         PopupMenu(&menu, event.GetPosition());
+    }
+    event.Skip();
+}
+
+void OrvikHyperlink::Open()
+{
+    if (!IsWebAddress(m_url)) {
+        // Not a browser's failure: the address is not one this program opens.
+        OrvikMessageBox("The address \"" + m_url +
+                            "\" was not opened: only http and https web addresses are.",
+                        "Hyperlink Error", wxOK | wxICON_ERROR | wxCENTRE);
+    } else if (OpenURL(m_url)) {
+        SetVisited(true);
+    } else {
+        OrvikMessageBox("Error loading the web browser.\n"
+                        "A default web browser may not be installed or properly setup.\n\n"
+                        "Right 'click' on link and left click on \"Copy\".\n"
+                        "Paste location into the address bar of your browser.",
+                        "Hyperlink Error", wxOK | wxICON_ERROR | wxCENTRE);
+    }
+}
+
+void OrvikHyperlink::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    const wxRect rect = GetClientRect();
+    dc.SetFont(GetFont());
+    dc.SetTextForeground(GetForegroundColour());
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    dc.DrawLabel(WXGetVisibleLabel(), wxRect(rect).Deflate(FocusMargin()), GetAlignment());
+    // The keyboard reaches the link: it must show where the keyboard is.
+    if (HasFocus())
+        wxRendererNative::Get().DrawFocusRect(this, dc, rect);
+}
+
+int OrvikHyperlink::FocusMargin() const
+{
+    return FromDIP(2);
+}
+
+wxSize OrvikHyperlink::DoGetBestClientSize() const
+{
+    // Room around the text for the focus mark, which would otherwise cross
+    // the letters.
+    return wxGenericStaticText::DoGetBestClientSize() + 2 * wxSize(FocusMargin(), FocusMargin());
+}
+
+void OrvikHyperlink::OnFocus(wxFocusEvent& event)
+{
+    Refresh();
+    event.Skip();
+}
+
+void OrvikHyperlink::OnKeyDown(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if (!event.HasAnyModifiers() &&
+        (key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_SPACE)) {
+        Open();
+        return;
     }
     event.Skip();
 }

@@ -4,11 +4,12 @@
 #pragma once
 
 #include <wx/colour.h>
+#include <wx/string.h>
 // Before the generic header, which would keep the native wxStaticText from
 // being declared for anyone including this one first.
 #include <wx/stattext.h>
+
 #include <wx/generic/stattextg.h>
-#include <wx/string.h>
 
 enum { ID_HYPERLINK_COPY = 1000 };
 
@@ -48,9 +49,20 @@ public:
     void OnMouse(wxMouseEvent& event);
     void OnCopy(wxCommandEvent& event);
 
+protected:
+    wxSize DoGetBestClientSize() const override;
+
 private:
+    // Between the text and the edge, where the focus mark is drawn.
+    int FocusMargin() const;
     const wxColour& StateColour() const { return m_visited ? m_visited_colour : m_link_colour; }
     void RebuildFont(bool underline);
+    // What a click, Return or Space does: opens the address, or says why not.
+    void Open();
+    // The label, with a focus mark while the link has the keyboard focus.
+    void OnPaint(wxPaintEvent& event);
+    void OnFocus(wxFocusEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
 
     wxString m_url;
     wxColour m_link_colour;

@@ -12,7 +12,6 @@ namespace {
 
 const std::string kEmpty;
 
-
 bool HasLineBreak(std::string_view text)
 {
     return text.find_first_of("\r\n") != std::string_view::npos;
@@ -68,17 +67,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     if (!fd.valid())
         return false;
     bytes.clear();
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0)
-            return true;
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
+    return ReadToEnd(fd.get(), bytes) == 0;
 }
 
 } // namespace

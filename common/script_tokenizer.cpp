@@ -124,3 +124,28 @@ wxString GetNsisLineToken(const wxString& line, int n)
         return wxString();
     return tokenizer.GetWord(n);
 }
+
+wxString QuotedPathText(const wxString& path)
+{
+    const std::wstring text = path.ToStdWstring();
+    std::wstring out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (IsEscapeAt(text, i)) {
+            out += L"$\\$\\";
+            out += text[i + 2];
+            i += 2;
+        } else if (text[i] == L'"') {
+            out += L"$\\\"";
+        } else if (text[i] == L'$' && i + 1 < text.size() && text[i + 1] == L'{') {
+            out += L"$${U+7B}";
+            ++i;
+        } else if (text[i] == L'$' && i + 1 < text.size() && text[i + 1] == L'%') {
+            out += L"$${U+25}";
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return wxString(out);
+}

@@ -39,3 +39,10 @@ private:
 // parse. A line starting with "!define" (any case, first column) keeps its
 // escapes as written.
 wxString GetNsisLineToken(const wxString& line, int n);
+
+// A path of this machine as it stands between double quotes, so that
+// makensis reads it back: a double quote as "$\"", a "$\" of the path before
+// any quote as "$\$\", and "${" and "$%", which makensis would expand as a
+// define or an environment variable, as "$${U+7B}" and "$${U+25}". A path
+// ending in "$\" has no such form: no string can close after it.
+wxString QuotedPathText(const wxString& path);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <unordered_map>
 
 namespace {
 
@@ -11,12 +12,18 @@ std::string Numbered(const char* stem, int n)
     return stem + std::to_string(n);
 }
 
+bool HasLineBreak(const std::string& text)
+{
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
 } // namespace
 
 OrvikIniFile BuildSession(const std::vector<OrvikSessionDocument>& documents,
-                          const std::vector<std::string>& tab_paths,
-                          const OrvikFileExists& exists)
+                          const std::vector<std::string>& tab_paths, const OrvikFileExists& exists)
 {
+    // Every name is new: sections and keys are appended, never looked up,
+    // so that a session of many documents is written in linear time.
     OrvikIniFile session;
     int n = 0;
     for (const OrvikSessionDocument& doc : documents) {
@@ -35,56 +42,79 @@ OrvikIniFile BuildSession(const std::vector<OrvikSessionDocument>& documents,
         section.SetValue("Pos", doc.pos);
         if (doc.selected)
             section.SetValue("Selected", "true");
-        session.AddSection(section, false);
+        session.AddSection(section, true);
     }
-    OrvikIniSection tabs(std::string("FileToolbar"), std::string());
+    std::string body;
     int k = 0;
     for (const std::string& path : tab_paths) {
-        if (!path.empty() && exists(path) && tabs.SetValue(Numbered("File", k + 1), path))
-            ++k;
+        if (path.empty() || HasLineBreak(path) || !exists(path))
+            continue;
+        body.append(Numbered("File", ++k)).append("=").append(path).append("\n");
     }
-    session.AddSection(tabs, false);
+    session.AddSection(OrvikIniSection(std::string("FileToolbar"), std::move(body)), true);
     return session;
 }
 
 OrvikSessionPlan ReadSession(const OrvikIniFile& session, const OrvikFileExists& exists)
 {
+    // One walk over the sections and one over the tab keys, each name kept
+    // at its first place as a lookup would find it: a session of many
+    // documents is read in linear time.
+    OrvikIniFile walk = session;
+    std::vector<OrvikIniSection> sections;
+    std::unordered_map<std::string, std::size_t> first;
+    for (bool more = walk.FirstSection(); more; more = walk.NextSection()) {
+        sections.push_back(walk.GetSection());
+        first.emplace(sections.back().GetName(), sections.size() - 1);
+    }
+    const auto find = [&](const std::string& name) -> OrvikIniSection* {
+        const auto found = first.find(name);
+        return found == first.end() ? nullptr : &sections[found->second];
+    };
+
     OrvikSessionPlan plan;
-    const int tab_index = session.FindSection("FileToolbar");
-    if (tab_index >= 0) {
+    if (OrvikIniSection* tabs = find("FileToolbar")) {
         plan.has_tab_order = true;
-        OrvikIniFile copy = session;
-        copy.SelectSection("FileToolbar");
-        OrvikIniSection tabs = copy.GetSection();
-        for (int k = 1; tabs.FindKey(Numbered("File", k)); ++k) {
-            const std::string path = tabs.GetValue();
-            if (path.empty() || !exists(path))
-                continue;
-            plan.tab_order.erase(std::remove(plan.tab_order.begin(), plan.tab_order.end(), path),
-                                 plan.tab_order.end());
-            plan.tab_order.push_back(path);
+        std::unordered_map<std::string, std::string> keys;
+        for (bool more = tabs->FirstKey(); more; more = tabs->NextKey())
+            keys.emplace(tabs->GetKey(), tabs->GetValue());
+        std::vector<std::string> listed;
+        for (int k = 1;; ++k) {
+            const auto found = keys.find(Numbered("File", k));
+            if (found == keys.end())
+                break;
+            if (!found->second.empty() && exists(found->second))
+                listed.push_back(found->second);
         }
+        // A path listed twice ends at its later place.
+        std::unordered_map<std::string_view, std::size_t> last;
+        for (std::size_t i = 0; i < listed.size(); ++i)
+            last[listed[i]] = i;
+        for (std::size_t i = 0; i < listed.size(); ++i)
+            if (last[listed[i]] == i)
+                plan.tab_order.push_back(listed[i]);
     }
 
     int selected = -1;
-    OrvikIniFile copy = session;
-    for (int n = 1; copy.SelectSection(Numbered("File", n)); ++n) {
-        OrvikIniSection section = copy.GetSection();
-        if (!section.FindKey("Path"))
+    for (int n = 1;; ++n) {
+        OrvikIniSection* section = find(Numbered("File", n));
+        if (!section)
+            break;
+        if (!section->FindKey("Path"))
             continue;
         OrvikSessionDocument doc;
-        doc.path = section.GetValue();
+        doc.path = section->GetValue();
         if (doc.path.empty() || !exists(doc.path))
             continue;
-        auto read_int = [&section](const char* key) {
-            return section.FindKey(key) ? section.GetIntValue() : 0;
+        auto read_int = [section](const char* key) {
+            return section->FindKey(key) ? section->GetIntValue() : 0;
         };
         doc.w = read_int("w");
         doc.h = read_int("h");
         doc.x = read_int("x");
         doc.y = read_int("y");
         doc.pos = read_int("Pos");
-        if (section.FindKey("Selected") && section.GetValue() == "true")
+        if (section->FindKey("Selected") && section->GetValue() == "true")
             selected = static_cast<int>(plan.documents.size());
         plan.documents.push_back(doc);
     }

@@ -17,3 +17,13 @@ wxArrayString SplitString(const wxString& text, const wxString& separator);
 // The text with only A to Z lowered, whatever the locale: NSIS names compare
 // this way, while a Turkish locale would lower "I" to a dotless i.
 wxString AsciiLower(const wxString& text);
+
+// C0 and C1 controls and DEL.
+bool IsControlCharacter(wxUniChar c);
+// Format characters (Unicode's category Cf): they change how the text
+// around them shows without showing themselves (bidirectional overrides,
+// zero-width spaces and joiners, the byte-order mark, the soft hyphen, ...).
+bool IsFormatCharacter(wxUniChar c);
+// Spaces other than the ASCII blank (no-break, en, ideographic, ...) and the
+// line and paragraph separators.
+bool IsNonAsciiSpace(wxUniChar c);

@@ -1,5 +1,6 @@
 #include "common/web_links.h"
 
+#include "common/string_utils.h"
 #include "platform/launcher.h"
 #include "platform/paths.h"
 
@@ -80,9 +81,13 @@ bool IsSoundWebLink(const wxString& address)
     if (address.length() > kMaxWebLinkLength || !IsWebAddress(address))
         return false;
     // No address holds a backslash; browsers read it as a slash, other
-    // openers may not, so where the host ends would be in doubt.
+    // openers may not, so where the host ends would be in doubt. Characters
+    // that show as nothing or as something else (a no-break space, a C1
+    // control, a right-to-left override) would make the address look like
+    // another one.
     for (wxUniChar c : address) {
-        if (c == ' ' || c == '\\' || std::iswspace(static_cast<wint_t>(c.GetValue())))
+        if (c == ' ' || c == '\\' || std::iswspace(static_cast<wint_t>(c.GetValue())) ||
+            IsControlCharacter(c) || IsNonAsciiSpace(c) || IsFormatCharacter(c))
             return false;
     }
     const size_t start = address.find("://") + 3;

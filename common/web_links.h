@@ -10,8 +10,9 @@ bool IsWebAddress(const wxString& address);
 
 // The stricter test for addresses from outside data (a server's reply): a
 // web address as above, at most kMaxWebLinkLength characters, without any
-// blank or backslash, with a host, and without user information before the
-// host (which would pass for the host: "http://trusted.example@other.example/").
+// blank, backslash, control, non-ASCII space or format character, with a
+// host, and without user information before the host (which would pass for
+// the host: "http://trusted.example@other.example/").
 inline constexpr size_t kMaxWebLinkLength = 2048;
 bool IsSoundWebLink(const wxString& address);
 

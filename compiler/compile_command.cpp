@@ -7,6 +7,7 @@
 #include <wx/config.h>
 #include <wx/filename.h>
 
+#include <chrono>
 #include <iterator>
 
 namespace {
@@ -15,6 +16,8 @@ constexpr char kOutputMarker[] = "Output: \"";
 constexpr char kBuildFailed[] = "Error creating install.";
 constexpr char kBuiltSomewhere[] =
     "Compiled successfully; the compiler did not name the installer.";
+constexpr char kInstallerNotFound[] =
+    "Compiled successfully; no installer \"%s\" written by this compile was found.";
 constexpr std::string_view kBrandingWord = "brandingtext";
 
 std::string FileSystemBytes(const wxString& text)
@@ -221,6 +224,11 @@ std::string BrandingLine(const wxString& branding_text)
         else
             value += c;
     }
+    // A text ending in "$\" would make the closing quote an escaped one and
+    // leave the string open. NSIS keeps an unknown "$\" sequence as it is,
+    // so "$\\" closes the string and still shows a backslash.
+    if (value.size() >= 2 && value.compare(value.size() - 2, 2, "$\\") == 0)
+        value += '\\';
     return "\nBrandingText \"" + value + "\"\n ";
 }
 
@@ -232,34 +240,43 @@ std::string StdinText(std::string_view script, const OrvikCompileSettings& setti
     return text;
 }
 
-std::vector<std::string> SplitFeedPieces(std::string_view text, std::size_t piece_bytes)
+std::string StdinBytes(std::string_view script, OrvikScriptEncoding encoding,
+                       const OrvikCompileSettings& settings)
 {
-    std::string all(text);
-    all += '\n';
+    const std::string text = StdinText(script, settings);
+    std::string bytes;
+    if (EncodeScriptText(text, encoding, &bytes))
+        return bytes;
+    // A saved file could not hold this text either; the mark tells the
+    // compiler what it reads.
+    if (EncodeScriptText(text, OrvikScriptEncoding::Utf8Bom, &bytes))
+        return bytes;
+    return text;
+}
+
+std::vector<std::string> SplitFeedPieces(std::string_view bytes, std::size_t piece_bytes)
+{
     std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (all.size() - start > piece_bytes) {
-        // The last line end within the limit, else the end of an overlong line
-        // (there is one: the text ends with a line end).
-        std::size_t cut = all.rfind('\n', start + piece_bytes - 1);
-        if (cut == std::string::npos || cut < start)
-            cut = all.find('\n', start + piece_bytes);
-        pieces.push_back(all.substr(start, cut + 1 - start));
-        start = cut + 1;
-    }
-    if (start < all.size())
-        pieces.push_back(all.substr(start));
+    for (std::size_t start = 0; start < bytes.size(); start += piece_bytes)
+        pieces.emplace_back(bytes.substr(start, piece_bytes));
     return pieces;
 }
 
 void OrvikOutputPathScanner::Feed(const wxString& text)
 {
-    if (m_closed)
-        return;
     const std::size_t marker_length = wxStrlen(kOutputMarker);
     std::size_t pos = 0;
-    while (!m_found) {
-        if (m_line_start) {
+    while (pos < text.length()) {
+        if (m_in_path) {
+            const std::size_t quote = text.find('"', pos);
+            if (quote == wxString::npos) {
+                m_path += text.Mid(pos);
+                return;
+            }
+            m_path += text.Mid(pos, quote - pos);
+            m_in_path = false;
+            pos = quote + 1;
+        } else if (m_line_start) {
             // How far the current line's start matches the marker, across pieces.
             while (m_matched < marker_length && pos < text.length() &&
                    text[pos] == kOutputMarker[m_matched]) {
@@ -268,12 +285,16 @@ void OrvikOutputPathScanner::Feed(const wxString& text)
             }
             if (m_matched == marker_length) {
                 m_found = true;
-                break;
+                m_in_path = true;
+                m_path.clear();
+                m_line_start = false;
+                m_matched = 0;
+                continue;
             }
             if (pos == text.length())
                 return;
-            m_line_start = false;
         }
+        m_line_start = false;
         const std::size_t line_end = text.find_first_of("\r\n", pos);
         if (line_end == wxString::npos)
             return;
@@ -281,13 +302,6 @@ void OrvikOutputPathScanner::Feed(const wxString& text)
         m_line_start = true;
         m_matched = 0;
     }
-    const std::size_t quote = text.find('"', pos);
-    if (quote == wxString::npos) {
-        m_path += text.Mid(pos);
-        return;
-    }
-    m_path += text.Mid(pos, quote - pos);
-    m_closed = true;
 }
 
 std::optional<wxString> OrvikOutputPathScanner::PrintedPath() const
@@ -295,8 +309,47 @@ std::optional<wxString> OrvikOutputPathScanner::PrintedPath() const
     return m_found ? std::optional<wxString>(m_path) : std::nullopt;
 }
 
+std::vector<wxString> CompileFolders(std::string_view script, const wxString& script_folder)
+{
+    std::vector<wxString> folders{script_folder};
+    std::size_t start = 0;
+    while (start < script.size()) {
+        std::size_t end = script.find_first_of("\r\n", start);
+        if (end == std::string_view::npos)
+            end = script.size();
+        std::string_view line = script.substr(start, end - start);
+        start = end + 1;
+        std::size_t at = 0;
+        while (at < line.size() && IsBlank(line[at]))
+            ++at;
+        line.remove_prefix(at);
+        if (line.size() < 4 || FindNoCase(line.substr(0, 3), "!cd", 0) != 0 || !IsBlank(line[3]))
+            continue;
+        line.remove_prefix(4);
+        while (!line.empty() && IsBlank(line.front()))
+            line.remove_prefix(1);
+        std::string folder;
+        if (!line.empty() && (line.front() == '"' || line.front() == '\'' || line.front() == '`')) {
+            const std::size_t close = line.find(line.front(), 1);
+            if (close == std::string_view::npos)
+                continue;
+            folder = line.substr(1, close - 1);
+        } else {
+            folder = line.substr(0, line.find_first_of(" \t"));
+        }
+        // Not followed: what a variable or define holds is the compiler's.
+        if (folder.empty() || folder.find('$') != std::string::npos)
+            continue;
+        // As a folder, so that a last ".." is taken away too.
+        folders.push_back(
+            NormalisePath(JoinPath(folders.back(), wxString::FromUTF8(folder)) + "/"));
+    }
+    return folders;
+}
+
 OrvikCompileResult CompileResultFromPath(const std::optional<wxString>& printed_path, int exit_code,
-                                         const wxString& working_folder)
+                                         const std::vector<wxString>& folders,
+                                         std::int64_t written_since)
 {
     if (exit_code != 0)
         return {false, wxString(), kBuildFailed};
@@ -305,16 +358,32 @@ OrvikCompileResult CompileResultFromPath(const std::optional<wxString>& printed_
     path.Replace("\r", "");
     if (path.empty())
         return {true, wxString(), kBuiltSomewhere};
-    path = NormalisePath(JoinPath(working_folder, path));
-    return {true, path, "Output: " + path};
+    // An older file of the same name elsewhere is not what this compile
+    // built, so a file counts only when it was written since the start.
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+        const wxString candidate = NormalisePath(JoinPath(*folder, path));
+        const std::string bytes(candidate.fn_str());
+        if (IsRegularFile(candidate) && FileModificationTime(bytes) >= written_since)
+            return {true, candidate, "Output: " + candidate};
+        if (wxFileName(path).IsAbsolute())
+            break;
+    }
+    return {true, wxString(), wxString::Format(kInstallerNotFound, path)};
 }
 
 OrvikCompileResult ParseCompileResult(const wxString& output, int exit_code,
-                                      const wxString& working_folder)
+                                      const std::vector<wxString>& folders,
+                                      std::int64_t written_since)
 {
     OrvikOutputPathScanner scanner;
     scanner.Feed(output);
-    return CompileResultFromPath(scanner.PrintedPath(), exit_code, working_folder);
+    return CompileResultFromPath(scanner.PrintedPath(), exit_code, folders, written_since);
+}
+
+std::int64_t CompileStartTime()
+{
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::seconds>(now).count() * 1000000000LL;
 }
 
 std::optional<OrvikErrorLocation> ParseErrorLine(const wxString& line)

@@ -4,8 +4,11 @@
 // warning line names).
 #pragma once
 
+#include "editor/script_file.h"
+
 #include <wx/string.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,17 +44,24 @@ bool IsCompilableScript(const wxString& path);
 // word) does not start, after its leading blanks, with ';' or '#'.
 bool ScriptSetsBrandingText(std::string_view script);
 
-// The line appended for the branding text: the value goes in verbatim.
+// The line appended for the branding text: the value is NSIS text (its
+// variables and escapes work), made into one line and one string.
 std::string BrandingLine(const wxString& branding_text);
 
-// What the compiler reads in standard-input mode: the script as UTF-8 and,
-// when the settings ask for it, the branding line.
+// The script as UTF-8 and, when the settings ask for it, the branding line.
 std::string StdinText(std::string_view script, const OrvikCompileSettings& settings);
 
-// The pieces the feeder hands over: the text and one "\n" more (so a text
-// ending in "\n" gains an empty line), cut only after a "\n", each at most
-// piece_bytes long unless one line is longer. "\r" stays where it is.
-std::vector<std::string> SplitFeedPieces(std::string_view text, std::size_t piece_bytes);
+// What the compiler reads in standard-input mode: StdinText as the file's
+// bytes would be saved (its encoding and mark, its line ends), so that the
+// compiler builds what it builds from the saved file. Text that the encoding
+// cannot store goes as UTF-8 with a mark, which the compiler reads whatever
+// input character set its arguments name.
+std::string StdinBytes(std::string_view script, OrvikScriptEncoding encoding,
+                       const OrvikCompileSettings& settings);
+
+// The pieces the feeder hands over: the bytes unchanged, each piece at most
+// piece_bytes long.
+std::vector<std::string> SplitFeedPieces(std::string_view bytes, std::size_t piece_bytes);
 
 struct OrvikCompileResult {
     bool succeeded = false;
@@ -59,14 +69,16 @@ struct OrvikCompileResult {
     wxString status;         // for status-bar field 0
 };
 
-// Finds the first `Output: "<path>"` that starts a line, as makensis prints
+// Finds the last `Output: "<path>"` that starts a line, as makensis prints
 // it, in output that arrives in pieces, so the end of a compile need not
 // read back the whole text. Text a script echoes elsewhere on a line (a
-// warning, a message) is not taken for it.
+// warning, a message) is not taken for it. The last is the top-level
+// compile's own: a compiler that the script runs first (!makensis, !system)
+// prints its line before it.
 class OrvikOutputPathScanner {
 public:
     void Feed(const wxString& text);
-    // The text after the first marker up to the next double quote, or to the
+    // The text after the last marker up to the next double quote, or to the
     // end of what came so far; nullopt while no marker has come.
     std::optional<wxString> PrintedPath() const;
 
@@ -74,20 +86,34 @@ private:
     bool m_line_start = true;  // the current line's start may still be the marker
     std::size_t m_matched = 0; // characters of the marker matched so far
     bool m_found = false;
-    bool m_closed = false;
+    bool m_in_path = false; // between the marker and its closing quote
     wxString m_path;
 };
 
+// The folders where the compiler may have been when it wrote a relative
+// path: the script's folder, then each folder a "!cd" line of the script
+// moves to (taken against the one before). A "!cd" whose folder names a
+// variable or a define cannot be followed and is left out.
+std::vector<wxString> CompileFolders(std::string_view script, const wxString& script_folder);
+
 // A compile succeeded when the compiler exited with status 0 (it prints the
 // marker before writing the file, which can still fail). The installer is the
-// path after the marker, taken against the compile's working folder when it
-// is relative; at the quieter verbosity levels (-V0 to -V2) the compiler
-// prints no marker, and the installer is then unknown.
+// file at the printed path that this compile wrote: modified at or after
+// written_since (nanoseconds since the epoch); a relative path is taken
+// against the folders, the last first. At the quieter verbosity levels (-V0
+// to -V2) the compiler prints no marker, and the installer is then unknown.
 OrvikCompileResult CompileResultFromPath(const std::optional<wxString>& printed_path, int exit_code,
-                                         const wxString& working_folder);
+                                         const std::vector<wxString>& folders,
+                                         std::int64_t written_since);
 // The same for the whole output at once.
 OrvikCompileResult ParseCompileResult(const wxString& output, int exit_code,
-                                      const wxString& working_folder);
+                                      const std::vector<wxString>& folders,
+                                      std::int64_t written_since);
+
+// The earliest modification time of a file written from now on, in
+// nanoseconds since the epoch: the current second, as file systems with
+// coarse times store it.
+std::int64_t CompileStartTime();
 
 struct OrvikErrorLocation {
     wxString line_number; // decimal digits

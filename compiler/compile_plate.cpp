@@ -7,24 +7,30 @@
 #include "platform/compact_style.h"
 #include "platform/styled_text.h"
 
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <string>
 #include <wx/sizer.h>
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(OrvikCompileText, wxStyledTextCtrl)
     EVT_LEFT_DCLICK(OrvikCompileText::OnDoubleClick)
+    EVT_RIGHT_DOWN(OrvikCompileText::OnRightDown)
     EVT_CONTEXT_MENU(OrvikCompileText::OnContextMenu)
+    EVT_KEY_DOWN(OrvikCompileText::OnKeyDown)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-OrvikCompileText::OrvikCompileText(wxWindow* parent, wxWindowID id, const wxString& value,
-                                   const wxPoint& pos, const wxSize& size, long style,
-                                   const wxString& name)
+    OrvikCompileText::OrvikCompileText(wxWindow* parent, wxWindowID id, const wxString& value,
+                                       const wxPoint& pos, const wxSize& size, long style,
+                                       const wxString& name)
     : wxStyledTextCtrl(parent, id, pos, size, style, name)
 {
     SetLexer(wxSTC_LEX_NULL);
@@ -38,8 +44,10 @@ OrvikCompileText::OrvikCompileText(wxWindow* parent, wxWindowID id, const wxStri
     SetWrapMode(wxSTC_WRAP_NONE);
     SetScrollWidth(1);
     SetScrollWidthTracking(true);
-    StyleSetForeground(wxSTC_STYLE_DEFAULT,
-                       wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+    // Every line drawn is measured again at each paint unless its layout is
+    // kept; output grows at the end while the lines in view stay the same.
+    SetLayoutCache(wxSTC_CACHE_PAGE);
+    StyleSetForeground(wxSTC_STYLE_DEFAULT, wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
     StyleSetBackground(wxSTC_STYLE_DEFAULT, wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
     StyleClearAll();
     // The control's own menu offers editing that read-only output never
@@ -48,16 +56,132 @@ OrvikCompileText::OrvikCompileText(wxWindow* parent, wxWindowID id, const wxStri
     AppendOutput(value);
 }
 
+namespace {
+
+// Clipboard data held as the UTF-8 bytes GTK hands to the pasting client;
+// the clipboard and the primary selection may share them.
+class OrvikUtf8TextData : public wxDataObjectSimple {
+public:
+    explicit OrvikUtf8TextData(std::shared_ptr<const std::string> bytes)
+        : wxDataObjectSimple(wxDataFormat(wxDF_UNICODETEXT)), m_bytes(std::move(bytes))
+    {
+    }
+    size_t GetDataSize() const override { return m_bytes->size(); }
+    bool GetDataHere(void* buffer) const override
+    {
+        std::memcpy(buffer, m_bytes->data(), m_bytes->size());
+        return true;
+    }
+    bool SetData(size_t length, const void* buffer) override
+    {
+        m_bytes = std::make_shared<const std::string>(static_cast<const char*>(buffer), length);
+        return true;
+    }
+
+private:
+    std::shared_ptr<const std::string> m_bytes;
+};
+
+} // namespace
+
 void OrvikCompileText::AppendOutput(const wxString& text)
 {
     if (text.empty())
         return;
-    const wxScopedCharBuffer bytes = text.utf8_str();
-    ReserveFor(bytes.length());
+    // Lines too long to lay out quickly are cut into display lines.
+    const std::size_t length = static_cast<std::size_t>(GetLength());
+    std::string bytes;
+    // The converted bytes belong to the string converted.
+    auto append = [&bytes](const wxString& part) {
+        const wxScopedCharBuffer utf8 = part.utf8_str();
+        bytes.append(utf8.data(), utf8.length());
+    };
+    std::size_t run = m_last_line_chars;
+    std::size_t copied = 0;
+    for (std::size_t at = 0; at < text.length(); ++at) {
+        if (text[at] == '\n' || text[at] == '\r') {
+            run = 0;
+            continue;
+        }
+        if (run == kDisplayLineChars) {
+            append(text.Mid(copied, at - copied));
+            m_display_breaks.push_back(length + bytes.size());
+            bytes += '\n';
+            copied = at;
+            run = 0;
+        }
+        ++run;
+    }
+    if (copied == 0)
+        append(text);
+    else
+        append(text.Mid(copied));
+    m_last_line_chars = run;
+
+    // The end shows when the last line is in view; a reader who scrolled up
+    // is left there.
+    const bool follow = GetFirstVisibleLine() + std::max(LinesOnScreen(), 1) >= GetLineCount();
+    ReserveFor(bytes.size());
     SetReadOnly(false);
-    AppendTextRaw(bytes.data(), static_cast<int>(bytes.length()));
+    AppendTextRaw(bytes.data(), static_cast<int>(bytes.size()));
     SetReadOnly(true);
-    GotoPos(GetLength());
+    if (follow)
+        SetFirstVisibleLine(std::max(GetLineCount() - std::max(LinesOnScreen(), 1), 0));
+}
+
+std::string OrvikCompileText::SelectedOutput()
+{
+    const auto start = static_cast<std::size_t>(GetSelectionStart());
+    const auto end = static_cast<std::size_t>(GetSelectionEnd());
+    // The control's own buffer: one copy of the bytes, no conversions.
+    const char* data = GetCharacterPointer();
+    std::string bytes;
+    bytes.reserve(end - start);
+    std::size_t from = start;
+    for (auto at = std::lower_bound(m_display_breaks.begin(), m_display_breaks.end(), start);
+         at != m_display_breaks.end() && *at < end; ++at) {
+        bytes.append(data + from, *at - from);
+        from = *at + 1;
+    }
+    bytes.append(data + from, end - from);
+    return bytes;
+}
+
+void OrvikCompileText::Offer(std::shared_ptr<const std::string> bytes, bool primary)
+{
+    wxTheClipboard->UsePrimarySelection(primary);
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->SetData(new OrvikUtf8TextData(std::move(bytes)));
+        wxTheClipboard->Close();
+    }
+    wxTheClipboard->UsePrimarySelection(false);
+}
+
+void OrvikCompileText::CopySelection()
+{
+    const int start = GetSelectionStart();
+    const int end = GetSelectionEnd();
+    if (start == end)
+        return;
+    // Select All then Copy holds the text once.
+    std::shared_ptr<const std::string> bytes = m_primary_bytes.lock();
+    if (!bytes || start != m_primary_start || end != m_primary_end)
+        bytes = std::make_shared<const std::string>(SelectedOutput());
+    Offer(std::move(bytes), false);
+}
+
+void OrvikCompileText::SelectAllOutput()
+{
+    // One range, set without the control's selection offer.
+    SetEmptySelection(0);
+    if (GetLength() == 0)
+        return;
+    SetSelectionNCaret(0, GetLength());
+    auto bytes = std::make_shared<const std::string>(SelectedOutput());
+    m_primary_bytes = bytes;
+    m_primary_start = 0;
+    m_primary_end = GetLength();
+    Offer(std::move(bytes), true);
 }
 
 void OrvikCompileText::ReserveFor(std::size_t more)
@@ -83,6 +207,10 @@ void OrvikCompileText::ClearOutput()
     SetReadOnly(true);
     // Clearing everything gives the buffers back.
     m_reserved = 0;
+    m_last_line_chars = 0;
+    m_display_breaks.clear();
+    m_primary_bytes.reset();
+    m_find_cycle = OrvikFindCycle();
     SetScrollWidth(1);
 }
 
@@ -94,29 +222,52 @@ wxString OrvikCompileText::GotoErrorCommandForLine(long line) const
     return location ? FormatGotoErrorCommand(location->line_number, location->file) : wxString();
 }
 
+void OrvikCompileText::OnRightDown(wxMouseEvent& event)
+{
+    // Not passed on: the control would move the caret to the click, and a
+    // click beside the text would drop the selection.
+    SetFocus();
+    ShowMenu(event.GetPosition());
+}
+
 void OrvikCompileText::OnContextMenu(wxContextMenuEvent& event)
+{
+    // From the keyboard the position is unset: the menu opens at the pointer.
+    ShowMenu(event.GetPosition() == wxDefaultPosition ? wxDefaultPosition
+                                                      : ScreenToClient(event.GetPosition()));
+}
+
+void OrvikCompileText::ShowMenu(const wxPoint& at)
 {
     wxMenu menu;
     menu.Append(wxID_COPY, "Copy");
     menu.Append(wxID_SELECTALL, "Select All");
     menu.Enable(wxID_COPY, GetSelectionStart() != GetSelectionEnd());
     menu.Enable(wxID_SELECTALL, GetLength() > 0);
-    // From the keyboard the position is unset: the menu opens at the pointer.
-    const wxPoint at = event.GetPosition() == wxDefaultPosition
-                           ? wxDefaultPosition
-                           : ScreenToClient(event.GetPosition());
     // The choice comes back as a value, so the frame's own Copy and Select
     // All commands never see it.
     switch (GetPopupMenuSelectionFromUser(menu, at)) {
     case wxID_COPY:
-        Copy();
+        CopySelection();
         break;
     case wxID_SELECTALL:
-        SelectAll();
+        SelectAllOutput();
         break;
     default:
         break;
     }
+}
+
+void OrvikCompileText::OnKeyDown(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    const bool control = event.GetModifiers() == wxMOD_CONTROL;
+    if (control && (key == 'C' || key == WXK_INSERT))
+        CopySelection();
+    else if (control && key == 'A')
+        SelectAllOutput();
+    else
+        event.Skip();
 }
 
 void OrvikCompileText::OnDoubleClick(wxMouseEvent& event)

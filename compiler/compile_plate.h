@@ -3,10 +3,15 @@
 // place that line names.
 #pragma once
 
+#include "common/find_cycle.h"
+
 #include <wx/notebook.h>
 #include <wx/stc/stc.h>
 
 #include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
 
 // Read-only output text. A styled text control rather than a plain text
 // control: it takes tens of megabytes of output without laying out lines
@@ -16,9 +21,27 @@ public:
     OrvikCompileText(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos,
                      const wxSize& size, long style, const wxString& name);
 
-    // Appends at the end and shows the end, as a text control does.
+    // Appends at the end; the view follows the end only while it shows the
+    // end, so a reader who scrolled up stays where they are. The caret and
+    // the selection stay. A line longer than kDisplayLineChars is shown as
+    // several lines: every paint measures each line it draws whole.
     void AppendOutput(const wxString& text);
     void ClearOutput();
+
+    // Copies the selection to the clipboard as its UTF-8 bytes, without the
+    // control's text conversions, which stall on tens of megabytes. The
+    // breaks between display lines are left out: the copy is the output as
+    // the compiler printed it.
+    void CopySelection();
+    // Selects all the output and offers it as the primary selection, as
+    // UTF-8 bytes: the control's own Select All converts the whole text to
+    // wide characters first, which stalls on tens of megabytes.
+    void SelectAllOutput();
+
+    static constexpr std::size_t kDisplayLineChars = 4 * 1024;
+
+    // The state of the last search in the output.
+    OrvikFindCycle m_find_cycle;
 
     // The go-to-error command text for the output line with this number
     // (counted from 0); "" when the line names no place.
@@ -28,11 +51,28 @@ private:
     static constexpr std::size_t kFirstReserve = 64 * 1024 * 1024;
 
     void ReserveFor(std::size_t more);
+    // The selected bytes without the breaks between display lines.
+    std::string SelectedOutput();
+    // Hands the bytes to the clipboard, or to the primary selection.
+    static void Offer(std::shared_ptr<const std::string> bytes, bool primary);
     void OnDoubleClick(wxMouseEvent& event);
+    // A right click opens the menu without moving the caret, so the
+    // selection stays for Copy.
+    void OnRightDown(wxMouseEvent& event);
     // Only what applies to read-only text: Copy and Select All.
     void OnContextMenu(wxContextMenuEvent& event);
+    void ShowMenu(const wxPoint& at);
+    void OnKeyDown(wxKeyEvent& event);
 
     std::size_t m_reserved = 0;
+    std::size_t m_last_line_chars = 0; // characters after the last line end
+    // The positions of the line ends that split long lines, ascending.
+    std::vector<std::size_t> m_display_breaks;
+    // The bytes of the last Select All while the primary selection holds
+    // them, and their range.
+    std::weak_ptr<const std::string> m_primary_bytes;
+    int m_primary_start = 0;
+    int m_primary_end = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -8,6 +8,7 @@
 #include "compiler/compile_plate.h"
 #include "compiler/redirect.h"
 #include "compiler/stdin_feeder.h"
+#include "editor/script_file.h"
 #include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_document.h"
 #include "editor/text_edit_view.h"
@@ -28,6 +29,36 @@ std::string FileSystemBytes(const wxString& text)
 {
     const wxCharBuffer bytes = text.fn_str();
     return bytes.data() ? std::string(bytes.data(), bytes.length()) : std::string();
+}
+
+// The compiler the setting names: a bare name is looked for on the PATH, as
+// a shell would; "" with the reason when there is none.
+wxString LocateCompiler(const wxString& setting, wxString* why)
+{
+    if (!setting.empty() && !setting.Contains("/")) {
+        const wxString found = FindExecutableOnPath(setting);
+        if (found.empty())
+            *why = wxString::Format("Could not locate \"%s\" on the PATH.", setting);
+        return found;
+    }
+    // The child starts in the script's folder: a relative path would name
+    // another file there.
+    const wxString path = NormalisePath(setting);
+    if (IsRegularFile(path))
+        return path;
+    *why = wxString::Format("Could not locate makensis at \"%s\".", path);
+    return wxString();
+}
+
+// The text a "!cd" of the script is read from: what the compiler reads.
+std::string CompiledText(OrvikTextEditCtrl* editor, bool stdin_mode, const wxString& path)
+{
+    if (stdin_mode)
+        return editor ? editor->GetTextBytes() : std::string();
+    std::string bytes;
+    if (!ReadFileBytes(FileSystemBytes(path), &bytes, nullptr))
+        return std::string();
+    return DecodeScriptBytes(bytes).utf8;
 }
 
 } // namespace
@@ -62,6 +93,7 @@ bool OrvikFrame::Compile(bool run)
         return false;
     }
     SetCompiling(true);
+    m_stop_requested = false;
     m_output_backlog.clear();
     m_output_ticket.reset();
     m_compile_plate->Clear();
@@ -70,12 +102,11 @@ bool OrvikFrame::Compile(bool run)
     m_installer_path.clear();
 
     OrvikCompileSettings settings = ReadCompileSettings(wxConfigBase::Get());
-    // The child starts in the script's folder: a relative compiler path would
-    // name another file there.
-    settings.compiler = NormalisePath(settings.compiler);
-    if (!IsRegularFile(settings.compiler)) {
+    wxString why;
+    settings.compiler = LocateCompiler(settings.compiler, &why);
+    if (settings.compiler.empty()) {
         SetCompiling(false);
-        OrvikMessageBox("Could not locate makensis.exe", "Orvik Lum", wxOK | wxICON_ERROR);
+        OrvikMessageBox(why, "Orvik Lum", wxOK | wxICON_ERROR);
         return false;
     }
 
@@ -87,21 +118,43 @@ bool OrvikFrame::Compile(bool run)
         return false;
     }
     m_last_script = doc->GetFilename().empty() ? wxString() : NormalisePath(doc->GetFilename());
+    if (!doc->GetDocumentSaved()) {
+        SetCompiling(false);
+        OrvikMessageBox(wxString::Format("\"%s\" has never been saved.\nSave the script before "
+                                         "compiling it.",
+                                         doc->GetUserReadableName()),
+                        "Orvik Lum", wxOK | wxICON_ERROR);
+        return false;
+    }
     if (!IsCompilableScript(m_last_script)) {
         SetCompiling(false);
         OrvikMessageBox("Only nsi files can be compiled.", "Orvik Lum", wxOK | wxICON_ERROR);
         return false;
     }
-
-    std::string input;
-    if (settings.stdin_mode) {
-        auto* text_doc = wxDynamicCast(doc, OrvikTextEditDocument);
-        OrvikTextEditCtrl* editor = text_doc ? text_doc->GetEditor() : nullptr;
-        input = StdinText(editor ? editor->GetTextBytes() : std::string(), settings);
+    // The compiler reads the file: edits not saved would be left out unseen.
+    if (!settings.stdin_mode && doc->IsModified()) {
+        const int answer = OrvikMessageBox(
+            wxString::Format("\"%s\" has changes that are not saved.\nSave them before "
+                             "compiling?  No compiles the saved file without them.",
+                             doc->GetUserReadableName()),
+            "Orvik Lum", wxYES_NO | wxCANCEL | wxICON_QUESTION);
+        if (answer == wxCANCEL || (answer == wxYES && !doc->Save())) {
+            SetCompiling(false);
+            return false;
+        }
     }
 
-    const bool opened = m_redirect->Open(BuildCompileCommand(settings, m_last_script),
-                                         wxFileName(m_last_script).GetPath());
+    auto* text_doc = wxDynamicCast(doc, OrvikTextEditDocument);
+    OrvikTextEditCtrl* editor = text_doc ? text_doc->GetEditor() : nullptr;
+    std::string input;
+    if (settings.stdin_mode && editor)
+        input = StdinBytes(editor->GetTextBytes(), editor->GetScriptEncoding(), settings);
+    const wxString folder = wxFileName(m_last_script).GetPath();
+    m_compile_folders =
+        CompileFolders(CompiledText(editor, settings.stdin_mode, m_last_script), folder);
+    m_compile_start = CompileStartTime();
+
+    const bool opened = m_redirect->Open(BuildCompileCommand(settings, m_last_script), folder);
     m_run_after_compile = run;
     if (!opened) {
         SetCompiling(false);
@@ -129,8 +182,20 @@ bool OrvikFrame::Compile(bool run)
 
 void OrvikFrame::OnStopCompile(wxCommandEvent&)
 {
-    if (m_redirect && m_redirect->IsRunning())
-        m_redirect->Close();
+    // The child gets a grace period to end; the window does not wait for it.
+    if (m_redirect && m_redirect->IsRunning()) {
+        m_stop_requested = true;
+        m_redirect->Stop();
+    }
+}
+
+void OrvikFrame::EndCompile()
+{
+    if (!m_redirect)
+        return;
+    if (m_redirect->IsRunning())
+        m_stop_requested = true;
+    m_redirect->Close();
 }
 
 // --- Running the installer ---------------------------------------------------
@@ -142,8 +207,19 @@ void OrvikFrame::OnRun(wxCommandEvent&)
 
 void OrvikFrame::RunInstaller()
 {
-    if (!IsRegularFile(m_installer_path))
+    if (m_installer_path.empty()) {
+        OrvikMessageBox("The installer that this compile wrote is not known, so it cannot be run.",
+                        "Orvik Lum", wxOK | wxICON_INFORMATION);
         return;
+    }
+    if (!IsRegularFile(m_installer_path)) {
+        OrvikMessageBox(wxString::Format("The installer \"%s\" is gone: it was deleted or moved "
+                                         "after the compile.",
+                                         m_installer_path),
+                        "Orvik Lum", wxOK | wxICON_ERROR);
+        m_installer_path.clear();
+        return;
+    }
     const wxString args = ReadText(wxConfigBase::Get(), kPrefRunArgs, kRunDefaultRunArgs);
     // makensis builds Windows programs.
     const wxString wine = FindExecutableOnPath("wine");
@@ -183,12 +259,18 @@ wxString OrvikFrame::GetCompileOutput() const
     return m_compile_plate->GetText();
 }
 
-void OrvikFrame::ReadOutputPath(int exit_code)
+void OrvikFrame::ReadOutputPath(int exit_code, int term_signal)
 {
     // The scanner has read the plate's text as it came; reading a large
     // output back from the control would stall the window.
-    const OrvikCompileResult result = CompileResultFromPath(
-        m_output_scanner->PrintedPath(), exit_code, wxFileName(m_last_script).GetPath());
+    OrvikCompileResult result = CompileResultFromPath(m_output_scanner->PrintedPath(), exit_code,
+                                                      m_compile_folders, m_compile_start);
+    if (m_stop_requested)
+        result = {false, wxString(), "Stopped."};
+    else if (term_signal != 0)
+        result = {false, wxString(),
+                  wxString::Format("The compiler was ended by %s.",
+                                   wxString(SignalDescription(term_signal).c_str(), wxConvLibc))};
     SetStatusText(result.status, 0);
     m_installer_path = result.installer_path;
 }
@@ -213,12 +295,13 @@ void OrvikFrame::OnRedirectDone(OrvikRedirectEvent& event)
 {
     FlushCompileOutput();
     SetCompiling(false);
-    ReadOutputPath(event.GetExitCode());
+    ReadOutputPath(event.GetExitCode(), event.GetTermSignal());
     // The installer starts here, once, and not from an interface update:
-    // GTK updates a menu only when it opens.
+    // GTK updates a menu only when it opens. Only a compile that succeeded
+    // runs one; one whose installer is unknown says so.
     const bool run = m_run_after_compile;
     m_run_after_compile = false;
-    if (run && !m_installer_path.empty())
+    if (run && event.GetExitCode() == 0 && event.GetTermSignal() == 0 && !m_stop_requested)
         RunInstaller();
 }
 
@@ -232,17 +315,15 @@ void OrvikFrame::OnRedirectError(OrvikRedirectEvent& event)
 
 // --- The compiler's input ----------------------------------------------------
 
-void OrvikFrame::OnFeedLine(wxCommandEvent& event)
+void OrvikFrame::OnFeedLine(wxThreadEvent& event)
 {
-    // Lines of a compile that has ended are dropped.
+    // Pieces of a compile that has ended are dropped.
     if (!m_redirect->IsRunning())
         return;
-    const wxString text = event.GetString();
-    const wxScopedCharBuffer line = text.utf8_str();
-    m_redirect->WriteStdin(std::string_view(line.data(), line.length()));
+    m_redirect->WriteStdin(event.GetPayload<std::string>());
 }
 
-void OrvikFrame::OnFeedDone(wxCommandEvent&)
+void OrvikFrame::OnFeedDone(wxThreadEvent&)
 {
     m_redirect->CloseStdin();
     StopFeeder();

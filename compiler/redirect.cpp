@@ -56,8 +56,8 @@ struct OrvikRedirect::Channel {
 };
 
 OrvikRedirectEvent::OrvikRedirectEvent(wxEventType type, int id, const wxString& text,
-                                       int exit_code)
-    : wxEvent(id, type), m_text(text), m_exit_code(exit_code)
+                                       int exit_code, int term_signal)
+    : wxEvent(id, type), m_text(text), m_exit_code(exit_code), m_term_signal(term_signal)
 {
 }
 
@@ -135,7 +135,10 @@ bool OrvikRedirect::Open(const std::vector<std::string>& argv, const wxString& w
     if (error == 0)
         return true;
 
-    OnStdErr(wxString::Format("Redirect console error: %x\r\n", error));
+    const std::string reason = StartFailureReason(argv.empty() ? std::string() : argv[0], error);
+    OnStdErr(wxString::Format("Could not start \"%s\": %s\r\n",
+                              wxString(argv.empty() ? "" : argv[0].c_str(), wxConvFile),
+                              wxString(reason.c_str(), wxConvLibc)));
     // A child that did start is killed before its input closes.
     m_child.reset();
     m_input.reset();
@@ -144,6 +147,17 @@ bool OrvikRedirect::Open(const std::vector<std::string>& argv, const wxString& w
     m_state = State::Idle;
     Post(EVT_REDIRECT_DONE, wxString(), -1);
     return false;
+}
+
+void OrvikRedirect::Stop()
+{
+    if (!m_reader.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_stop = true;
+    }
+    Wake();
 }
 
 void OrvikRedirect::Close()
@@ -162,7 +176,7 @@ void OrvikRedirect::Close()
         // within the grace period.
         m_reader.join();
         if (stopping)
-            Post(EVT_REDIRECT_DONE, wxString(), m_child.exit_code());
+            Post(EVT_REDIRECT_DONE, wxString(), m_child.exit_code(), m_child.term_signal());
     }
     m_child.reset();
     m_input.reset();
@@ -219,7 +233,7 @@ void OrvikRedirect::Wake()
 
 void OrvikRedirect::OnStdOut(const wxString& text, std::shared_ptr<void> ticket)
 {
-    Post(EVT_REDIRECT_STDOUT, text, -1, std::move(ticket));
+    Post(EVT_REDIRECT_STDOUT, text, -1, 0, std::move(ticket));
 }
 
 void OrvikRedirect::OnStdErr(const wxString& text)
@@ -227,12 +241,12 @@ void OrvikRedirect::OnStdErr(const wxString& text)
     Post(EVT_REDIRECT_STDERR, text, -1);
 }
 
-void OrvikRedirect::Post(wxEventType type, const wxString& text, int exit_code,
+void OrvikRedirect::Post(wxEventType type, const wxString& text, int exit_code, int term_signal,
                          std::shared_ptr<void> ticket)
 {
     if (!m_handler)
         return;
-    auto* event = new OrvikRedirectEvent(type, m_event_id, text, exit_code);
+    auto* event = new OrvikRedirectEvent(type, m_event_id, text, exit_code, term_signal);
     event->SetTicket(std::move(ticket));
     wxQueueEvent(m_handler, event);
 }
@@ -396,5 +410,5 @@ void OrvikRedirect::ThreadProc()
     }
     State expected = State::Running;
     if (m_state.compare_exchange_strong(expected, State::Finished))
-        Post(EVT_REDIRECT_DONE, wxString(), m_child.exit_code());
+        Post(EVT_REDIRECT_DONE, wxString(), m_child.exit_code(), m_child.term_signal());
 }

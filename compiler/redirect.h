@@ -20,13 +20,17 @@
 
 class OrvikRedirectEvent : public wxEvent {
 public:
-    OrvikRedirectEvent(wxEventType type, int id, const wxString& text, int exit_code = -1);
+    OrvikRedirectEvent(wxEventType type, int id, const wxString& text, int exit_code = -1,
+                       int term_signal = 0);
     wxEvent* Clone() const override;
 
     const wxString& GetText() const { return m_text; }
     // Of a done event: the child's exit status, or -1 when it did not exit by
     // itself (stopped, killed by a signal, never started).
     int GetExitCode() const { return m_exit_code; }
+    // Of a done event: the signal that ended the child; 0 when it exited by
+    // itself or never started.
+    int GetTermSignal() const { return m_term_signal; }
 
     // Released when the event and its copies are gone, that is once the
     // handler has taken the text; the reader then sends the next piece. A
@@ -38,6 +42,7 @@ public:
 private:
     wxString m_text;
     int m_exit_code;
+    int m_term_signal;
     std::shared_ptr<void> m_ticket;
 };
 
@@ -66,10 +71,13 @@ public:
     // in the working folder. On failure the error text and the done event are
     // posted and false is returned.
     bool Open(const std::vector<std::string>& argv, const wxString& working_folder);
-    // Stops a running child (its process group gets SIGTERM, then SIGKILL
-    // after a short grace; it is reaped before its input is closed, so it
-    // never sees the end of a half-written input), waits for the reader and
-    // releases everything.
+    // Asks the reader to stop a running child and returns at once: its
+    // process group gets SIGTERM, then SIGKILL after a short grace; it is
+    // reaped before its input is closed, so it never sees the end of a
+    // half-written input. The done event follows as for a child that ended.
+    void Stop();
+    // Stops a running child as Stop does, waits for the reader and releases
+    // everything.
     void Close();
     // Queues the bytes for the child's input; false when the input is closed.
     bool WriteStdin(std::string_view bytes);
@@ -85,7 +93,7 @@ private:
     void ThreadProc();
     void OnStdOut(const wxString& text, std::shared_ptr<void> ticket);
     void OnStdErr(const wxString& text);
-    void Post(wxEventType type, const wxString& text, int exit_code,
+    void Post(wxEventType type, const wxString& text, int exit_code, int term_signal = 0,
               std::shared_ptr<void> ticket = nullptr);
     void Wake();
 

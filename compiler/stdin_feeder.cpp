@@ -23,21 +23,22 @@ wxThread::ExitCode OrvikStdinFeeder::Entry()
     for (const std::string& piece : SplitFeedPieces(m_text, kPieceBytes)) {
         if (TestDestroy())
             break;
-        Post(m_line_id, wxString::FromUTF8(piece.data(), piece.size()));
+        Post(m_line_id, piece);
     }
     return nullptr;
 }
 
 void OrvikStdinFeeder::OnExit()
 {
-    Post(m_end_id, wxString());
+    Post(m_end_id, std::string_view());
 }
 
-void OrvikStdinFeeder::Post(int id, const wxString& text)
+void OrvikStdinFeeder::Post(int id, std::string_view bytes)
 {
     if (!m_handler)
         return;
-    auto* event = new wxCommandEvent(wxEVT_MENU, id);
-    event->SetString(text);
+    // A payload, not the event's text: the script's bytes need not be UTF-8.
+    auto* event = new wxThreadEvent(wxEVT_THREAD, id);
+    event->SetPayload(std::string(bytes));
     wxQueueEvent(m_handler, event);
 }

@@ -1,12 +1,13 @@
-// Hands a script to the main frame in pieces of whole lines, as menu commands
-// that the frame writes to the compiler's input: the line id for each piece,
-// then the end id once. The feeder touches neither the frame nor the
+// Hands a script's bytes to the main frame in pieces, as thread events that
+// the frame writes to the compiler's input: the line id for each piece (its
+// payload a std::string), then the end id once. The feeder touches neither the frame nor the
 // redirector.
 #pragma once
 
 #include <wx/thread.h>
 
 #include <string>
+#include <string_view>
 
 class wxEvtHandler;
 
@@ -20,10 +21,10 @@ protected:
     void OnExit() override;
 
 private:
-    void Post(int id, const wxString& text);
+    void Post(int id, std::string_view bytes);
 
     wxEvtHandler* m_handler;
     int m_line_id;
     int m_end_id;
-    std::string m_text; // UTF-8
+    std::string m_text; // the bytes as the compiler reads them
 };

@@ -438,7 +438,8 @@ void OrvikFunctionWizard::OnOK(wxCommandEvent& event)
             files = dynamic_cast<wxListBox*>(value);
         rows.push_back(row);
     }
-    const OrvikWizardCommand command = BuildWizardCommand(m_params.GetName(), rows);
+    const OrvikWizardCommand command =
+        BuildWizardCommand(m_params.GetName(), rows, files ? files->GetStrings() : wxArrayString());
     if (command.error_row != 0) {
         OrvikMessageBox(command.error, "Orvik", wxOK | wxICON_ERROR, this);
         return;

@@ -5,10 +5,15 @@
 
 #include <wx/filename.h>
 
+#include <algorithm>
+
 wxString QuoteArgument(const wxString& text)
 {
     if (text.empty())
         return "\"\"";
+    // "$\" before the closing quote would escape it, whichever quote it is.
+    if (text.EndsWith("$\\"))
+        return wxString();
     for (const wxUniChar quote : {wxUniChar('"'), wxUniChar('\''), wxUniChar('`')}) {
         if (text.find(quote) == wxString::npos)
             return wxString(quote) + text + wxString(quote);
@@ -76,6 +81,14 @@ wxString ValuedSwitchOf(const OrvikWizardRow& row, const wxString& value)
     return wxString();
 }
 
+OrvikWizardCommand Refused(int number, const char* reason)
+{
+    OrvikWizardCommand command;
+    command.error_row = number;
+    command.error = wxString::Format("Error with argument %d,\n%s", number, reason);
+    return command;
+}
+
 } // namespace
 
 wxString SwitchWithValue(const wxString& name, const wxString& value)
@@ -87,7 +100,8 @@ wxString SwitchWithValue(const wxString& name, const wxString& value)
     return bare.find_first_of(" \t") == wxString::npos ? whole : QuoteArgument(whole);
 }
 
-OrvikWizardCommand BuildWizardCommand(const wxString& name, const std::vector<OrvikWizardRow>& rows)
+OrvikWizardCommand BuildWizardCommand(const wxString& name, const std::vector<OrvikWizardRow>& rows,
+                                      const wxArrayString& files)
 {
     OrvikWizardCommand command;
     command.text = name;
@@ -106,33 +120,30 @@ OrvikWizardCommand BuildWizardCommand(const wxString& name, const std::vector<Or
             command.text += row.text;
             continue;
         }
+        const int number = static_cast<int>(i) + 1;
         if (row.value_kind == kValueFileList) {
+            const auto unquotable = [](const wxString& path) { return path.EndsWith("$\\"); };
+            if (std::any_of(files.begin(), files.end(), unquotable))
+                return Refused(number, "Text is not quotable.");
             command.text += "\"%FILE%\"";
             continue;
         }
-        const int number = static_cast<int>(i) + 1;
         wxString value = row.text;
         const bool parameters = AsciiLower(row.param_name) == "parameters";
-        if (value.empty() && !parameters) {
-            command.error_row = number;
-            command.error =
-                wxString::Format("Error with argument %d,\nNo information entered.", number);
-            return command;
-        }
-        // Unquoted, a value that starts like a comment would end the line.
-        const bool comment = value.StartsWith("#") || value.StartsWith(";");
+        if (value.empty() && !parameters)
+            return Refused(number, "No information entered.");
+        // Unquoted, a value that starts like a comment ("/*" too) would end
+        // the line.
+        const bool comment =
+            value.StartsWith("#") || value.StartsWith(";") || value.StartsWith("/*");
         if (row.value_kind != kValueQuoted && !comment && !value.StartsWith("/"))
             value = SwitchPrefix(row.param_name) + value;
         if (const wxString valued = ValuedSwitchOf(row, value); !valued.empty())
             value = SwitchWithValue(valued, value.Mid(valued.length()));
         else if (row.value_kind == kValueQuoted || (parameters && value.empty()) || comment)
             value = QuoteArgument(value);
-        if (value.empty()) {
-            command.error_row = number;
-            command.error =
-                wxString::Format("Error with argument %d,\nText is not quotable.", number);
-            return command;
-        }
+        if (value.empty())
+            return Refused(number, "Text is not quotable.");
         command.text += value;
     }
     return command;

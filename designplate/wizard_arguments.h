@@ -9,7 +9,8 @@
 #include <vector>
 
 // The text in the first of ", ' and ` that it does not contain; "" when it
-// holds all three. An empty text becomes "".
+// holds all three or ends in "$\", which NSIS would read as an escaped
+// closing quote. An empty text becomes "".
 wxString QuoteArgument(const wxString& text);
 
 // A chosen colour as a script writes it: 0xRRGGBB.
@@ -57,9 +58,11 @@ wxString SwitchWithValue(const wxString& name, const wxString& value);
 // switch row's value that is not the whole switch gets the switch's name in
 // front; a value after a switch that takes one ("/LANG=", or "/CUSTOMSTRING="
 // from the row's choices) is written by SwitchWithValue. A checked row of the
-// command's other form is the whole argument list.
-OrvikWizardCommand BuildWizardCommand(const wxString& name,
-                                      const std::vector<OrvikWizardRow>& rows);
+// command's other form is the whole argument list. A checked file list is
+// refused when one of its `files` ends in "$\": no NSIS string can close
+// after it.
+OrvikWizardCommand BuildWizardCommand(const wxString& name, const std::vector<OrvikWizardRow>& rows,
+                                      const wxArrayString& files = wxArrayString());
 
 // The chosen files as written into the script: relative to the script's
 // folder when asked (a path that cannot be made relative stays absolute).

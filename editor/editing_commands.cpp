@@ -236,13 +236,8 @@ wxArrayString ExpandFileList(const wxString& command_text, const wxArrayString& 
         return lines;
     }
     for (const wxString& file : files) {
-        // The path stands in double quotes: a double quote of its own (legal
-        // in a Linux file name) would end the string, so it goes in as NSIS
-        // writes one inside a string.
-        wxString path = file;
-        path.Replace(wxS("\""), wxS("$\\\""), true);
         wxString line = command_text;
-        line.Replace(wxS("%FILE%"), path, true);
+        line.Replace(wxS("%FILE%"), QuotedPathText(file), true);
         lines.Add(line);
     }
     return lines;

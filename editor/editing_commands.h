@@ -66,7 +66,8 @@ int GotoTargetLine(int number, int line_count);
 wxString LineEnd(int eol_mode);
 // The function wizard's command text as lines to insert: one per chosen file
 // when it holds the "%FILE%" argument in double quotes, else the text itself.
-// A double quote in a path is written as NSIS's escape for it, $\".
+// Each path is written so that makensis reads it back (QuotedPathText); one
+// ending in "$\" has no such form, and the wizard refuses it.
 wxArrayString ExpandFileList(const wxString& command_text, const wxArrayString& files);
 // The text InsertFunction puts before the target line: every line indented like
 // that line and ended with `line_end`; only the indentation when there are no

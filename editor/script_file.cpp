@@ -1,6 +1,8 @@
 #include "editor/script_file.h"
 
+#include "common/utf8.h"
 #include "platform/unique_fd.h"
+#include "platform/windows1252.h"
 
 #include <algorithm>
 #include <array>
@@ -16,13 +18,6 @@ namespace {
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
-
-// Windows-1252 0x80-0x9F. The five bytes the code page leaves undefined map
-// to the C1 control of the same number so that they survive a round trip.
-constexpr char16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 struct OrvikUtf8Bytes {
     unsigned char size = 0;
@@ -53,21 +48,6 @@ constexpr std::array<OrvikUtf8Bytes, 256> MakeWindows1252Table()
 }
 
 constexpr std::array<OrvikUtf8Bytes, 256> kWindows1252ToUtf8 = MakeWindows1252Table();
-
-// The longest run of ASCII bytes from the start, found eight at a time.
-std::size_t AsciiPrefix(const unsigned char* p, std::size_t size)
-{
-    std::size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t chunk;
-        std::memcpy(&chunk, p + i, 8);
-        if (chunk & 0x8080808080808080ull)
-            break;
-    }
-    while (i < size && p[i] < 0x80)
-        ++i;
-    return i;
-}
 
 std::string DecodeWindows1252(std::string_view bytes)
 {
@@ -105,42 +85,6 @@ int Windows1252Byte(char32_t code)
             return 0x80 + i;
     }
     return -1;
-}
-
-// One character of valid UTF-8 from p[i], which is not ASCII; its length in
-// `size`. 0 with size 0 when the bytes there are not valid UTF-8.
-char32_t NextUtf8Character(const unsigned char* p, std::size_t i, std::size_t end,
-                           std::size_t* size)
-{
-    const unsigned char lead = p[i];
-    std::size_t tail = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    char32_t code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        tail = 1;
-        code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        tail = 2;
-        code = lead & 0x0F;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        tail = 3;
-        code = lead & 0x07;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    }
-    *size = 0;
-    if (tail == 0 || end - i <= tail || p[i + 1] < low || p[i + 1] > high)
-        return 0;
-    for (std::size_t k = 1; k <= tail; ++k) {
-        if ((p[i + k] & 0xC0) != 0x80)
-            return 0;
-        code = code << 6 | (p[i + k] & 0x3F);
-    }
-    *size = tail + 1;
-    return code;
 }
 
 std::size_t Utf8Length(char32_t code)
@@ -184,16 +128,18 @@ bool WriteInSlices(std::string_view text, const std::function<bool(std::string_v
 // Gathers encoded bytes into pieces of a fixed size for the writer.
 class OrvikPieceBuffer {
 public:
-    explicit OrvikPieceBuffer(const std::function<bool(std::string_view)>& write)
-        : m_write(write), m_buffer(kSize)
+    // `most` is the most bytes the whole text can give: a small script needs
+    // no buffer of a full piece.
+    OrvikPieceBuffer(const std::function<bool(std::string_view)>& write, std::size_t most)
+        : m_write(write), m_buffer(std::min(most, kPieceSize - kReserve) + kReserve)
     {
     }
 
     // Room for `size` more bytes (at most kReserve); false when handing over
     // the full piece failed.
-    bool Reserve(std::size_t size) { return m_used + size <= kSize || Flush(); }
+    bool Reserve(std::size_t size) { return m_used + size <= m_buffer.size() || Flush(); }
     char* End() { return m_buffer.data() + m_used; }
-    std::size_t Room() const { return kSize - m_used; }
+    std::size_t Room() const { return m_buffer.size() - m_used; }
     void Grow(std::size_t size) { m_used += size; }
     void SetEnd(const char* end) { m_used = static_cast<std::size_t>(end - m_buffer.data()); }
     bool Flush()
@@ -206,7 +152,6 @@ public:
     static constexpr std::size_t kReserve = 8;
 
 private:
-    static constexpr std::size_t kSize = kPieceSize;
     const std::function<bool(std::string_view)>& m_write;
     std::vector<char> m_buffer;
     std::size_t m_used = 0;
@@ -216,7 +161,7 @@ bool EncodeWindows1252(std::string_view utf8, const std::function<bool(std::stri
 {
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t size = utf8.size();
-    OrvikPieceBuffer out(write);
+    OrvikPieceBuffer out(write, size);
     std::size_t i = 0;
     while (i < size) {
         const std::size_t ascii = AsciiPrefix(p + i, std::min(size - i, out.Room()));
@@ -243,7 +188,8 @@ bool EncodeUtf16(std::string_view utf8, bool big_endian,
 {
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t size = utf8.size();
-    OrvikPieceBuffer out(write);
+    // Two bytes for each byte of UTF-8 at most, and the mark.
+    OrvikPieceBuffer out(write, 2 * size + 2);
     auto put = [&out, big_endian](char32_t unit) {
         char* to = out.End();
         to[big_endian ? 0 : 1] = static_cast<char>(unit >> 8);
@@ -325,24 +271,6 @@ std::string Describe(const std::string& path, const char* reason)
 }
 
 } // namespace
-
-bool IsValidUtf8(std::string_view bytes)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t size = bytes.size();
-    std::size_t i = 0;
-    while (i < size) {
-        i += AsciiPrefix(p + i, size - i);
-        if (i == size)
-            break;
-        std::size_t length = 0;
-        NextUtf8Character(p, i, size, &length);
-        if (length == 0)
-            return false;
-        i += length;
-    }
-    return true;
-}
 
 OrvikLineEnds DetectLineEnds(std::string_view bytes)
 {
@@ -477,20 +405,12 @@ bool ReadFileBytes(const std::string& path, std::string* bytes, std::string* err
         ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
     bytes->clear();
     bytes->reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            if (error)
-                *error = Describe(path, std::strerror(errno));
-            return false;
-        }
-        if (got == 0)
-            return true;
-        bytes->append(buffer, static_cast<std::size_t>(got));
+    if (const int failed = ReadToEnd(fd.get(), *bytes)) {
+        if (error)
+            *error = Describe(path, std::strerror(failed));
+        return false;
     }
+    return true;
 }
 
 std::int64_t FileModificationTime(const std::string& path)

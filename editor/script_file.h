@@ -6,6 +6,8 @@
 // detected kind only tells the editor which one to insert.
 #pragma once
 
+#include "common/utf8.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,10 +22,6 @@ struct OrvikDecodedScript {
     OrvikScriptEncoding encoding = OrvikScriptEncoding::Utf8;
     OrvikLineEnds line_ends = OrvikLineEnds::Lf;
 };
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-// NUL bytes are valid.
-bool IsValidUtf8(std::string_view bytes);
 
 // The first line end in the (UTF-8 or single-byte) text decides; LF when
 // there is none.

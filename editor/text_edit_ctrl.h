@@ -2,6 +2,7 @@
 // set up from the preferences.
 #pragma once
 
+#include "common/find_cycle.h"
 #include "editor/script_file.h"
 
 #include <wx/stc/stc.h>
@@ -117,9 +118,7 @@ public:
     int GetFontSize() const { return m_font_size; }
 
     // The state of the last search in this editor.
-    int m_first_hit = -1;
-    int m_hit_count = 0;
-    wxString m_last_find_text;
+    OrvikFindCycle m_find_cycle;
 
     wxWindow* GetSectionTree() const { return m_section_tree; }
     void SetSectionTree(wxWindow* tree) { m_section_tree = tree; }

@@ -61,6 +61,8 @@ public:
     bool WaitReapFor(int timeout_ms);
     // The exit status of a child that exited by itself; -1 otherwise.
     int exit_code() const { return m_exit_code; }
+    // The signal that ended the child; 0 when it exited by itself.
+    int term_signal() const { return m_term_signal; }
 
     // Lets a running child go on by itself; a background thread reaps it.
     void Detach();
@@ -73,8 +75,17 @@ private:
     pid_t m_pid = -1;
     bool m_reaped = false;
     int m_exit_code = -1;
+    int m_term_signal = 0;
     OrvikUniqueFd m_pidfd;
 };
+
+// Why the program could not be started, as a shell would say it: the
+// system's text for the error, and for a script whose interpreter line
+// names a missing program, that program.
+std::string StartFailureReason(const std::string& program, int error);
+
+// A signal's name and description, e.g. "SIGKILL (Killed)".
+std::string SignalDescription(int signal);
 
 // The environment a child gets: ours, with "_" naming the program it runs.
 std::vector<std::string> ChildEnvironment(const std::string& program);

@@ -138,6 +138,38 @@ void IgnoreSigpipe()
 
 } // namespace
 
+std::string StartFailureReason(const std::string& program, int error)
+{
+    // The kernel reports a missing interpreter as the script missing.
+    if (error == ENOENT && ::access(program.c_str(), F_OK) == 0) {
+        char head[256] = {};
+        const int fd = ::open(program.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        const ssize_t count = fd >= 0 ? ::read(fd, head, sizeof head - 1) : -1;
+        if (fd >= 0)
+            ::close(fd);
+        if (count > 2 && head[0] == '#' && head[1] == '!') {
+            std::string interpreter(head + 2, static_cast<std::size_t>(count - 2));
+            interpreter = interpreter.substr(0, interpreter.find_first_of("\r\n"));
+            const std::size_t first = interpreter.find_first_not_of(" \t");
+            interpreter = first == std::string::npos ? std::string() : interpreter.substr(first);
+            interpreter = interpreter.substr(0, interpreter.find_first_of(" \t"));
+            return "bad interpreter \"" + interpreter + "\": " + std::strerror(error);
+        }
+    }
+    return std::strerror(error);
+}
+
+std::string SignalDescription(int signal)
+{
+    const char* abbreviation = ::sigabbrev_np(signal);
+    const char* description = ::strsignal(signal);
+    std::string text =
+        abbreviation ? std::string("SIG") + abbreviation : "signal " + std::to_string(signal);
+    if (description)
+        text += std::string(" (") + description + ")";
+    return text;
+}
+
 std::vector<std::string> ChildEnvironment(const std::string& program)
 {
     std::vector<std::string> environment;
@@ -209,6 +241,7 @@ int OrvikChildProcess::Spawn(const std::vector<std::string>& argv, const OrvikCh
     m_pid = pid;
     m_reaped = false;
     m_exit_code = -1;
+    m_term_signal = 0;
     m_pidfd.reset(OpenPidFd(pid));
     return 0;
 }
@@ -223,6 +256,7 @@ void OrvikChildProcess::Reaped(int status)
 {
     m_reaped = true;
     m_exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    m_term_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }
 
 bool OrvikChildProcess::TryReap()
@@ -289,6 +323,7 @@ void OrvikChildProcess::Detach()
     m_pid = -1;
     m_reaped = false;
     m_exit_code = -1;
+    m_term_signal = 0;
     m_pidfd.reset();
 }
 
@@ -301,6 +336,7 @@ void OrvikChildProcess::reset()
     m_pid = -1;
     m_reaped = false;
     m_exit_code = -1;
+    m_term_signal = 0;
     m_pidfd.reset();
 }
 

@@ -3,6 +3,7 @@
 // (NSIS texts are full of '$').
 #pragma once
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 class wxConfigBase;
@@ -21,8 +22,16 @@ wxString ConfigStorePath();
 // The store's Flush replaces the file as a whole (WriteFileAtomically) and
 // only when its text changed; a failure leaves no temporary file and logs
 // nothing, so the caller that asked for it reports it once. Deleting the
-// store flushes it, silently.
-wxConfigBase* CreateConfigStore(const wxString& global_file = wxString());
+// store flushes it, silently. Lines of the file that are not UTF-8 are read
+// as Windows-1252 and written back as the bytes they were.
+//
+// A file that cannot be read, or not as UTF-8 text (UTF-16, binary), is not
+// read and never written: the store starts from the defaults. What reading
+// found to warn about (that, a key given twice, ...) goes to `warnings`, each
+// naming the file, for the caller to show over its window; without
+// `warnings` it is logged.
+wxConfigBase* CreateConfigStore(const wxString& global_file = wxString(),
+                                wxArrayString* warnings = nullptr);
 
 // Writes the store's changes to its file; false with the reason (naming the
 // file) when it cannot be written. Works on any store: one that is not the

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 struct OrvikHttpLimits {
@@ -30,7 +31,29 @@ struct OrvikHttpResult {
     long status = 0;   // the last response's HTTP status; 0 without one
     std::string body;  // the last response's body, as received
     std::string error; // what went wrong, for a message; "" on success
+    // When the failure was the proxy's (it could not be found or reached):
+    // the proxy, without any user name or password, and the variable that
+    // named it. "" otherwise.
+    std::string proxy;
+    std::string proxy_variable;
 };
+
+struct OrvikProxyChoice {
+    std::string variable; // "" when the address goes without a proxy
+    std::string value;
+};
+
+// The proxy libcurl takes from the environment for the address, by its
+// rules: "<scheme>_proxy" in lower case, then in upper case (not for http),
+// then all_proxy and ALL_PROXY; none when the variable is empty, or when
+// no_proxy (else NO_PROXY) is "*" or names the host, a domain above it, or
+// an address range holding it. `lookup` reads a variable (null when unset).
+OrvikProxyChoice ProxyForUrl(const std::string& url,
+                             const std::function<const char*(const char*)>& lookup);
+
+// A proxy setting as it may be shown: scheme, host and port, without any
+// user name or password.
+std::string ProxyForDisplay(const std::string& value);
 
 // The request carries no header beyond Host (HTTP/1.0, no Accept, no
 // User-Agent). A failure before the response ended keeps what came in `body`

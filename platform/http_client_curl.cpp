@@ -2,7 +2,12 @@
 
 #include <curl/curl.h>
 
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -31,6 +36,106 @@ struct CurlMultiDeleter {
 struct CurlListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
+struct CurlUrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+std::unique_ptr<CURLU, CurlUrlDeleter> ParseUrl(const std::string& text)
+{
+    std::unique_ptr<CURLU, CurlUrlDeleter> url(curl_url());
+    if (!url ||
+        curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+        return nullptr;
+    return url;
+}
+
+std::string UrlPart(CURLU* url, CURLUPart part)
+{
+    char* text = nullptr;
+    if (curl_url_get(url, part, &text, 0) != CURLUE_OK || !text)
+        return std::string();
+    std::string value(text);
+    curl_free(text);
+    return value;
+}
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// A numeric host inside "address[/bits]"; no bits (or all) is the address
+// itself.
+bool InAddressRange(const std::string& host, int family, std::string range)
+{
+    const unsigned all = family == AF_INET ? 32 : 128;
+    unsigned bits = all;
+    const std::size_t slash = range.find('/');
+    if (slash != std::string::npos) {
+        bits = static_cast<unsigned>(std::atoi(range.c_str() + slash + 1));
+        range.resize(slash);
+        if (bits == 0)
+            bits = all;
+    }
+    unsigned char address[16];
+    unsigned char network[16];
+    if (bits > all || inet_pton(family, host.c_str(), address) != 1 ||
+        inet_pton(family, range.c_str(), network) != 1)
+        return false;
+    const unsigned bytes = bits / 8;
+    const unsigned rest = bits % 8;
+    if (std::memcmp(address, network, bytes) != 0)
+        return false;
+    const auto mask = static_cast<unsigned char>(0xFF << (8 - rest));
+    return rest == 0 || ((address[bytes] ^ network[bytes]) & mask) == 0;
+}
+
+// Whether the no_proxy list names the host: "*", the host, a domain above
+// it, or an address range holding it.
+bool NoProxyNames(const std::string& no_proxy, std::string host)
+{
+    if (no_proxy.empty())
+        return false;
+    if (no_proxy == "*")
+        return true;
+    int family = 0;
+    if (!host.empty() && host.front() == '[') {
+        host = host.substr(1, host.find(']') - 1);
+        family = AF_INET6;
+    } else {
+        unsigned char address[4];
+        if (inet_pton(AF_INET, host.c_str(), address) == 1)
+            family = AF_INET;
+        else if (!host.empty() && host.back() == '.')
+            host.pop_back();
+    }
+    host = Lower(host);
+    std::size_t start = 0;
+    while (start < no_proxy.size()) {
+        const std::size_t end = no_proxy.find_first_of(" \t,", start);
+        std::string token = no_proxy.substr(start, end - start);
+        start = end == std::string::npos ? no_proxy.size() : end + 1;
+        if (token.empty())
+            continue;
+        if (family != 0) {
+            if (InAddressRange(host, family, token))
+                return true;
+            continue;
+        }
+        if (token.back() == '.')
+            token.pop_back();
+        if (!token.empty() && token.front() == '.')
+            token.erase(0, 1);
+        token = Lower(token);
+        if (token == host || (token.size() < host.size() &&
+                              host.compare(host.size() - token.size(), token.size(), token) == 0 &&
+                              host[host.size() - token.size() - 1] == '.'))
+            return true;
+    }
+    return false;
+}
 
 struct OrvikTransfer {
     CURL* easy = nullptr;
@@ -128,7 +233,78 @@ std::string ErrorText(CURLcode code, CURL* easy, const char* buffer)
     return curl_easy_strerror(code);
 }
 
+// The proxy named for the failure when the exchange never got past it: its
+// name could not be found, it could not be reached, or it failed itself.
+void NameProxyAtFault(CURLcode code, CURL* easy, const std::string& url, OrvikHttpResult& result)
+{
+    long redirects = 0;
+    curl_off_t connected = 0;
+    curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects);
+    curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connected);
+    // After a redirect another proxy may have been asked than the first
+    // address's.
+    const bool first_connection =
+        redirects == 0 && connected == 0 &&
+        (code == CURLE_COULDNT_CONNECT || code == CURLE_OPERATION_TIMEDOUT);
+    if (code != CURLE_COULDNT_RESOLVE_PROXY && code != CURLE_PROXY && !first_connection)
+        return;
+    const OrvikProxyChoice choice =
+        ProxyForUrl(url, [](const char* name) { return std::getenv(name); });
+    if (choice.variable.empty())
+        return;
+    result.proxy = ProxyForDisplay(choice.value);
+    result.proxy_variable = choice.variable;
+}
+
 } // namespace
+
+OrvikProxyChoice ProxyForUrl(const std::string& url,
+                             const std::function<const char*(const char*)>& lookup)
+{
+    const auto parsed = ParseUrl(url);
+    if (!parsed)
+        return OrvikProxyChoice();
+    const std::string scheme = Lower(UrlPart(parsed.get(), CURLUPART_SCHEME));
+    const char* no_proxy = lookup("no_proxy");
+    if (!no_proxy)
+        no_proxy = lookup("NO_PROXY");
+    if (no_proxy && NoProxyNames(no_proxy, UrlPart(parsed.get(), CURLUPART_HOST)))
+        return OrvikProxyChoice();
+    // HTTP_PROXY is never read: a CGI program gets it from a request header.
+    std::string variable = scheme + "_proxy";
+    const char* value = lookup(variable.c_str());
+    if (!value && variable != "http_proxy") {
+        std::transform(variable.begin(), variable.end(), variable.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        value = lookup(variable.c_str());
+    }
+    for (const char* all : {"all_proxy", "ALL_PROXY"}) {
+        if (value)
+            break;
+        variable = all;
+        value = lookup(all);
+    }
+    if (!value || !*value)
+        return OrvikProxyChoice();
+    return OrvikProxyChoice{variable, value};
+}
+
+std::string ProxyForDisplay(const std::string& value)
+{
+    // A proxy without a scheme is an HTTP proxy.
+    const auto parsed =
+        ParseUrl(value.find("://") == std::string::npos ? "http://" + value : value);
+    if (!parsed) {
+        const std::size_t at = value.rfind('@');
+        return at == std::string::npos ? value : value.substr(at + 1);
+    }
+    std::string shown =
+        UrlPart(parsed.get(), CURLUPART_SCHEME) + "://" + UrlPart(parsed.get(), CURLUPART_HOST);
+    const std::string port = UrlPart(parsed.get(), CURLUPART_PORT);
+    if (!port.empty())
+        shown += ":" + port;
+    return shown;
+}
 
 OrvikHttpResult HttpGet(const std::string& url, const OrvikHttpLimits& limits,
                         const std::atomic<bool>& cancel)
@@ -210,5 +386,7 @@ OrvikHttpResult HttpGet(const std::string& url, const OrvikHttpLimits& limits,
         result.error = ErrorText(code, e, error_buffer);
         break;
     }
+    if (result.failure != OrvikHttpFailure::None && result.failure != OrvikHttpFailure::Cancelled)
+        NameProxyAtFault(code, e, url, result);
     return result;
 }

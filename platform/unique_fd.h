@@ -1,6 +1,9 @@
 // The one owner of a file descriptor: reset() closes it only when set.
 #pragma once
 
+#include <cerrno>
+#include <string>
+
 #include <unistd.h>
 
 class OrvikUniqueFd {
@@ -36,3 +39,20 @@ public:
 private:
     int m_fd = -1;
 };
+
+// Appends what the descriptor gives until its end: 0, or the errno of the
+// read that failed (what came before it stays appended).
+inline int ReadToEnd(int fd, std::string& bytes)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errno;
+        if (got == 0)
+            return 0;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+}

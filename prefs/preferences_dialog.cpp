@@ -30,6 +30,14 @@
 
 namespace {
 
+// makensis names a script it reads from its input "<stdin>", and takes no
+// other name for it from its arguments.
+constexpr char kCompileStdOutTip[] =
+    "The compiler reads the script as the editor holds it, saved or not, in the file's own "
+    "encoding. It does not know the script's file name then: ${__FILE__} is \"<stdin>\" and "
+    "${__FILEDIR__} is \".\", the script's folder. Scripts that need their own name (for example "
+    "!makensis '-DGENERATEUNINST \"${__FILE__}\"') compile with this off.";
+
 enum {
     ID_NOTEBOOK = 6000,
     ID_CANCEL = 6001,
@@ -168,6 +176,8 @@ wxEND_EVENT_TABLE()
     auto* save = Button(this, ID_SAVE, "Save", "Save");
     auto* cancel = Button(this, ID_CANCEL, "Cancel", "Cancel");
     auto* defaults = Button(this, ID_DEFAULTS, "Defaults", "Defaults");
+    // Enter in a field saves, as in other settings dialogs.
+    save->SetDefault();
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(save, 0, wxRIGHT, kGap);
     buttons->Add(cancel);
@@ -201,6 +211,7 @@ void OrvikPreferencesDlg::CreateGeneralPage(wxPanel* page)
     m_nsis_html_path = Text(page, ID_NSIS_HTML_PATH, kPathWidth, NameOf(kPrefNsisHtmlPath));
     m_compile_std_out =
         Check(page, ID_COMPILE_STDOUT, "Compile using STDOUT", NameOf(kPrefCompileStdOut));
+    m_compile_std_out->SetToolTip(kCompileStdOutTip);
     auto* branding_label = Label(page, "Branding Text:");
     m_use_branding_text = Check(page, wxID_ANY, wxString(), NameOf(kPrefUseBrandingText));
     m_branding_text = Text(page, wxID_ANY, kPathWidth - 20, NameOf(kPrefBrandingText));

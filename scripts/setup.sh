@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   libwxgtk3.2-dev libgtk-3-dev libx11-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth x11-utils openbox xdg-utils shared-mime-info libglib2.0-bin desktop-file-utils fonts-dejavu-core
+  xvfb xauth x11-utils xclip openbox xdg-utils shared-mime-info libglib2.0-bin desktop-file-utils fonts-dejavu-core
   nsis nsis-doc locales
 )
 if [ "${1:-}" = "--fuzz" ]; then

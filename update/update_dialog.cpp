@@ -8,10 +8,14 @@
 
 #include <wx/button.h>
 #include <wx/config.h>
+#include <wx/display.h>
+#include <wx/scrolwin.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -49,16 +53,20 @@ OrvikUpdateDialog::OrvikUpdateDialog(wxWindow* parent)
                wxCAPTION | wxSYSTEM_MENU, "dialog"),
       m_link(std::make_shared<OrvikUpdateWorkerLink>())
 {
-    m_first_status = new wxStaticText(this, wxID_ANY, "Checking for updates, please wait...",
+    // However long the server's texts, Close stays below them and on the
+    // screen: they scroll in an area of their own.
+    m_texts = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                   wxVSCROLL | wxTAB_TRAVERSAL, "texts");
+    m_first_status = new wxStaticText(m_texts, wxID_ANY, "Checking for updates, please wait...",
                                       wxDefaultPosition, wxDefaultSize, 0, "message");
-    m_second_status = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                                       0, "message");
-    m_first_link = new OrvikHyperlink(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                                      0, wxString(), ProgramDownloadPage());
-    m_second_link = new OrvikHyperlink(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                                       0, wxString(), kNsisDownloadPage);
-    auto* close = new wxButton(this, wxID_OK, "Close", wxDefaultPosition, wxDefaultSize, 0,
-                               wxDefaultValidator, "button");
+    m_second_status = new wxStaticText(m_texts, wxID_ANY, wxString(), wxDefaultPosition,
+                                       wxDefaultSize, 0, "message");
+    m_first_link = new OrvikHyperlink(m_texts, wxID_ANY, wxString(), wxDefaultPosition,
+                                      wxDefaultSize, 0, wxString(), ProgramDownloadPage());
+    m_second_link = new OrvikHyperlink(m_texts, wxID_ANY, wxString(), wxDefaultPosition,
+                                       wxDefaultSize, 0, wxString(), kNsisDownloadPage);
+    m_close = new wxButton(this, wxID_OK, "Close", wxDefaultPosition, wxDefaultSize, 0,
+                           wxDefaultValidator, "button");
 
     wxFont font = m_first_status->GetFont();
     font.SetWeight(wxFONTWEIGHT_BOLD);
@@ -71,17 +79,22 @@ OrvikUpdateDialog::OrvikUpdateDialog(wxWindow* parent)
     m_first_link->Hide();
     m_second_link->Hide();
 
+    auto* texts = new wxBoxSizer(wxVERTICAL);
+    texts->Add(m_first_status, 0, wxLEFT | wxRIGHT | wxTOP, 10);
+    texts->Add(m_first_link, 0, wxLEFT | wxRIGHT, 40);
+    texts->AddSpacer(10);
+    texts->Add(m_second_status, 0, wxLEFT | wxRIGHT, 10);
+    texts->Add(m_second_link, 0, wxLEFT | wxRIGHT, 40);
+    texts->AddSpacer(10);
+    m_texts->SetSizer(texts);
+    m_texts->SetScrollRate(0, FromDIP(10));
+
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_first_status, 0, wxLEFT | wxRIGHT | wxTOP, 10);
-    sizer->Add(m_first_link, 0, wxLEFT | wxRIGHT, 40);
-    sizer->AddSpacer(10);
-    sizer->Add(m_second_status, 0, wxLEFT | wxRIGHT, 10);
-    sizer->Add(m_second_link, 0, wxLEFT | wxRIGHT, 40);
-    sizer->AddStretchSpacer();
-    sizer->Add(close, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 10);
+    sizer->Add(m_texts, 1, wxEXPAND);
+    sizer->Add(m_close, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 10);
     SetSizer(sizer);
     SetMinClientSize(wxSize(325, 140));
-    Fit();
+    FitOnScreen();
     CentreOnParent();
     Bind(wxEVT_THREAD, &OrvikUpdateDialog::OnReply, this);
 
@@ -160,6 +173,20 @@ void OrvikUpdateDialog::SetWrappedLabel(wxControl* control, const wxString& text
 
 void OrvikUpdateDialog::FitOnScreen()
 {
+    // The texts take the height they need, as far as the screen leaves room
+    // beside the title bar and Close; beyond that they scroll.
+    const wxSize content = m_texts->GetSizer()->GetMinSize();
+    const wxRect screen = wxDisplay(this).GetClientArea();
+    const int frame = std::max(GetSize().y - GetClientSize().y, FromDIP(40));
+    const int below = m_close->GetBestSize().y + 2 * 10;
+    const int room = std::max(screen.height - frame - below - FromDIP(10), FromDIP(100));
+    wxSize area = content;
+    if (content.y > room) {
+        area.y = room;
+        area.x += wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+    }
+    m_texts->SetMinSize(area);
+    m_texts->FitInside();
     Layout();
     Fit();
     SetSize(FitToVisibleScreen(GetRect(), wxSize(0, 0)));

@@ -9,7 +9,9 @@
 #include <memory>
 
 class OrvikHyperlink;
+class wxButton;
 class wxControl;
+class wxScrolledWindow;
 class wxStaticText;
 struct OrvikUpdateWorkerLink;
 
@@ -30,14 +32,19 @@ public:
     wxStaticText* GetSecondStatus() const { return m_second_status; }
     OrvikHyperlink* GetFirstLink() const { return m_first_link; }
     OrvikHyperlink* GetSecondLink() const { return m_second_link; }
+    // The area the four texts scroll in.
+    wxScrolledWindow* GetTexts() const { return m_texts; }
 
 private:
     void OnReply(wxThreadEvent& event);
     // Sets a server text, wrapped to the dialog's text width.
     void SetWrappedLabel(wxControl* control, const wxString& text);
-    // Fits the dialog to its texts and keeps it on its screen.
+    // Fits the dialog to its texts, as far as its screen allows, and keeps
+    // it on that screen.
     void FitOnScreen();
 
+    wxScrolledWindow* m_texts = nullptr;
+    wxButton* m_close = nullptr;
     wxStaticText* m_first_status = nullptr;
     wxStaticText* m_second_status = nullptr;
     OrvikHyperlink* m_first_link = nullptr;

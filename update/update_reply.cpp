@@ -1,6 +1,8 @@
 #include "update/update_reply.h"
 
 #include "common/ini_file.h"
+#include "common/string_utils.h"
+#include "common/utf8.h"
 #include "common/web_links.h"
 #include "prefs/preference_keys.h"
 
@@ -151,10 +153,15 @@ std::string UpdateRequestUrl(const std::string& address, const wxString& program
 
 std::string DecodeReplyBody(const std::string& body)
 {
+    // A page saved "with BOM" would hide the first section's header.
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    const std::string_view bytes = std::string_view(body).starts_with(kBom)
+                                       ? std::string_view(body).substr(kBom.size())
+                                       : body;
     std::string text;
-    text.reserve(body.size());
+    text.reserve(bytes.size());
     bool cut = false;
-    for (char c : body) {
+    for (char c : bytes) {
         if (c == '\n')
             cut = false;
         else if (c == '\0')
@@ -162,7 +169,7 @@ std::string DecodeReplyBody(const std::string& body)
         if (!cut)
             text += c;
     }
-    if (!wxString::FromUTF8(text.data(), text.size()).empty() || text.empty())
+    if (IsValidUtf8(text))
         return text;
     // Windows-1252 leaves five bytes undefined; they would fail the whole
     // conversion, and as C1 controls they are removed from the texts anyway.
@@ -179,9 +186,12 @@ wxString CleanServerText(const wxString& text)
 {
     wxString clean;
     for (wxUniChar c : text) {
-        const auto code = c.GetValue();
-        if (code < 0x20 || (code >= 0x7F && code < 0xA0))
+        if (IsFormatCharacter(c))
             continue;
+        // A control stood between words: the words stay apart.
+        const auto code = c.GetValue();
+        if (IsControlCharacter(c) || code == 0x2028 || code == 0x2029)
+            c = ' ';
         if (clean.length() == kMaxServerText)
             break;
         clean += c;
@@ -256,6 +266,23 @@ OrvikUpdateReply ParseUpdateReply(const std::string& body)
 OrvikUpdateReply ReplyFromExchange(const OrvikHttpResult& result)
 {
     const wxString detail = wxString::FromUTF8(result.error);
+    if (!result.proxy.empty()) {
+        // The server was never asked: the user's proxy setting is what to
+        // look at.
+        const wxString proxy =
+            wxString::Format("proxy %s (set in %s)", wxString::FromUTF8(result.proxy),
+                             wxString::FromUTF8(result.proxy_variable));
+        switch (result.failure) {
+        case OrvikHttpFailure::Timeout:
+            return ErrorReply("Could not connect to the " + proxy + " in time.");
+        case OrvikHttpFailure::Lookup:
+            return ErrorReply("The " + proxy + " could not be found: " + detail);
+        case OrvikHttpFailure::Connect:
+            return ErrorReply("Could not connect to the " + proxy + ": " + detail);
+        default:
+            return ErrorReply("The " + proxy + " failed: " + detail);
+        }
+    }
     switch (result.failure) {
     case OrvikHttpFailure::None:
         break;

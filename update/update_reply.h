@@ -38,11 +38,14 @@ std::string UpdateRequestUrl(const std::string& address, const wxString& program
                              const wxString& nsis_version);
 
 // The body as UTF-8: read as UTF-8 when it is valid, else as Windows-1252. A
-// zero byte ends the text of its own line; the lines after it are kept.
+// zero byte ends the text of its own line; the lines after it are kept. A
+// UTF-8 byte-order mark at the start is skipped.
 std::string DecodeReplyBody(const std::string& body);
 
 // A server text made fit to show: control characters (a lone CR, tabs,
-// escapes, C1 codes) removed, and at most kMaxServerText characters.
+// escapes, C1 codes) and line separators each made a blank, format
+// characters (a right-to-left override, a zero-width space) removed, and at
+// most kMaxServerText characters.
 wxString CleanServerText(const wxString& text);
 
 // The text broken into lines no wider than `width` as `measure` gives

@@ -1,5 +1,6 @@
 #include "wizard/script_generator.h"
 
+#include "common/script_tokenizer.h"
 #include "wizard/target_names.h"
 
 #include <wx/filename.h>
@@ -26,15 +27,6 @@ wxString Esc(const wxString& value)
 wxString Text(const wxString& value)
 {
     return Esc(EscapeNsisText(value));
-}
-
-// A file of this machine, which makensis reads while compiling: "$" is
-// literal there, but ${...} is still expanded.
-wxString LocalPath(const wxString& path)
-{
-    wxString out = Esc(path);
-    out.Replace("${", "$${U+7B}");
-    return out;
 }
 
 // A comment line ending in a backslash would swallow the line after it;
@@ -150,7 +142,7 @@ void WriteHead(const OrvikInstallAnswers& a, const wxString& license_file,
     h << "InstallDir \"" << Esc(a.install_dir) << "\"\n";
     if (a.uninstaller)
         h << "InstallDirRegKey HKLM \"Software\\${APPNAME}\" \"\"\n";
-    h << "OutFile \"" << LocalPath(output_file) << "\"\n";
+    h << "OutFile \"" << QuotedPathText(output_file) << "\"\n";
     h << "\n";
 
     if (a.compressor == "Auto") {
@@ -172,7 +164,7 @@ void WriteHead(const OrvikInstallAnswers& a, const wxString& license_file,
         h << "\n";
         h << "!insertmacro MUI_PAGE_WELCOME\n";
         if (a.license_page)
-            h << "!insertmacro MUI_PAGE_LICENSE \"" << LocalPath(license_file) << "\"\n";
+            h << "!insertmacro MUI_PAGE_LICENSE \"" << QuotedPathText(license_file) << "\"\n";
         if (a.components_page)
             h << "!insertmacro MUI_PAGE_COMPONENTS\n";
         if (a.directory_page)
@@ -194,7 +186,7 @@ void WriteHead(const OrvikInstallAnswers& a, const wxString& license_file,
                         << "FunctionEnd\n\n";
     } else {
         if (a.license_page)
-            h << "LicenseData \"" << LocalPath(license_file) << "\"\n"
+            h << "LicenseData \"" << QuotedPathText(license_file) << "\"\n"
               << "LicenseText \"If you accept the terms of the agreement, click I Agree to "
                  "continue. You must accept the agreement to install ${APPNAMEANDVERSION}.\"\n\n";
         if (a.components_page)
@@ -454,7 +446,7 @@ OrvikGeneratedScript OrvikScriptGenerator::Generate(const OrvikInstallAnswers& a
                 b << "\tSetOutPath \"" << Esc(outpath) << "\"\n";
             }
             previous_outpath = outpath;
-            b << "\tFile \"" << LocalPath(RelativeToScript(s.files[k], script_path)) << "\"\n";
+            b << "\tFile \"" << QuotedPathText(RelativeToScript(s.files[k], script_path)) << "\"\n";
         }
         // Each section makes the folders of its own links: the end user may
         // leave out any other section.

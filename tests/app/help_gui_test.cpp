@@ -1,6 +1,7 @@
 // F1 as a user presses it in the editor, the functions list and the function
 // wizard reaches the browser with the page and anchor of the NSIS
 // documentation that describes the command.
+#include "common/command_ids.h"
 #include "designplate/design_plate.h"
 #include "designplate/function_list.h"
 #include "designplate/function_wizard.h"
@@ -179,4 +180,30 @@ TEST_F(HelpTest, F1InTheFunctionWizardOpensItsCommand)
     }
     // Cancelled, the wizard inserted nothing.
     EXPECT_EQ("Section\nSectionEnd\n", editor->GetText());
+}
+
+TEST_F(HelpTest, AnEmptyOrMissingHelpFileIsSaidInsteadOfNothing)
+{
+    const struct {
+        std::string path;
+        const char* said;
+    } cases[] = {
+        {"", "No NSIS help file is set."},
+        {orvik_test::TestFolder() + "/gone/makensis.htm",
+         "The NSIS help file \"%s\" was not found."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        wxConfigBase::Get()->Write(kPrefNsisHtmlPath, wxString::FromUTF8(c.path));
+        wxString message;
+        wxString caption;
+        wxCommandEvent command(wxEVT_MENU, ID_NSIS_HELP);
+        wxTEST_DIALOG(m_frame->ProcessWindowEvent(command),
+                      orvik_test::ExpectMessage(wxID_OK, &message, &caption));
+        EXPECT_TRUE(message.StartsWith(wxString::Format(c.said, wxString::FromUTF8(c.path))))
+            << message;
+        EXPECT_NE(wxNOT_FOUND, message.Find("Preferences")) << message;
+        EXPECT_EQ("NSIS Help", caption);
+        EXPECT_TRUE(m_launcher.urls.empty());
+    }
 }

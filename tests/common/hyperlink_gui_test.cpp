@@ -2,6 +2,7 @@
 
 #include "support/gui_test.h"
 #include "support/recording_launcher.h"
+#include "support/screenshot.h"
 
 #include <gtest/gtest.h>
 #include <wx/clipbrd.h>
@@ -149,6 +150,32 @@ TEST_F(HyperlinkTest, NewLinkLooksLikeALink)
     // A real Tab key: the link is in the keyboard focus chain.
     m_sim.Char(WXK_TAB);
     EXPECT_TRUE(WaitFor([this] { return wxWindow::FindFocus() == m_plain; }));
+}
+
+TEST_F(HyperlinkTest, AFocusedLinkShowsItsFocusAndOpensOnReturnOrSpace)
+{
+    m_orange->SetFocus();
+    ASSERT_TRUE(WaitFor([this] { return m_orange->HasFocus(); }));
+    const wxImage unfocused = orvik_test::WindowImage(m_link);
+    m_link->SetFocus();
+    ASSERT_TRUE(WaitFor([this] { return m_link->HasFocus(); }));
+    const wxImage focused = orvik_test::WindowImage(m_link);
+    ASSERT_TRUE(unfocused.IsOk() && focused.IsOk());
+    EXPECT_FALSE(orvik_test::SameImages(unfocused, focused));
+
+    for (int key : {WXK_RETURN, WXK_SPACE, WXK_NUMPAD_ENTER}) {
+        const size_t opened = m_launcher.urls.size();
+        m_sim.Char(key);
+        ASSERT_TRUE(WaitFor([&] { return m_launcher.urls.size() > opened; })) << key;
+        EXPECT_EQ(kAddress, m_launcher.urls.back());
+    }
+    EXPECT_TRUE(m_link->IsVisited());
+    // Other keys do nothing here; Tab still moves on.
+    const size_t opened = m_launcher.urls.size();
+    m_sim.Char('a');
+    m_sim.Char(WXK_TAB);
+    EXPECT_TRUE(WaitFor([this] { return m_plain->HasFocus(); }));
+    EXPECT_EQ(opened, m_launcher.urls.size());
 }
 
 TEST_F(HyperlinkTest, EmptyAddressUsesTheLabel)

@@ -14,11 +14,8 @@ OrvikFileExists ExistsIn(std::set<std::string> files)
 std::string Text(const OrvikIniFile& file)
 {
     std::string text;
-    for (int i = 0; i < file.GetSectionCount(); ++i) {
-        OrvikIniFile copy = file;
-        copy.FirstSection();
-        for (int j = 0; j < i; ++j)
-            copy.NextSection();
+    OrvikIniFile copy = file;
+    for (bool more = copy.FirstSection(); more; more = copy.NextSection()) {
         const OrvikIniSection section = copy.GetSection();
         text += "[" + section.GetName() + "]\n" + section.GetBody();
     }
@@ -131,14 +128,10 @@ TEST(SessionFile, OnlyGeneratedNamesCountAsTheProgramsOwn)
         const char* path;
         bool generated;
     } cases[] = {
-        {"/d/sessions/reopen007.ose", true},
-        {"/d/sessions/reopen32767.ose", true},
-        {"/d/sessions/reopen12.ose", false},
-        {"/d/sessions/reopen123456.ose", false},
-        {"/d/sessions/reopenabc.ose", false},
-        {"/d/sessions/mywork.ose", false},
-        {"/d/other/reopen007.ose", false},
-        {"/d/sessions/reopen007.nsi", false},
+        {"/d/sessions/reopen007.ose", true},  {"/d/sessions/reopen32767.ose", true},
+        {"/d/sessions/reopen12.ose", false},  {"/d/sessions/reopen123456.ose", false},
+        {"/d/sessions/reopenabc.ose", false}, {"/d/sessions/mywork.ose", false},
+        {"/d/other/reopen007.ose", false},    {"/d/sessions/reopen007.nsi", false},
         {"/home/u/.bashrc", false},
     };
     for (const auto& c : cases) {
@@ -190,4 +183,50 @@ TEST(SessionFile, SessionNamesMatchTheirExtensionInAnyCase)
         EXPECT_EQ(c.session, IsSessionPath(wxString(c.path)));
         EXPECT_EQ(c.saved_as, WithSessionExtension(c.path));
     }
+}
+
+TEST(SessionFile, ASectionOrKeyGivenTwiceCountsAtItsFirstPlace)
+{
+    OrvikIniFile session;
+    ASSERT_TRUE(session.Parse("[File1]\nPath=/s/a.nsi\nPos=1\nPos=2\n"
+                              "[FileToolbar]\nFile1=/s/b.nsi\nFile1=/s/a.nsi\nFile2=/s/a.nsi\n"
+                              "[File1]\nPath=/s/b.nsi\n"
+                              "[File2]\nPath=/s/b.nsi\n"
+                              "[FileToolbar]\nFile1=/s/c.nsi\n"));
+    const OrvikSessionPlan plan =
+        ReadSession(session, ExistsIn({"/s/a.nsi", "/s/b.nsi", "/s/c.nsi"}));
+    ASSERT_EQ(2u, plan.documents.size());
+    EXPECT_EQ("/s/a.nsi", plan.documents[0].path);
+    EXPECT_EQ(1, plan.documents[0].pos);
+    EXPECT_EQ("/s/b.nsi", plan.documents[1].path);
+    EXPECT_EQ((std::vector<std::string>{"/s/b.nsi", "/s/a.nsi"}), plan.tab_order);
+}
+
+TEST(SessionFile, ALargeSessionComesBackWhole)
+{
+    // Many documents, each tab listed twice: the later place counts.
+    constexpr int kCount = 2000;
+    std::set<std::string> files;
+    std::vector<OrvikSessionDocument> docs;
+    std::vector<std::string> tabs;
+    for (int i = 0; i < kCount; ++i) {
+        const std::string path = "/big/script" + std::to_string(i) + ".nsi";
+        files.insert(path);
+        docs.push_back({path, i, i + 1, i + 2, i + 3, i * 7, i == kCount / 2});
+        tabs.push_back(path);
+    }
+    std::vector<std::string> listed = tabs;
+    listed.insert(listed.end(), tabs.rbegin(), tabs.rend());
+    const auto exists = ExistsIn(files);
+    OrvikIniFile reread;
+    ASSERT_TRUE(reread.Parse(Text(BuildSession(docs, listed, exists))));
+    const OrvikSessionPlan plan = ReadSession(reread, exists);
+    ASSERT_EQ(docs.size(), plan.documents.size());
+    for (int i = 0; i < kCount; ++i) {
+        EXPECT_EQ(docs[i].path, plan.documents[i].path);
+        EXPECT_EQ(docs[i].w, plan.documents[i].w);
+        EXPECT_EQ(docs[i].pos, plan.documents[i].pos);
+        EXPECT_EQ(docs[i].selected, plan.documents[i].selected);
+    }
+    EXPECT_EQ(std::vector<std::string>(tabs.rbegin(), tabs.rend()), plan.tab_order);
 }

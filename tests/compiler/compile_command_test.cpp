@@ -10,6 +10,8 @@
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 
+#include <chrono>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -158,6 +160,11 @@ TEST(CompileCommand, BrandingTextGoesInAsOneEscapedLine)
         {"x\"\n!system \"touch pwned\"",
          "\nBrandingText \"x$\\\"$\\n!system $\\\"touch pwned$\\\"\"\n "},
         {"a\r\nb\rc", "\nBrandingText \"a$\\r$\\nb$\\rc\"\n "},
+        // A trailing "$\" would escape the closing quote.
+        {"Orvik $\\", "\nBrandingText \"Orvik $\\\\\"\n "},
+        {"a$$\\", "\nBrandingText \"a$$\\\\\"\n "},
+        {"a\\", "\nBrandingText \"a\\\"\n "},
+        {"$\\ in the middle", "\nBrandingText \"$\\ in the middle\"\n "},
     };
     for (const Case& c : cases) {
         const std::string line = BrandingLine(wxString::FromUTF8(c.value));
@@ -192,46 +199,71 @@ TEST(CompileCommand, StandardInputTextAppendsTheBrandingLineWhenAsked)
     }
 }
 
-TEST(CompileCommand, FedPiecesAreWholeLinesAndTheTextWithOneMoreNewline)
+TEST(CompileCommand, StandardInputBytesAreTheSavedFileWithTheBrandingLine)
+{
+    OrvikCompileSettings settings = Settings(true);
+    settings.use_branding = true;
+    settings.branding_if_needed = true;
+    settings.branding_text = wxString::FromUTF8("\xc3\xa9");
+    struct Case {
+        const char* script; // UTF-8, as the editor holds it
+        OrvikScriptEncoding encoding;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        // No line end added or changed, no mark lost.
+        {"Name x\r\nBrandingText own", OrvikScriptEncoding::Utf8, "Name x\r\nBrandingText own"},
+        {"Name x\n; BrandingText", OrvikScriptEncoding::Utf8Bom,
+         "\xef\xbb\xbfName x\n; BrandingText\nBrandingText \"\xc3\xa9\"\n "},
+        {"Name \xc3\xa9\r", OrvikScriptEncoding::Windows1252,
+         "Name \xe9\r\nBrandingText \"\xe9\"\n "},
+        // Text a saved file could not hold either goes with the UTF-8 mark.
+        {"Name \xe2\x86\x92", OrvikScriptEncoding::Windows1252,
+         "\xef\xbb\xbfName \xe2\x86\x92\nBrandingText \"\xc3\xa9\"\n "},
+        {"", OrvikScriptEncoding::Utf8, "\nBrandingText \"\xc3\xa9\"\n "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.bytes, StdinBytes(c.script, c.encoding, settings)) << c.script;
+}
+
+TEST(CompileCommand, FedPiecesAreTheBytesUnchanged)
 {
     using Pieces = std::vector<std::string>;
     struct Case {
-        const char* text;
+        std::string bytes;
         std::size_t limit;
         Pieces pieces;
     };
     const Case cases[] = {
-        {"a\nb", 100, {"a\nb\n"}},
-        {"a\n", 100, {"a\n\n"}},
-        {"a\r\nb\r\n", 100, {"a\r\nb\r\n\n"}},
-        {"", 100, {"\n"}},
-        {"aa\nbb\ncc", 6, {"aa\nbb\n", "cc\n"}},
-        {"aa\nbb\ncc", 5, {"aa\n", "bb\n", "cc\n"}},
-        {"a\n\n\nb", 1, {"a\n", "\n", "\n", "b\n"}},
-        // A line longer than the limit goes whole.
-        {"long line\nx", 4, {"long line\n", "x\n"}},
-        {"no line end at all", 4, {"no line end at all\n"}},
+        {"a\nb", 100, {"a\nb"}},
+        {"a\r\nb\r\n", 100, {"a\r\nb\r\n"}},
+        {"", 100, {}},
+        {"aabbc", 2, {"aa", "bb", "c"}},
+        {"aabb", 2, {"aa", "bb"}},
+        // UTF-16 and NUL bytes are bytes like any other.
+        {std::string("\xff\xfeN\0\n\0", 6),
+         4,
+         {std::string("\xff\xfeN\0", 4), std::string("\n\0", 2)}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.pieces, SplitFeedPieces(c.text, c.limit)) << c.text << " " << c.limit;
-
-    std::string script;
-    for (int i = 0; script.size() < 300000; ++i)
-        script += "DetailPrint \"Zeile " + std::to_string(i) + " \xc3\xa4\xe2\x82\xac\"\r\n";
-    const Pieces pieces = SplitFeedPieces(script, 4096);
-    std::string joined;
-    for (const std::string& piece : pieces) {
-        EXPECT_LE(piece.size(), 4096u);
-        EXPECT_EQ('\n', piece.back());
-        EXPECT_TRUE(wxString::FromUTF8(piece.data(), piece.size()).length() > 0);
-        joined += piece;
-    }
-    EXPECT_EQ(script + "\n", joined);
-    EXPECT_LE(pieces.size(), script.size() / 4000 + 1);
+        EXPECT_EQ(c.pieces, SplitFeedPieces(c.bytes, c.limit)) << c.bytes << " " << c.limit;
 }
 
-TEST(CompileResult, SuccessIsExitStatusZeroAndThePathComesFromTheCompilersOwnLine)
+// "@" in a case stands for a test folder holding the files named.
+std::string InFolder(const std::string& text, const std::string& folder)
 {
+    std::string out;
+    for (const char c : text)
+        out += c == '@' ? folder : std::string(1, c);
+    return out;
+}
+
+TEST(CompileResult, SuccessIsExitStatusZeroAndThePathComesFromTheCompilersLastLine)
+{
+    const std::string base = TestFolder() + "/result";
+    for (const char* file : {"/b/setup.exe", "/b/ab.exe", "/b/unfinished", "/b/after cr.exe",
+                             "/b/real.exe", "/w d/setup test.exe", "/w d/x.exe", "/w d/second.exe"})
+        ASSERT_TRUE(WriteFileBytes(base + file, "MZ"));
     struct Case {
         const char* output;
         int exit_code;
@@ -239,41 +271,113 @@ TEST(CompileResult, SuccessIsExitStatusZeroAndThePathComesFromTheCompilersOwnLin
         const char* path; // "" for none
     };
     const Case cases[] = {
-        {"Processing...\nOutput: \"/b/setup.exe\"\nInstall: 1 page\n", 0, true, "/b/setup.exe"},
-        {"Output: \"/b/setup.exe\"", 0, true, "/b/setup.exe"},
-        {"Output: \"setup test.exe\"\r\n", 0, true, "/w d/setup test.exe"},
-        {"Output: \"sub/../x.exe\"\n", 0, true, "/w d/x.exe"},
-        {"Output: \"/b/a\nb.exe\"", 0, true, "/b/ab.exe"},
-        {"Output: \"/b/unfinished", 0, true, "/b/unfinished"},
-        {"Output: \"first.exe\"\nOutput: \"second.exe\"\n", 0, true, "/w d/first.exe"},
-        {"x\rOutput: \"/b/after cr.exe\"\n", 0, true, "/b/after cr.exe"},
+        {"Processing...\nOutput: \"@/b/setup.exe\"\nInstall: 1 page\n", 0, true, "@/b/setup.exe"},
+        {"Output: \"@/b/setup.exe\"", 0, true, "@/b/setup.exe"},
+        {"Output: \"setup test.exe\"\r\n", 0, true, "@/w d/setup test.exe"},
+        {"Output: \"sub/../x.exe\"\n", 0, true, "@/w d/x.exe"},
+        {"Output: \"@/b/a\nb.exe\"", 0, true, "@/b/ab.exe"},
+        {"Output: \"@/b/unfinished", 0, true, "@/b/unfinished"},
+        // A compiler the script ran first printed the first line.
+        {"Output: \"first.exe\"\nOutput: \"second.exe\"\n", 0, true, "@/w d/second.exe"},
+        {"x\rOutput: \"@/b/after cr.exe\"\n", 0, true, "@/b/after cr.exe"},
         // -V0 to -V2 print no marker: built, but the installer is unknown.
         {"", 0, true, ""},
         {"warning: !warning: careful (a.nsi:3)\n\n1 warning:\n  careful (a.nsi:3)\n", 0, true, ""},
-        {"Output: /b/x.exe\n", 0, true, ""},
+        {"Output: @/b/setup.exe\n", 0, true, ""},
         // Text that a script echoes is not the compiler's own line.
         {"warning: !warning: Output: \"evil.exe\" (a.nsi:2)\n", 0, true, ""},
-        {"warning: !warning: Output: \"evil.exe\" (a.nsi:2)\nOutput: \"/b/real.exe\"\n", 0, true,
-         "/b/real.exe"},
-        {"  Output: \"/b/indented.exe\"\n", 0, true, ""},
-        {"DetailPrint: \"Output: \"x.exe\"\"\n", 0, true, ""},
+        {"warning: !warning: Output: \"evil.exe\" (a.nsi:2)\nOutput: \"@/b/real.exe\"\n", 0, true,
+         "@/b/real.exe"},
+        {"Output: \"@/b/real.exe\"\nwarning: !warning: Output: \"evil.exe\" (a.nsi:2)\n", 0, true,
+         "@/b/real.exe"},
+        {"  Output: \"@/b/setup.exe\"\n", 0, true, ""},
+        {"DetailPrint: \"Output: \"@/b/setup.exe\"\"\n", 0, true, ""},
+        // Named, but no such file.
+        {"Output: \"@/b/missing.exe\"\n", 0, true, ""},
         // The marker is printed before the file is written.
         {"Output: \"nodir/x.exe\"\nCan't open output file\nError - aborting creation process\n", 1,
          false, ""},
         {"Error in script \"<stdin>\" on line 5 -- aborting creation process\n", 1, false, ""},
-        {"Output: \"/b/x.exe\"\n", -1, false, ""},
+        {"Output: \"@/b/setup.exe\"\n", -1, false, ""},
     };
     for (const Case& c : cases) {
-        const OrvikCompileResult result = ParseCompileResult(c.output, c.exit_code, "/w d");
+        const wxString output = wxString::FromUTF8(InFolder(c.output, base));
+        const wxString path = wxString::FromUTF8(InFolder(c.path, base));
+        const OrvikCompileResult result =
+            ParseCompileResult(output, c.exit_code, {wxString::FromUTF8(base + "/w d")}, 0);
         EXPECT_EQ(c.succeeded, result.succeeded) << c.output;
-        EXPECT_EQ(c.path, result.installer_path) << c.output;
-        const wxString status =
-            *c.path ? wxString("Output: ") + c.path
-            : c.succeeded
-                ? wxString("Compiled successfully; the compiler did not name the installer.")
-                : wxString("Error creating install.");
-        EXPECT_EQ(status, result.status) << c.output;
+        EXPECT_EQ(path, result.installer_path) << c.output;
+        if (!path.empty())
+            EXPECT_EQ("Output: " + path, result.status) << c.output;
+        else if (!c.succeeded)
+            EXPECT_EQ("Error creating install.", result.status) << c.output;
+        else if (output.Contains("missing.exe"))
+            EXPECT_EQ(wxString::FromUTF8("Compiled successfully; no installer \"" + base +
+                                         "/b/missing.exe\" written by this compile was found."),
+                      result.status);
+        else
+            EXPECT_EQ("Compiled successfully; the compiler did not name the installer.",
+                      result.status)
+                << c.output;
     }
+}
+
+TEST(CompileResult, TheInstallerIsAFileWrittenSinceTheStartInTheFoldersTheCompilerWasIn)
+{
+    const std::string base = TestFolder() + "/since";
+    const wxString script_folder = wxString::FromUTF8(base);
+    const wxString sub = wxString::FromUTF8(base + "/sub");
+    ASSERT_TRUE(WriteFileBytes(base + "/sub/new.exe", "MZ"));
+    ASSERT_TRUE(WriteFileBytes(base + "/new.exe", "MZ"));
+    ASSERT_TRUE(WriteFileBytes(base + "/old.exe", "MZ"));
+    const std::int64_t start = CompileStartTime();
+    // Stamped well before the start.
+    const std::int64_t hour = 3600LL * 1000000000LL;
+    std::filesystem::last_write_time(
+        base + "/old.exe", std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    struct Case {
+        const char* printed;
+        std::vector<wxString> folders;
+        std::int64_t since;
+        std::string installer; // "" for none
+    };
+    const Case cases[] = {
+        // The last folder the script moved to comes first.
+        {"new.exe", {script_folder, sub}, 0, base + "/sub/new.exe"},
+        {"new.exe", {script_folder}, 0, base + "/new.exe"},
+        {"old.exe", {script_folder, sub}, start, ""},
+        {"old.exe", {script_folder, sub}, start - 2 * hour, base + "/old.exe"},
+        {"", {script_folder}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        const std::optional<wxString> printed =
+            *c.printed ? std::optional<wxString>(c.printed) : std::nullopt;
+        EXPECT_EQ(wxString::FromUTF8(c.installer),
+                  CompileResultFromPath(printed, 0, c.folders, c.since).installer_path)
+            << c.printed;
+    }
+    // An absolute path is taken as it is.
+    const wxString absolute = wxString::FromUTF8(base + "/new.exe");
+    EXPECT_EQ(absolute, CompileResultFromPath(absolute, 0, {sub}, 0).installer_path);
+}
+
+TEST(CompileResult, FoldersFollowTheScriptsFolderChanges)
+{
+    const wxString w = "/w";
+    struct Case {
+        const char* script;
+        std::vector<wxString> folders;
+    };
+    const Case cases[] = {
+        {"OutFile x.exe\n", {"/w"}},
+        {"!cd sub\nOutFile x.exe\n", {"/w", "/w/sub"}},
+        {"  !CD \"a b\" ; comment\r\n\t!cd '..'\n!cd `/abs/c`\n!cd d e\n",
+         {"/w", "/w/a b", "/w", "/abs/c", "/abs/c/d"}},
+        // Not followed: what a define or variable holds, and other commands.
+        {"!cd \"${DIR}\"\n!cd $EXEDIR\n!cdx y\n; !cd z\n!cd\n!cd \"open\n", {"/w"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.folders, CompileFolders(c.script, w)) << c.script;
 }
 
 TEST(CompileResult, MarkerAndPathMayArriveInAnyPieces)
@@ -287,7 +391,7 @@ TEST(CompileResult, MarkerAndPathMayArriveInAnyPieces)
             scanner.Feed(output.Left(cut));
             scanner.Feed(output.Mid(cut, second - cut));
             scanner.Feed(output.Mid(second));
-            ASSERT_EQ(std::optional<wxString>("/b/my setup.exe"), scanner.PrintedPath())
+            ASSERT_EQ(std::optional<wxString>("/b/other.exe"), scanner.PrintedPath())
                 << cut << " " << second;
         }
     }
@@ -299,7 +403,13 @@ TEST(CompileResult, MarkerAndPathMayArriveInAnyPieces)
     open.Feed("Output: \"/b/a");
     open.Feed("b");
     EXPECT_EQ(std::optional<wxString>("/b/ab"), open.PrintedPath());
-    EXPECT_EQ("/b/ab", CompileResultFromPath(open.PrintedPath(), 0, "/w").installer_path);
+    const std::string written = TestFolder() + "/pieces/ab";
+    ASSERT_TRUE(WriteFileBytes(written, "MZ"));
+    OrvikOutputPathScanner named;
+    named.Feed(wxString::FromUTF8("Output: \"" + written.substr(0, 10)));
+    named.Feed(wxString::FromUTF8(written.substr(10)));
+    EXPECT_EQ(wxString::FromUTF8(written),
+              CompileResultFromPath(named.PrintedPath(), 0, {"/w"}, 0).installer_path);
 }
 
 // Lines as makensis 3.08 prints them (see ErrorLinesOfTheRealCompiler).
@@ -380,6 +490,27 @@ TEST(ErrorLine, ErrorLinesOfTheRealCompiler)
     EXPECT_EQ(std::make_pair(std::string("2"), include), found["warning: !wa"]);
     EXPECT_EQ(std::make_pair(std::string("3"), include), found["!include: er"]);
     EXPECT_EQ(std::make_pair(std::string("4"), folder + "/Main.nsi"), found["Error in scr"]);
+}
+
+// Why standard-input mode cannot give a script its own name: makensis 3.08
+// names its input "<stdin>" and keeps that over a define of the same name.
+// Should a later makensis take the define, the program could pass it.
+TEST(CompileCommand, TheCompilerNamesItsStandardInputWhateverItIsTold)
+{
+    const wxString makensis = MakensisOnPath();
+    if (!wxFileName::IsFileExecutable(makensis))
+        GTEST_SKIP() << "no makensis";
+    const std::string folder = TestFolder() + "/named";
+    ASSERT_TRUE(WriteFileBytes(folder + "/n.nsi", "!warning \"file=${__FILE__}\"\n"));
+    OrvikCaptureOptions options;
+    options.working_folder = folder;
+    options.with_errors = true;
+    const auto run =
+        RunCapturingOutput({"/bin/sh", "-c", "exec \"$0\" -V3 -D__FILE__=n.nsi - < n.nsi",
+                            std::string(makensis.fn_str())},
+                           30000, options);
+    ASSERT_TRUE(run.has_value());
+    EXPECT_NE(std::string::npos, run->output.find("file=<stdin>")) << run->output;
 }
 
 TEST(ErrorLine, GotoTargetIsTheNamedFileOrTheCompiledScript)

@@ -12,6 +12,8 @@
 #include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_document.h"
 #include "platform/child_process.h"
+#include "platform/clipboard.h"
+#include "platform/paths.h"
 #include "prefs/preference_keys.h"
 
 #include "support/menu_answer.h"
@@ -20,15 +22,18 @@
 
 #include <wx/clipbrd.h>
 #include <wx/config.h>
+#include <wx/fdrepdlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/stopwatch.h>
 #include <wx/textdlg.h>
 #include <wx/uiaction.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,6 +60,22 @@ protected:
     }
 
 private:
+    wxString* m_message;
+};
+
+class AnswerMessage : public wxExpectModalBase<wxMessageDialog, AnswerMessage> {
+public:
+    AnswerMessage(int answer, wxString* message) : m_answer(answer), m_message(message) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override
+    {
+        *m_message = dialog->GetMessage();
+        return m_answer;
+    }
+
+private:
+    int m_answer;
     wxString* m_message;
 };
 
@@ -156,6 +177,17 @@ protected:
             },
             ID_COMPILE);
         return m_frame;
+    }
+
+    // The program with a compiler that runs the shell lines, and a.nsi open.
+    OrvikTextEditDocument* StartWithFakeCompiler(const std::string& body)
+    {
+        const std::string compiler = TestFolder() + "/makensis";
+        const std::string path = TestFolder() + "/a.nsi";
+        if (!WriteScript(compiler, body) || !WriteFileBytes(path, "Name x\n") ||
+            !StartWithCompiler(FromUtf8(compiler)))
+            return nullptr;
+        return Open(path);
     }
 
     OrvikTextEditDocument* Open(const std::string& path)
@@ -285,48 +317,71 @@ TEST_F(CompileTest, FileModeInAFolderWithBlanksTakesTheRelativeInstallerPath)
     EXPECT_EQ(3, m_done);
 }
 
-TEST_F(CompileTest, SuccessIsTheExitStatusAndRunNeedsAKnownInstaller)
+TEST_F(CompileTest, SuccessIsTheExitStatusAndRunNeedsTheInstallerThisCompileWrote)
 {
     const std::string fake = TestFolder() + "/fake";
     const std::string compiler = fake + "/makensis";
-    // Prints the prepared output and exits with the prepared status.
-    ASSERT_TRUE(
-        WriteScript(compiler, "cat '" + fake + "/output'\nexit $(cat '" + fake + "/status')\n"));
+    // Writes the prepared files, prints the prepared output and exits with
+    // the prepared status.
+    ASSERT_TRUE(WriteScript(compiler, "while IFS= read -r f; do : > \"$f\"; done < '" + fake +
+                                          "/writes'\ncat '" + fake + "/output'\nexit $(cat '" +
+                                          fake + "/status')\n"));
     ASSERT_NE(nullptr, StartWithCompiler(FromUtf8(compiler)));
     const std::string folder = TestFolder() + "/my (old) scripts";
+    const std::string elsewhere = TestFolder() + "/elsewhere";
     ASSERT_TRUE(WriteFileBytes(folder + "/a.nsi", "Name x\n"));
+    std::filesystem::create_directories(folder + "/sub dir");
+    std::filesystem::create_directories(elsewhere);
+    // Written before the compile: never this compile's installer.
+    ASSERT_TRUE(WriteFileBytes(folder + "/old.exe", "old"));
+    std::filesystem::last_write_time(
+        folder + "/old.exe", std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     ASSERT_NE(nullptr, Open(folder + "/a.nsi"));
     const wxString built = "Compiled successfully; the compiler did not name the installer.";
     struct Case {
-        const char* output;
+        std::string output;
+        std::string writes; // one path a line
         int status;
         std::string installer; // "" when unknown
     };
     const Case cases[] = {
-        {"Processing...\nOutput: \"/tmp/x/setup.exe\"\nInstall: 1 page\n", 0, "/tmp/x/setup.exe"},
-        {"Output: \"sub dir/setup.exe\"\n", 0, folder + "/sub dir/setup.exe"},
+        {"Processing...\nOutput: \"" + elsewhere + "/setup.exe\"\nInstall: 1 page\n",
+         elsewhere + "/setup.exe\n", 0, elsewhere + "/setup.exe"},
+        {"Output: \"sub dir/setup.exe\"\n", folder + "/sub dir/setup.exe\n", 0,
+         folder + "/sub dir/setup.exe"},
+        // A compiler the script ran first prints its own line before.
+        {"Output: \"inner.exe\"\nOutput: \"outer.exe\"\n",
+         folder + "/inner.exe\n" + folder + "/outer.exe\n", 0, folder + "/outer.exe"},
         // -V2 and quieter: nothing printed, and yet built.
-        {"", 0, ""},
+        {"", "", 0, ""},
         // A script's own text naming another file.
-        {"warning: !warning: Output: \"evil.exe\" (a.nsi:2)\n", 0, ""},
-        {"warning: !warning: Output: \"evil.exe\" (a.nsi:2)\nOutput: \"real.exe\"\n", 0,
-         folder + "/real.exe"},
+        {"warning: !warning: Output: \"evil.exe\" (a.nsi:2)\n", folder + "/evil.exe\n", 0, ""},
+        {"warning: !warning: Output: \"evil.exe\" (a.nsi:2)\nOutput: \"real.exe\"\n",
+         folder + "/real.exe\n", 0, folder + "/real.exe"},
+        // Named, but not written by this compile, or not at all.
+        {"Output: \"old.exe\"\n", "", 0, ""},
+        {"Output: \"never.exe\"\n", "", 0, ""},
         // Failures, also after the marker.
-        {"Output: \"x.exe\"\nError - aborting creation process\n", 1, ""},
-        {"", 2, ""},
+        {"Output: \"x.exe\"\nError - aborting creation process\n", folder + "/x.exe\n", 1, ""},
+        {"", "", 2, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output);
         ASSERT_TRUE(WriteFileBytes(fake + "/output", c.output));
+        ASSERT_TRUE(WriteFileBytes(fake + "/writes", c.writes));
         ASSERT_TRUE(WriteFileBytes(fake + "/status", std::to_string(c.status)));
         Command(ID_COMPILE);
         ASSERT_TRUE(WaitCompiled());
         const wxString installer = FromUtf8(c.installer);
         EXPECT_EQ(installer, m_frame->GetInstallerPath());
-        EXPECT_EQ(c.status != 0       ? wxString("Error creating install.")
-                  : installer.empty() ? built
-                                      : "Output: " + installer,
-                  Status());
+        if (c.status != 0)
+            EXPECT_EQ("Error creating install.", Status());
+        else if (!installer.empty())
+            EXPECT_EQ("Output: " + installer, Status());
+        else if (c.output.rfind("Output: ", 0) != 0)
+            EXPECT_EQ(built, Status());
+        else
+            EXPECT_TRUE(Status().StartsWith("Compiled successfully; no installer \"")) << Status();
         EXPECT_EQ(!installer.empty(), Enabled(ID_RUN));
     }
 }
@@ -364,13 +419,104 @@ TEST_F(CompileTest, ABrandingTextCannotAddLinesToTheScript)
     EXPECT_FALSE(std::filesystem::exists(folder + "/pwned"));
 }
 
+// A saved script builds through standard input the installer the command
+// line builds from its file: the compiler reads the file's own bytes.
+TEST_F(CompileTest, StandardInputBuildsTheInstallerTheCommandLineBuilds)
+{
+    ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
+    // UTF-16 with its mark, in either byte order.
+    auto utf16 = [](const std::u16string& text, bool big_endian) {
+        std::string bytes;
+        for (const char16_t unit : u"\uFEFF" + text) {
+            const char high = static_cast<char>(unit >> 8);
+            const char low = static_cast<char>(unit & 0xFF);
+            bytes += big_endian ? high : low;
+            bytes += big_endian ? low : high;
+        }
+        return bytes;
+    };
+    // Installer texts outside ASCII, in each of the file's encodings.
+    const std::string body_1252 = "Name \"Caf\xe9 \x80 na\xefve\"\r\nOutFile \"s.exe\"\r\n"
+                                  "Caption \"\xc0 \xdf\"\r\nSection\r\nDetailPrint \"\xfc\"\r\n"
+                                  "SectionEnd";
+    const std::string body_utf8 = "Name \"Caf\xc3\xa9 \xe2\x82\xac\"\nOutFile \"s.exe\"\n"
+                                  "Section\nDetailPrint \"\xc3\xbc\"\nSectionEnd\n";
+    const std::u16string body_utf16 =
+        u"Name \"Caf\u00e9 \u20ac \u65e5\u672c\"\r\nOutFile \"s.exe\"\r\n"
+        u"Section\r\nDetailPrint \"\u00fc \u0416\"\r\nSectionEnd\r\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* args;
+        OrvikScriptEncoding encoding; // as the editor reads the file
+    };
+    const Case cases[] = {
+        {"cp1252", body_1252, "-INPUTCHARSET CP1252", OrvikScriptEncoding::Windows1252},
+        {"utf8 mark", "\xef\xbb\xbf" + body_utf8, "-INPUTCHARSET CP1252",
+         OrvikScriptEncoding::Utf8Bom},
+        {"utf16le mark", utf16(body_utf16, false), "", OrvikScriptEncoding::Utf16LeBom},
+        {"utf16be mark", utf16(body_utf16, true), "", OrvikScriptEncoding::Utf16BeBom},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = TestFolder() + "/bytes " + c.name;
+        const std::string path = folder + "/s.nsi";
+        ASSERT_TRUE(WriteFileBytes(path, c.bytes));
+        std::vector<std::string> argv{Makensis()};
+        for (std::string& word : SplitArguments(c.args))
+            argv.push_back(std::move(word));
+        argv.push_back("s.nsi");
+        OrvikCaptureOptions options;
+        options.working_folder = folder;
+        const auto plain = RunCapturingOutput(argv, 60000, options);
+        ASSERT_TRUE(plain.has_value());
+        ASSERT_EQ(0, plain->exit_code) << plain->output;
+        const std::string expected = ReadFileBytes(folder + "/s.exe");
+        ASSERT_FALSE(expected.empty());
+        std::filesystem::remove(folder + "/s.exe");
+
+        m_config->Write(kPrefNsisArgs, c.args);
+        OrvikTextEditDocument* doc = Open(path);
+        ASSERT_NE(nullptr, doc);
+        EXPECT_EQ(c.encoding, doc->GetEditor()->GetScriptEncoding());
+        Command(ID_COMPILE);
+        ASSERT_TRUE(WaitCompiled());
+        EXPECT_EQ(FromUtf8("Output: " + folder + "/s.exe"), Status()) << Output();
+        EXPECT_TRUE(ReadFileBytes(folder + "/s.exe") == expected);
+        // The document itself is untouched.
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_EQ(c.bytes, ReadFileBytes(path));
+        GetDocManager()->CloseDocument(doc, true);
+        PumpEvents(20);
+    }
+}
+
+// Whatever the branding text holds, the compile gets one string of it.
+TEST_F(CompileTest, ABrandingTextEndingInAnEscapeStillCompiles)
+{
+    ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
+    m_config->Write(kPrefUseBrandingText, 1L);
+    const std::string folder = TestFolder() + "/brand end";
+    ASSERT_TRUE(WriteFileBytes(folder + "/b.nsi", "OutFile \"b.exe\"\nSection\nSectionEnd\n"));
+    ASSERT_NE(nullptr, Open(folder + "/b.nsi"));
+    for (const char* text : {"Built by me $\\", "a$$\\", "\\", "$\\\"$\\"}) {
+        SCOPED_TRACE(text);
+        m_config->Write(kPrefBrandingText, FromUtf8(text));
+        std::filesystem::remove(folder + "/b.exe");
+        Command(ID_COMPILE);
+        ASSERT_TRUE(WaitCompiled());
+        EXPECT_EQ(FromUtf8("Output: " + folder + "/b.exe"), Status()) << Output();
+        EXPECT_TRUE(std::filesystem::exists(folder + "/b.exe"));
+    }
+}
+
 TEST_F(CompileTest, TheCompilerGetsTheEditorTextArgumentsAndFolder)
 {
     const std::string folder = TestFolder() + "/fake";
     const std::string compiler = folder + "/makensis";
     ASSERT_TRUE(WriteScript(compiler, "printf '%s\\n' \"$@\" > \"" + folder + "/args\"\npwd > \"" +
                                           folder + "/pwd\"\ncat > \"" + folder +
-                                          "/input\"\necho 'Output: \"a.exe\"'\n"));
+                                          "/input\"\n: > a.exe\necho 'Output: \"a.exe\"'\n"));
     ASSERT_NE(nullptr, StartWithCompiler(FromUtf8(compiler)));
     m_config->Write(kPrefNsisArgs, "-V2 -DNAME='a b'");
     m_config->Write(kPrefUseBrandingText, 1L);
@@ -387,7 +533,7 @@ TEST_F(CompileTest, TheCompilerGetsTheEditorTextArgumentsAndFolder)
     Command(ID_COMPILE);
     ASSERT_TRUE(WaitCompiled());
     EXPECT_EQ("Name x\r\nSectionEnd \xc3\xa4\n"
-              "BrandingText \"Brand $\\\"x$\\\"$\\r$\\n!system $\\\"touch pwned$\\\"\"\n \n",
+              "BrandingText \"Brand $\\\"x$\\\"$\\r$\\n!system $\\\"touch pwned$\\\"\"\n ",
               ReadFileBytes(folder + "/input"));
     EXPECT_EQ("-V2\n-DNAME=a b\n-\n", ReadFileBytes(folder + "/args"));
     EXPECT_EQ(script_folder + "\n", ReadFileBytes(folder + "/pwd"));
@@ -396,13 +542,30 @@ TEST_F(CompileTest, TheCompilerGetsTheEditorTextArgumentsAndFolder)
     EXPECT_EQ(FromUtf8(path), m_frame->GetLastCompiledScript());
     EXPECT_EQ(FromUtf8("Output: " + script_folder + "/a.exe"), Status());
 
-    // File mode: the script path last, the input closed at once.
+    // File mode: the script path last, the input closed at once. The edits
+    // not saved are asked about first: Cancel compiles nothing, No compiles
+    // the saved file, Yes saves them first.
     m_config->Write(kPrefCompileStdOut, 0L);
+    WriteFileBytes(folder + "/args", "");
+    wxString message;
+    wxTEST_DIALOG(Command(ID_COMPILE), AnswerMessage(wxID_CANCEL, &message));
+    EXPECT_EQ("\"Main.NSI\" has changes that are not saved.\nSave them before compiling?  No "
+              "compiles the saved file without them.",
+              message);
+    EXPECT_FALSE(m_frame->IsCompiling());
+    EXPECT_EQ("", ReadFileBytes(folder + "/args"));
+    for (const int answer : {wxID_NO, wxID_YES}) {
+        wxTEST_DIALOG(Command(ID_COMPILE), AnswerMessage(answer, &message));
+        ASSERT_TRUE(WaitCompiled(10000));
+        EXPECT_EQ("-V2\n-DNAME=a b\n" + path + "\n", ReadFileBytes(folder + "/args"));
+        EXPECT_EQ("", ReadFileBytes(folder + "/input"));
+        EXPECT_EQ(answer == wxID_YES ? "Name x\r\nSectionEnd \xc3\xa4" : "Name x\r\n",
+                  ReadFileBytes(path));
+        EXPECT_EQ(answer == wxID_NO, doc->IsModified());
+    }
+    // Saved: no question.
     Command(ID_COMPILE);
     ASSERT_TRUE(WaitCompiled(10000));
-    EXPECT_EQ("-V2\n-DNAME=a b\n" + path + "\n", ReadFileBytes(folder + "/args"));
-    EXPECT_EQ("", ReadFileBytes(folder + "/input"));
-    doc->Modify(false);
 }
 
 TEST_F(CompileTest, FakeCompilerOutputShowsExactlyAsWritten)
@@ -455,19 +618,41 @@ TEST_F(CompileTest, StopEndsAHangingCompileWithOneDone)
     EXPECT_EQ(1, m_done);
     EXPECT_FALSE(CommandRuns("sleep 613"));
     EXPECT_EQ(0, ZombieChildren());
-    EXPECT_EQ("Error creating install.", Status());
+    EXPECT_EQ("Stopped.", Status());
     EXPECT_FALSE(Enabled(ID_STOP_COMPILE));
     EXPECT_FALSE(std::filesystem::exists(TestFolder() + "/x.exe"));
 }
 
+TEST_F(CompileTest, StopDoesNotWaitForACompilerThatIgnoresIt)
+{
+    // SIGTERM stays ignored in the sleep it runs.
+    ASSERT_NE(nullptr, StartWithFakeCompiler("trap '' TERM\nsleep 612\n"));
+    Command(ID_COMPILE);
+    ASSERT_TRUE(WaitFor([] { return CommandRuns("sleep 612"); }, 10000));
+
+    Command(ID_STOP_COMPILE);
+    // Back before the compiler has gone: the grace period passes while the
+    // window goes on.
+    EXPECT_TRUE(CommandRuns("sleep 612"));
+    EXPECT_TRUE(m_frame->IsCompiling());
+    ASSERT_TRUE(WaitCompiled(10000));
+    EXPECT_FALSE(CommandRuns("sleep 612"));
+    EXPECT_EQ("Stopped.", Status());
+    EXPECT_EQ(1, m_done);
+}
+
+TEST_F(CompileTest, ACompilerEndedByASignalIsNamed)
+{
+    ASSERT_NE(nullptr, StartWithFakeCompiler("echo 'Output: \"a.exe\"'\nkill -SEGV $$\n"));
+    Command(ID_COMPILE_AND_RUN);
+    ASSERT_TRUE(WaitCompiled());
+    EXPECT_EQ("The compiler was ended by SIGSEGV (Segmentation fault).", Status());
+    EXPECT_EQ("", m_frame->GetInstallerPath());
+}
+
 TEST_F(CompileTest, AForcedCloseEndsARunningCompile)
 {
-    const std::string compiler = TestFolder() + "/makensis";
-    ASSERT_TRUE(WriteScript(compiler, "exec sleep 611\n"));
-    ASSERT_NE(nullptr, StartWithCompiler(FromUtf8(compiler)));
-    const std::string path = TestFolder() + "/a.nsi";
-    ASSERT_TRUE(WriteFileBytes(path, "Name x\n"));
-    ASSERT_NE(nullptr, Open(path));
+    ASSERT_NE(nullptr, StartWithFakeCompiler("exec sleep 611\n"));
     Command(ID_COMPILE);
     ASSERT_TRUE(WaitFor([] { return CommandRuns("sleep 611"); }));
 
@@ -508,6 +693,101 @@ TEST_F(CompileTest, CompileAndRunStartsTheInstallerOnceThroughWine)
     EXPECT_TRUE(WaitFor([&] { return ReadFileBytes(log) == once + once; }, 5000));
 }
 
+// Run starts the installer this compile wrote: not the one a compiler that
+// the script runs first writes, not an older one where the script does not
+// write any more.
+TEST_F(CompileTest, CompileAndRunStartsOnlyTheInstallerThisCompileWrote)
+{
+    const std::string bin = TestFolder() + "/bin";
+    const std::string log = TestFolder() + "/wine.log";
+    ASSERT_TRUE(WriteScript(bin + "/wine",
+                            "printf '%s|' \"$@\" >> '" + log + "'\necho >> '" + log + "'\n"));
+    EnvGuard path_guard("PATH", bin + ":" + std::getenv("PATH"));
+    ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
+    const std::string folder = TestFolder() + "/two installers";
+    ASSERT_TRUE(
+        WriteFileBytes(folder + "/helper.nsi", "OutFile \"helper.exe\"\nSection\nSectionEnd\n"));
+    const auto an_hour_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    struct Case {
+        const char* script;
+        const char* old_file; // written before the compile; nullptr for none
+        const char* installer;
+    };
+    const Case cases[] = {
+        {"!makensis \"helper.nsi\"\nOutFile \"main.exe\"\nSection\nSectionEnd\n", nullptr,
+         "main.exe"},
+        {"!cd sub\nOutFile \"x.exe\"\nSection\nSectionEnd\n", "x.exe", "sub/x.exe"},
+        {"!cd 'sub'\n  !CD \"../other dir\"\nOutFile \"y.exe\"\nSection\nSectionEnd\n", "y.exe",
+         "other dir/y.exe"},
+    };
+    for (long stdin_mode : {1L, 0L}) {
+        m_config->Write(kPrefCompileStdOut, stdin_mode);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.script) + (stdin_mode ? " stdin" : " file"));
+            std::filesystem::create_directories(folder + "/sub");
+            std::filesystem::create_directories(folder + "/other dir");
+            std::filesystem::remove(folder + "/" + c.installer);
+            if (c.old_file) {
+                ASSERT_TRUE(WriteFileBytes(folder + "/" + c.old_file, "old"));
+                std::filesystem::last_write_time(folder + "/" + c.old_file, an_hour_ago);
+            }
+            ASSERT_TRUE(WriteFileBytes(folder + "/main.nsi", c.script));
+            OrvikTextEditDocument* doc = Open(folder + "/main.nsi");
+            ASSERT_NE(nullptr, doc);
+            std::filesystem::remove(log);
+            Command(ID_COMPILE_AND_RUN);
+            ASSERT_TRUE(WaitCompiled());
+            const std::string installer = folder + "/" + c.installer;
+            EXPECT_EQ(FromUtf8("Output: " + installer), Status()) << Output();
+            EXPECT_TRUE(WaitFor([&] { return ReadFileBytes(log) == installer + "|\n"; }, 5000))
+                << ReadFileBytes(log);
+            GetDocManager()->CloseDocument(doc, true);
+            PumpEvents(20);
+        }
+    }
+
+    // An installer this compile did not write is not run; Run says so.
+    const std::string compiler = TestFolder() + "/fake/makensis";
+    ASSERT_TRUE(WriteScript(compiler, "echo 'Output: \"x.exe\"'\n"));
+    m_config->Write(kPrefNsisPath, FromUtf8(compiler));
+    ASSERT_NE(nullptr, Open(folder + "/main.nsi"));
+    std::filesystem::remove(log);
+    wxString message;
+    wxTEST_DIALOG(
+        {
+            Command(ID_COMPILE_AND_RUN);
+            ASSERT_TRUE(WaitCompiled());
+        },
+        ExpectMessage(&message));
+    EXPECT_EQ("The installer that this compile wrote is not known, so it cannot be run.", message);
+    EXPECT_FALSE(Enabled(ID_RUN));
+    EXPECT_FALSE(std::filesystem::exists(log));
+}
+
+TEST_F(CompileTest, RunSaysWhenTheInstallerIsGone)
+{
+    const std::string bin = TestFolder() + "/bin";
+    const std::string log = TestFolder() + "/wine.log";
+    ASSERT_TRUE(WriteScript(bin + "/wine", "echo \"$@\" >> '" + log + "'\n"));
+    EnvGuard path_guard("PATH", bin + ":" + std::getenv("PATH"));
+    ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
+    const std::string path = TestFolder() + "/r.nsi";
+    ASSERT_TRUE(WriteFileBytes(path, "OutFile \"r.exe\"\nSection\nSectionEnd\n"));
+    ASSERT_NE(nullptr, Open(path));
+    Command(ID_COMPILE);
+    ASSERT_TRUE(WaitCompiled());
+    ASSERT_TRUE(Enabled(ID_RUN));
+
+    std::filesystem::remove(TestFolder() + "/r.exe");
+    wxString message;
+    wxTEST_DIALOG(Command(ID_RUN), ExpectMessage(&message));
+    EXPECT_EQ(FromUtf8("The installer \"" + TestFolder() +
+                       "/r.exe\" is gone: it was deleted or moved after the compile."),
+              message);
+    EXPECT_FALSE(Enabled(ID_RUN));
+    EXPECT_FALSE(std::filesystem::exists(log));
+}
+
 TEST_F(CompileTest, RunWithoutWineSaysWhatIsMissing)
 {
     ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
@@ -526,22 +806,28 @@ TEST_F(CompileTest, RunWithoutWineSaysWhatIsMissing)
     EXPECT_TRUE(message.Contains("Wine")) << message;
 }
 
-TEST_F(CompileTest, RefusalsLeaveThePlateAndStatusCleared)
+TEST_F(CompileTest, RefusalsSayWhyAndLeaveThePlateAndStatusCleared)
 {
     ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
+    const std::string empty_bin = TestFolder() + "/empty bin";
+    std::filesystem::create_directories(empty_bin);
+    EnvGuard path_guard("PATH", empty_bin);
     const std::string header = TestFolder() + "/inc.nsh";
     ASSERT_TRUE(WriteFileBytes(header, "Name x\n"));
     ASSERT_NE(nullptr, Open(header));
     struct Case {
         std::string compiler;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
-        {TestFolder() + "/missing/makensis", "Could not locate makensis.exe"},
-        {TestFolder(), "Could not locate makensis.exe"},
+        {TestFolder() + "/missing/makensis",
+         "Could not locate makensis at \"" + TestFolder() + "/missing/makensis\"."},
+        {TestFolder(), "Could not locate makensis at \"" + TestFolder() + "\"."},
+        {"makensis", "Could not locate \"makensis\" on the PATH."},
         {Makensis(), "Only nsi files can be compiled."},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.compiler);
         m_config->Write(kPrefNsisPath, FromUtf8(c.compiler));
         m_frame->GetCompilePlate()->AppendText("old output");
         m_frame->SetStatusText("old status", 0);
@@ -549,15 +835,36 @@ TEST_F(CompileTest, RefusalsLeaveThePlateAndStatusCleared)
         bool started = true;
         wxTEST_DIALOG(started = m_frame->Compile(false), ExpectMessage(&message));
         EXPECT_FALSE(started);
-        EXPECT_EQ(c.message, message);
+        EXPECT_EQ(FromUtf8(c.message), message);
         EXPECT_FALSE(m_frame->IsCompiling());
         EXPECT_EQ("", Output());
         EXPECT_EQ("", Status());
     }
     // The refused header still became the last compiled script.
     EXPECT_EQ(FromUtf8(header), m_frame->GetLastCompiledScript());
+
+    // A script never saved has no file for the compiler to start in.
+    ASSERT_NE(nullptr, NewDocument());
+    wxString message;
+    wxTEST_DIALOG(Command(ID_COMPILE), ExpectMessage(&message));
+    EXPECT_EQ("\"Untitled1\" has never been saved.\nSave the script before compiling it.", message);
+    EXPECT_FALSE(m_frame->IsCompiling());
     PumpEvents(100);
     EXPECT_EQ(0, m_done);
+}
+
+TEST_F(CompileTest, ABareCompilerNameIsLookedUpOnThePath)
+{
+    const std::string bin = TestFolder() + "/bin";
+    ASSERT_TRUE(WriteScript(bin + "/my-makensis", "echo \"ran from $0\"\n"));
+    EnvGuard path_guard("PATH", bin + ":" + std::getenv("PATH"));
+    ASSERT_NE(nullptr, StartWithCompiler("my-makensis"));
+    const std::string path = TestFolder() + "/a.nsi";
+    ASSERT_TRUE(WriteFileBytes(path, "Name x\n"));
+    ASSERT_NE(nullptr, Open(path));
+    Command(ID_COMPILE);
+    ASSERT_TRUE(WaitCompiled());
+    EXPECT_EQ(FromUtf8("ran from " + bin + "/my-makensis\n"), Output());
 }
 
 TEST_F(CompileTest, NoSecondCompileOrCloseWhileTheScriptIsHandedOver)
@@ -588,19 +895,37 @@ TEST_F(CompileTest, NoSecondCompileOrCloseWhileTheScriptIsHandedOver)
     EXPECT_EQ(1, m_done);
 }
 
-TEST_F(CompileTest, ACompilerThatCannotStartIsReportedInThePlate)
+TEST_F(CompileTest, ACompilerThatCannotStartIsReportedWithTheSystemsReason)
 {
-    const std::string compiler = TestFolder() + "/makensis";
-    ASSERT_TRUE(WriteFileBytes(compiler, "not a program"));
-    ASSERT_NE(nullptr, StartWithCompiler(FromUtf8(compiler)));
+    const std::string plain = TestFolder() + "/plain/makensis";
+    ASSERT_TRUE(WriteFileBytes(plain, "not a program"));
+    const std::string bad = TestFolder() + "/bad interpreter/makensis";
+    ASSERT_TRUE(WriteFileBytes(bad, "#!/no/such/sh -e\necho\n"));
+    ASSERT_EQ(0, ::chmod(bad.c_str(), 0755));
+    ASSERT_NE(nullptr, StartWithCompiler(FromUtf8(plain)));
     const std::string path = TestFolder() + "/a.nsi";
     ASSERT_TRUE(WriteFileBytes(path, "Name x\n"));
     ASSERT_NE(nullptr, Open(path));
-    EXPECT_TRUE(m_frame->Compile(false));
-    EXPECT_FALSE(m_frame->IsCompiling());
-    ASSERT_TRUE(WaitFor([this] { return m_done == 1; }));
-    EXPECT_EQ("ERROR FOLLOWS\nRedirect console error: d\n", Output());
-    EXPECT_EQ("Error creating install.", Status());
+    struct Case {
+        std::string compiler;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {plain, "Permission denied"},
+        {bad, "bad interpreter \"/no/such/sh\": No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.compiler);
+        m_config->Write(kPrefNsisPath, FromUtf8(c.compiler));
+        m_done = 0;
+        EXPECT_TRUE(m_frame->Compile(false));
+        EXPECT_FALSE(m_frame->IsCompiling());
+        ASSERT_TRUE(WaitFor([this] { return m_done == 1; }));
+        EXPECT_EQ(
+            FromUtf8("ERROR FOLLOWS\nCould not start \"" + c.compiler + "\": " + c.reason + "\n"),
+            Output());
+        EXPECT_EQ("Error creating install.", Status());
+    }
 }
 
 // The output shows in a fixed-width font of the size the preferences name.
@@ -654,6 +979,19 @@ TEST_F(CompileTest, ThePlatesMenuOffersOnlyWhatReadOnlyTextTakes)
     // Still read-only.
     EXPECT_TRUE(text->GetReadOnly());
 
+    // A right click beside the text, below its last line, keeps the
+    // selection: Copy copies it all.
+    menu.Prepare({WXK_DOWN, WXK_RETURN});
+    wxUIActionSimulator sim;
+    sim.MouseMove(
+        text->ClientToScreen(wxPoint(text->GetClientSize().x / 2, text->GetClientSize().y - 5)));
+    PumpEvents(50);
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    ASSERT_TRUE(menu.WaitClosed());
+    EXPECT_EQ("Copy:1|Select All:1|", menu.Shown());
+    EXPECT_EQ(text->GetText(), text->GetSelectedText());
+    EXPECT_TRUE(WaitFor([text] { return ClipboardText() == text->GetText(); })) << ClipboardText();
+
     // The keys the menu names copy from the plate, not from the editor.
     const std::string path = TestFolder() + "/a.nsi";
     ASSERT_TRUE(WriteFileBytes(path, "Name editor\n"));
@@ -666,6 +1004,157 @@ TEST_F(CompileTest, ThePlatesMenuOffersOnlyWhatReadOnlyTextTakes)
     wxUIActionSimulator keyboard;
     keyboard.Char('c', wxMOD_CONTROL);
     EXPECT_TRUE(WaitFor([] { return ClipboardText() == "first"; })) << ClipboardText();
+}
+
+TEST_F(CompileTest, ThePlateFollowsTheEndOnlyWhileItShowsTheEnd)
+{
+    ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
+    OrvikCompilePlate* plate = m_frame->GetCompilePlate();
+    OrvikCompileText* text = plate->GetTextCtrl();
+    auto append_lines = [plate](int from, int count) {
+        wxString lines;
+        for (int i = from; i < from + count; ++i)
+            lines += wxString::Format("output line %d\n", i);
+        plate->AppendText(lines);
+        PumpEvents(20);
+    };
+    auto shows_end = [text] {
+        return text->GetFirstVisibleLine() + text->LinesOnScreen() >= text->GetLineCount();
+    };
+    append_lines(0, 300);
+    EXPECT_TRUE(shows_end());
+    EXPECT_GT(text->GetFirstVisibleLine(), 0);
+
+    // Ctrl+Home: the reader goes to the top and stays there as output comes.
+    text->SetFocus();
+    ASSERT_TRUE(WaitFor([text] { return wxWindow::FindFocus() == text; }));
+    wxUIActionSimulator keys;
+    keys.Char(WXK_HOME, wxMOD_CONTROL);
+    ASSERT_TRUE(WaitFor([text] { return text->GetFirstVisibleLine() == 0; }));
+    text->SetSelection(7, 13);
+    append_lines(300, 300);
+    EXPECT_EQ(0, text->GetFirstVisibleLine());
+    // Nor does the output take the selection away.
+    EXPECT_EQ("line 0", text->GetSelectedText());
+
+    // Back at the end, it follows again.
+    keys.Char(WXK_END, wxMOD_CONTROL);
+    ASSERT_TRUE(WaitFor(shows_end));
+    append_lines(600, 300);
+    EXPECT_TRUE(shows_end());
+    EXPECT_EQ("output line 899", text->GetLineText(text->GetLineCount() - 2));
+}
+
+TEST_F(CompileTest, ALongLineWithoutLineEndsShowsInDisplayLines)
+{
+    ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
+    OrvikCompilePlate* plate = m_frame->GetCompilePlate();
+    OrvikCompileText* text = plate->GetTextCtrl();
+    const std::size_t width = OrvikCompileText::kDisplayLineChars;
+    // In pieces that do not fall on the display lines' ends.
+    const wxString line(wxUniChar(0xE4), width * 2 + 100);
+    plate->AppendText("start\n" + line.Left(width - 10));
+    plate->AppendText(line.Mid(width - 10, width + 50));
+    plate->AppendText(line.Mid(2 * width + 40) + "\nafter\n");
+    ASSERT_EQ(6, text->GetLineCount());
+    EXPECT_EQ("start", text->GetLineText(0));
+    EXPECT_EQ(line.Left(width), text->GetLineText(1));
+    EXPECT_EQ(line.Mid(width, width), text->GetLineText(2));
+    EXPECT_EQ(line.Mid(2 * width), text->GetLineText(3));
+    EXPECT_EQ("after", text->GetLineText(4));
+}
+
+TEST_F(CompileTest, FindWithThePlateFocusedSearchesTheOutput)
+{
+    ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
+    const std::string path = TestFolder() + "/a.nsi";
+    ASSERT_TRUE(WriteFileBytes(path, "Name needle\n"));
+    OrvikTextEditDocument* doc = Open(path);
+    ASSERT_NE(nullptr, doc);
+    OrvikCompileText* text = m_frame->GetCompilePlate()->GetTextCtrl();
+    m_frame->GetCompilePlate()->AppendText("first\nthe needle in the output\nlast needle\n");
+    text->SetFocus();
+    ASSERT_TRUE(WaitFor([text] { return wxWindow::FindFocus() == text; }));
+
+    // The find dialog the program shows, looked up each time: closed, it is
+    // destroyed.
+    auto shown_dialog = [] {
+        wxFindReplaceDialog* dialog = nullptr;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* found = dynamic_cast<wxFindReplaceDialog*>(window); found && found->IsShown())
+                dialog = found;
+        return dialog;
+    };
+    wxUIActionSimulator keys;
+    keys.Char('f', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitFor([&] { return shown_dialog() != nullptr; }));
+    wxTextCtrl* field = nullptr;
+    for (wxWindow* child : shown_dialog()->GetChildren()) {
+        if (auto* found = dynamic_cast<wxTextCtrl*>(child))
+            field = found;
+    }
+    ASSERT_NE(nullptr, field);
+    field->SetValue("needle");
+    PumpEvents(50);
+    field->SetFocus();
+    keys.Char(WXK_RETURN);
+    EXPECT_TRUE(WaitFor([text] { return text->GetSelectedText() == "needle"; }));
+    EXPECT_EQ(text->GetLineEndPosition(0) + 5, text->GetSelectionStart());
+    // The script's own text was not searched.
+    EXPECT_EQ("", doc->GetEditor()->GetSelectedText());
+    keys.Char(WXK_ESCAPE);
+    ASSERT_TRUE(WaitFor([&] { return shown_dialog() == nullptr && m_frame->IsActive(); }));
+
+    // Find Next (F3) from the plate goes on in the output.
+    text->SetFocus();
+    ASSERT_TRUE(WaitFor([text] { return wxWindow::FindFocus() == text; }));
+    keys.Char(WXK_F3);
+    EXPECT_TRUE(WaitFor([text] { return text->GetCurrentLine() == 2; }));
+    EXPECT_EQ("needle", text->GetSelectedText());
+    EXPECT_EQ("", doc->GetEditor()->GetSelectedText());
+}
+
+TEST_F(CompileTest, CopyingALargeOutputGivesItsTextToAnotherClient)
+{
+    ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
+    OrvikCompilePlate* plate = m_frame->GetCompilePlate();
+    OrvikCompileText* text = plate->GetTextCtrl();
+    std::string output;
+    for (int i = 0; output.size() < 3 * 1024 * 1024; ++i) {
+        output += "File: \"C:\\build\\d\xc3\xa9j\xc3\xa0\\module_" + std::to_string(i) + ".dll\"\n";
+        // A line too long to show whole comes back whole.
+        if (i == 1000) {
+            for (std::size_t n = 0; n < 3 * OrvikCompileText::kDisplayLineChars + 17; ++n)
+                output += n % 2 ? "\xc3\xa4" : "x";
+            output += '\n';
+        }
+    }
+    plate->AppendText(FromUtf8(output));
+    ASSERT_GT(text->GetLineCount(), std::count(output.begin(), output.end(), '\n') + 1);
+    text->SetFocus();
+    ASSERT_TRUE(WaitFor([text] { return wxWindow::FindFocus() == text; }));
+    wxUIActionSimulator keys;
+    keys.Char('a', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitFor([text] { return text->GetSelectionEnd() == text->GetLength(); }));
+    const unsigned long generation = ClipboardGeneration();
+    keys.Char('c', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitFor([generation] { return ClipboardGeneration() != generation; }));
+    // Read back as another client reads it, while the program serves it:
+    // the copy, and the selection a middle click pastes.
+    for (const char* selection : {"clipboard", "primary"}) {
+        SCOPED_TRACE(selection);
+        const std::string pasted = TestFolder() + "/pasted.txt";
+        auto paste = std::async(std::launch::async, [&] {
+            return RunCapturingOutput(
+                {"/bin/sh", "-c", "exec xclip -o -selection \"$1\" > \"$0\"", pasted, selection},
+                60000);
+        });
+        ASSERT_TRUE(WaitFor(
+            [&] { return paste.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+            60000));
+        ASSERT_TRUE(paste.get().has_value());
+        EXPECT_TRUE(ReadFileBytes(pasted) == output);
+    }
 }
 
 TEST_F(CompileTest, GotoErrorOpensAnIncludedFileAtItsLine)
@@ -760,7 +1249,8 @@ void CompileTest::CompileEveryExample(bool stdin_mode)
         if (plain->exit_code != 0)
             continue;
         const wxString folder = FromUtf8(script.parent_path().string());
-        const OrvikCompileResult expected = ParseCompileResult(FromUtf8(plain->output), 0, folder);
+        const OrvikCompileResult expected =
+            ParseCompileResult(FromUtf8(plain->output), 0, {folder}, 0);
         ASSERT_FALSE(expected.installer_path.empty());
         wxRemoveFile(expected.installer_path);
 

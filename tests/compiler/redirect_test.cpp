@@ -277,11 +277,12 @@ TEST(Redirect, StartFailureReportsAndEndsWithOneDone)
     ASSERT_TRUE(WriteFileBytes(not_executable, "#!/bin/sh\n"));
     struct Case {
         std::string program;
-        const char* text;
+        std::string text;
     };
     const Case cases[] = {
-        {"/nonexistent/makensis", "Redirect console error: 2\r\n"},
-        {not_executable, "Redirect console error: d\r\n"},
+        {"/nonexistent/makensis",
+         "Could not start \"/nonexistent/makensis\": No such file or directory\r\n"},
+        {not_executable, "Could not start \"" + not_executable + "\": Permission denied\r\n"},
     };
     for (const Case& c : cases) {
         RedirectLog log;
@@ -292,7 +293,7 @@ TEST(Redirect, StartFailureReportsAndEndsWithOneDone)
         log.Pump();
         ASSERT_EQ(2u, log.entries.size()) << c.program;
         EXPECT_EQ(EVT_REDIRECT_STDERR, log.entries[0].type);
-        EXPECT_EQ(c.text, log.entries[0].text);
+        EXPECT_EQ(wxString::FromUTF8(c.text), log.entries[0].text);
         EXPECT_EQ(EVT_REDIRECT_DONE, log.entries[1].type);
         EXPECT_EQ(-1, log.entries[1].exit_code);
     }

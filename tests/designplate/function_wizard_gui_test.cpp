@@ -767,9 +767,16 @@ TEST_F(WizardTest, UnsavedScriptsKeepAbsolutePathsWithoutAsking)
     list->Append("/data/one.dll");
     list->Append("/data/two.dll");
     list->Append("/data/three.dll");
+    // A name ending in "$\" cannot be written as a string: OK refuses it.
+    list->Append("/data/odd$\\");
+    wxString message;
+    wxTEST_DIALOG(PressOK(&wizard), ExpectMessage(wxID_OK, &message));
+    EXPECT_EQ("Error with argument 4,\nText is not quotable.", message);
+    EXPECT_EQ(wxID_CANCEL, wizard.GetResultCode());
     // "Remove Selected" drops every selected entry.
     list->SetSelection(0);
     list->SetSelection(2);
+    list->SetSelection(3);
     wxCommandEvent remove(wxEVT_MENU, 206);
     wizard.ProcessWindowEvent(remove);
     ASSERT_EQ(1u, list->GetCount());

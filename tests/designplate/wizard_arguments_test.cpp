@@ -19,6 +19,11 @@ TEST(WizardArguments, QuoteWithTheFirstQuoteTheTextLacks)
         {"say \"hi\"", "'say \"hi\"'"},
         {"it's \"x\"", "`it's \"x\"`"},
         {"`all' three\"", ""},
+        // NSIS reads "$\" before any quote as an escaped quote: a text ending
+        // in it cannot be closed.
+        {"C:\\dir$\\", ""},
+        {"a$$\\", ""},
+        {"$\\ in the middle", "\"$\\ in the middle\""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.quoted, QuoteArgument(c.text)) << c.text;
@@ -88,6 +93,18 @@ TEST(WizardArguments, CommandTextFromTheCheckedRows)
     command = BuildWizardCommand("X", {{true, kValueQuoted, "a", "`'\""}});
     EXPECT_EQ(1, command.error_row);
     EXPECT_EQ("Error with argument 1,\nText is not quotable.", command.error);
+
+    // A chosen path ending in "$\" could close no string the line writes it in.
+    const std::vector<OrvikWizardRow> file_rows = {{false, kValueSwitch, "/a", "/a"},
+                                                   {true, kValueFileList, "filespec", ""}};
+    wxArrayString files;
+    files.Add("/data/ok$\\'s");
+    command = BuildWizardCommand("File", file_rows, files);
+    EXPECT_EQ(0, command.error_row);
+    files.Add("/data/odd$\\");
+    command = BuildWizardCommand("File", file_rows, files);
+    EXPECT_EQ(2, command.error_row);
+    EXPECT_EQ("Error with argument 2,\nText is not quotable.", command.error);
 }
 
 TEST(WizardArguments, SwitchValuesParametersAndCommentCharacters)
@@ -107,6 +124,8 @@ TEST(WizardArguments, SwitchValuesParametersAndCommentCharacters)
         // Unquoted, these would make the rest of the line a comment.
         {{true, kValuePlain, "restype", "#Icon"}, "X \"#Icon\""},
         {{true, kValuePlain, "x", ";not a comment"}, "X \";not a comment\""},
+        {{true, kValuePlain, "x", "/*not a comment"}, "X \"/*not a comment\""},
+        {{true, kValuePlain, "/LANG=lang_id", "/*"}, "X \"/*\""},
         {{true, kValuePlain, "x", "a#b"}, "X a#b"},
         // A value after a switch that takes one is quoted once, around the
         // whole switch, and only when it holds a blank.

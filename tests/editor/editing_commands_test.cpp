@@ -352,6 +352,13 @@ TEST(InsertCommand, TextToInsert)
     two_files.Add("/home/me/b c.txt");
     wxArrayString quoted_name;
     quoted_name.Add("/home/me/say \"hi\".txt");
+    // A "$\" of the name's own before a quote, which NSIS would read as an
+    // escaped quote.
+    wxArrayString escaped_name;
+    escaped_name.Add("/home/me/it$\\'s $\\`x$\\\".txt");
+    // What makensis would take for an environment variable or a define.
+    wxArrayString expanded_name;
+    expanded_name.Add("/home/me/at $%HOME% of ${__FILE__}");
 
     struct Case {
         const char* command;
@@ -373,6 +380,10 @@ TEST(InsertCommand, TextToInsert)
         {"File \"%FILE%\"", {}, "  ", "\n", "  "},
         // A double quote in a file name must not end the string early.
         {"File \"%FILE%\"", quoted_name, "", "\n", "File \"/home/me/say $\\\"hi$\\\".txt\"\n"},
+        {"File \"%FILE%\"", escaped_name, "", "\n",
+         "File \"/home/me/it$\\$\\'s $\\$\\`x$\\$\\\".txt\"\n"},
+        {"File \"%FILE%\"", expanded_name, "", "\n",
+         "File \"/home/me/at $${U+25}HOME% of $${U+7B}__FILE__}\"\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

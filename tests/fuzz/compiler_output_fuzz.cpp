@@ -2,6 +2,7 @@
 // them, the installer's path found in text that arrives in pieces, and the
 // error and warning lines that lead to a place in a script. However the
 // output is cut, the result is the one of the whole.
+#include "common/utf8.h"
 #include "compiler/compile_command.h"
 #include "compiler/output_decoder.h"
 #include "platform/paths.h"
@@ -65,9 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     whole += whole_decoder.Finish();
     FUZZ_CHECK(whole.find(L'\0') == std::wstring::npos);
     // Valid UTF-8 comes through unchanged but for CR LF, which reads as LF.
-    const wxString as_utf8 = wxString::FromUTF8(bytes.data(), bytes.size());
-    if (!as_utf8.empty() && bytes.find_first_of(std::string("\r\0", 2)) == std::string::npos)
-        FUZZ_CHECK(whole == as_utf8.ToStdWstring());
+    if (IsValidUtf8(bytes) && bytes.find_first_of(std::string("\r\0", 2)) == std::string::npos)
+        FUZZ_CHECK(whole == wxString::FromUTF8(bytes.data(), bytes.size()).ToStdWstring());
 
     // The reads of a pipe, and the pieces of text they give.
     OrvikOutputDecoder decoder;
@@ -103,9 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    text.Contains("\rOutput: \""));
     }
 
-    const OrvikCompileResult result = ParseCompileResult(text, exit_code, "/work/folder");
+    const OrvikCompileResult result = ParseCompileResult(text, exit_code, {"/work/folder"}, 0);
     const OrvikCompileResult scanned =
-        CompileResultFromPath(scanner.PrintedPath(), exit_code, "/work/folder");
+        CompileResultFromPath(scanner.PrintedPath(), exit_code, {"/work/folder"}, 0);
     FUZZ_CHECK(result.succeeded == scanned.succeeded &&
                result.installer_path == scanned.installer_path && result.status == scanned.status);
     FUZZ_CHECK(result.succeeded == (exit_code == 0));

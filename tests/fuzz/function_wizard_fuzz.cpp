@@ -46,12 +46,13 @@ wxString CommandName(const std::string& bytes)
     return name.empty() ? wxString("Exec") : name;
 }
 
-// What a single-line text box can hold.
+// What a single-line text box can hold: no line break, no NUL.
 wxString OneLine(const std::string& bytes)
 {
     wxString text = orvik_fuzz::TextOf(bytes);
     for (const wxChar* line_break : {wxS("\r"), wxS("\n")})
         text.Replace(line_break, " ");
+    text.Replace(wxString(wxUniChar(0)), wxString());
     return text;
 }
 
@@ -101,12 +102,28 @@ bool HasQuote(const wxString& text)
     return text.find_first_of("\"'`") != wxString::npos;
 }
 
-// A quote typed into a value written as typed is the user's own: the
-// command then reads as they wrote it.
-bool TypedQuote(const std::vector<OrvikWizardRow>& rows)
+// A comment started by a word after the first of a text.
+bool HasInnerComment(const wxString& text)
+{
+    for (std::size_t i = 1; i < text.length(); ++i) {
+        const wxString rest = text.Mid(i);
+        if ((text[i - 1] == ' ' || text[i - 1] == '\t') &&
+            (rest.StartsWith(";") || rest.StartsWith("#") || rest.StartsWith("/*")))
+            return true;
+    }
+    return false;
+}
+
+// A quote or a comment typed into a value written as typed is the user's
+// own, and a switch (or a switch's name before a value) is written as the
+// API file spells it, "/*" and all: the command then reads as they wrote it.
+bool WrittenAsGiven(const std::vector<OrvikWizardRow>& rows)
 {
     return std::any_of(rows.begin(), rows.end(), [](const OrvikWizardRow& row) {
-        return row.checked && row.value_kind == kValuePlain && HasQuote(row.text);
+        return row.checked && ((row.value_kind == kValuePlain &&
+                                (HasQuote(row.text) || HasInnerComment(row.text))) ||
+                               (row.value_kind == kValueSwitch && row.text.StartsWith("/*")) ||
+                               row.param_name.StartsWith("/*"));
     });
 }
 
@@ -145,6 +162,23 @@ std::optional<wxString> ExpectedWord(const OrvikWizardRow& row)
     return written;
 }
 
+// A word as makensis reads it once the two defines a written path may use
+// are expanded, in one pass as makensis does.
+wxString WithDefinesExpanded(const wxString& word)
+{
+    wxString out;
+    for (std::size_t i = 0; i < word.length(); ++i) {
+        const wxString rest = word.Mid(i, 7);
+        if (rest == "${U+7B}" || rest == "${U+25}") {
+            out += rest == "${U+7B}" ? '{' : '%';
+            i += 6;
+        } else {
+            out += word[i];
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -157,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<wxString> typed;
     for (int i = 0; i < OrvikFunctionParams::kMaxParams; ++i)
         typed.push_back(OneLine(input.String(24)));
-    const std::string file_bytes = input.String(48);
+    const wxString file = OneLine(input.String(48));
     const std::uint16_t checks = input.Integral<std::uint16_t>();
     const wxString syntax = name + " " + orvik_fuzz::TextOf(input.Rest());
 
@@ -187,27 +221,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     CheckCascade(levels, optional);
 
-    const OrvikWizardCommand command = BuildWizardCommand(name, rows);
+    const OrvikWizardCommand command = BuildWizardCommand(name, rows, wxArrayString(1, &file));
     if (command.error_row != 0) {
         FUZZ_CHECK(command.error_row >= 1 && command.error_row <= static_cast<int>(rows.size()));
-        FUZZ_CHECK(rows[command.error_row - 1].checked && !command.error.empty());
+        const OrvikWizardRow& refused = rows[command.error_row - 1];
+        FUZZ_CHECK(refused.checked && !command.error.empty());
+        if (refused.value_kind == kValueFileList)
+            FUZZ_CHECK(file.EndsWith("$\\"));
         return 0;
     }
     FUZZ_CHECK(command.text.StartsWith(name));
 
     // Each inserted line is one command whose quotes all close, in which
     // every quoted value, and every value written as one word, is a word.
-    // A file name holding "$\\" could not stand before a closing quote in any
-    // NSIS string; the file dialogs offer none in practice.
-    wxString file = OneLine(file_bytes);
-    while (file.Replace("$\\", "$")) {
-    }
     const bool expands = command.text.Contains("\"%FILE%\"");
     const wxArrayString lines = ExpandFileList(command.text, wxArrayString(1, &file));
     for (const wxString& line : lines) {
         OrvikScriptTokenizer tokenizer;
         const int status = tokenizer.Parse(line, true);
-        if (TypedQuote(rows))
+        if (WrittenAsGiven(rows))
             continue;
         FUZZ_CHECK(status == 0);
         FUZZ_CHECK(tokenizer.GetWord(0) == name);
@@ -229,8 +261,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         OrvikScriptTokenizer resolved;
         FUZZ_CHECK(resolved.Parse(line, false) == 0);
         if (expands)
-            FUZZ_CHECK(std::find(resolved.GetWords().begin(), resolved.GetWords().end(), file) !=
-                       resolved.GetWords().end());
+            FUZZ_CHECK(std::any_of(
+                resolved.GetWords().begin(), resolved.GetWords().end(),
+                [&file](const wxString& word) { return WithDefinesExpanded(word) == file; }));
     }
     return 0;
 }

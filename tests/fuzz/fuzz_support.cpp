@@ -1,5 +1,7 @@
 #include "fuzz_support.h"
 
+#include "common/utf8.h"
+
 #include <wx/debug.h>
 #include <wx/init.h>
 
@@ -56,9 +58,8 @@ void Fail(const char* property, const char* file, int line)
 
 wxString TextOf(const std::string& bytes)
 {
-    const wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
-    if (!text.empty() || bytes.empty())
-        return text;
+    if (IsValidUtf8(bytes))
+        return wxString::FromUTF8(bytes.data(), bytes.size());
     return wxString(bytes.data(), wxConvISO8859_1, bytes.size());
 }
 
@@ -66,8 +67,13 @@ std::string WriteScratchFile(const std::string& name, const std::string& bytes)
 {
     std::filesystem::path& folder = ScratchFolder();
     if (folder.empty()) {
+        // In memory when it can be: the readers' saves flush each file to
+        // disk, which would slow a fuzzing run to a few inputs a second.
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvik-fuzz-XXXXXX";
+        const std::string base = tmp && *tmp                                 ? tmp
+                                 : std::filesystem::is_directory("/dev/shm") ? "/dev/shm"
+                                                                             : "/tmp";
+        std::string pattern = base + "/orvik-fuzz-XXXXXX";
         if (!::mkdtemp(pattern.data()))
             Fail("a scratch folder is made", __FILE__, __LINE__);
         folder = pattern;

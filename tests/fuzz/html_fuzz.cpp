@@ -2,6 +2,7 @@
 // styles: always valid UTF-8 whose only markup is the writer's own, whose
 // title and text read back as they were, and whose lines are numbered in
 // order.
+#include "common/utf8.h"
 #include "editor/html_writer.h"
 
 #include "fuzz_support.h"
@@ -13,11 +14,6 @@ namespace {
 
 constexpr std::string_view kFooter = "  </font>\r\n </body>\r\n</html>\r\n";
 const wxString kFont = "face=\"mono\" size=\"-1\"";
-
-bool IsValidUtf8(const std::string& bytes)
-{
-    return bytes.empty() || !wxString::FromUTF8(bytes.data(), bytes.size()).empty();
-}
 
 // What a page may hold as text: no controls but white space, no
 // noncharacters.
@@ -178,9 +174,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Valid text comes back with its line ends as "\n" and what a page may
     // not hold replaced.
-    const wxString decoded = wxString::FromUTF8(text.data(), text.size());
-    if (!text.empty() && decoded.empty())
+    if (!IsValidUtf8(text))
         return 0;
+    const wxString decoded = wxString::FromUTF8(text.data(), text.size());
     wxString expected;
     for (std::size_t i = 0; i < decoded.length(); ++i) {
         const wxUniChar c = decoded[i];

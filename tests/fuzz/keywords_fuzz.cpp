@@ -8,10 +8,12 @@
 
 namespace {
 
+// A list is one line of the file; a lone CR is data (the editor splits
+// keywords at it like at a blank).
 void CheckList(const std::optional<wxString>& list)
 {
     if (list)
-        FUZZ_CHECK(list->find_first_of("\r\n") == wxString::npos);
+        FUZZ_CHECK(list->find('\n') == wxString::npos);
 }
 
 } // namespace
@@ -35,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!ReadKeywordFile("/nonexistent-orvik-fuzz/wordfile.owf").file_exists);
 
     // A file of the lists, each present or not, after the input's other
-    // sections when it is UTF-8 (else the file would be read as
+    // named sections when it is UTF-8 (else the file would be read as
     // Windows-1252).
     OrvikIniFile file;
     const OrvikDecodedScript decoded = DecodeScriptBytes(bytes);
@@ -53,11 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text;
     for (bool more = file.FirstSection(); more; more = file.NextSection()) {
         const OrvikIniSection other = file.GetSection();
-        if (other.GetName() == "KeyWords")
+        // The lines before the first header may start with a second
+        // byte-order mark, which the reader would take off at the start.
+        if (!other.HasName() || other.GetName() == "KeyWords")
             continue;
-        if (other.HasName())
-            text += "[" + other.GetName() + "]\n";
-        text += other.GetBody();
+        text += "[" + other.GetName() + "]\n" + other.GetBody();
         if (!text.empty() && text.back() != '\n')
             text += '\n';
     }

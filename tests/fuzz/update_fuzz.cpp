@@ -1,6 +1,7 @@
 // The update check's outside text: the server's reply (its texts and links,
 // and how they are wrapped for the dialog), the address override from the
 // environment, and the compiler's version line that goes into the request.
+#include "common/utf8.h"
 #include "common/web_links.h"
 #include "update/update_reply.h"
 
@@ -137,7 +138,7 @@ void CheckRequest(const std::string& override_value, const wxString& output)
     const std::optional<std::string> compiler =
         PercentDecoded(std::string_view(url).substr(nsis + 6));
     FUZZ_CHECK(program && *program == kProgramVersion);
-    FUZZ_CHECK(compiler && *compiler == std::string(version.utf8_str()));
+    FUZZ_CHECK(compiler && *compiler == version.utf8_string());
 }
 
 } // namespace
@@ -153,9 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string decoded = DecodeReplyBody(body);
     FUZZ_CHECK(decoded.find('\0') == std::string::npos);
-    FUZZ_CHECK(decoded.empty() || !wxString::FromUTF8(decoded.data(), decoded.size()).empty());
-    if (body.find('\0') == std::string::npos &&
-        (body.empty() || !wxString::FromUTF8(body.data(), body.size()).empty()))
+    FUZZ_CHECK(IsValidUtf8(decoded));
+    if (body.find('\0') == std::string::npos && IsValidUtf8(body))
         FUZZ_CHECK(decoded == body);
 
     const OrvikUpdateReply reply = ParseUpdateReply(body);

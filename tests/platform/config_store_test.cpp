@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 using orvik_test::OrvikEnvGuard;
 using orvik_test::ReadFileBytes;
@@ -195,4 +195,126 @@ TEST(ConfigStore, AStoreKeptAsALinkIsWrittenThroughIt)
     ASSERT_EQ(::lstat(link.c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     EXPECT_NE(ReadFileBytes(dotfiles + "/new.conf").find("TabSpacing=5"), std::string::npos);
+}
+
+namespace {
+
+std::string StoreFile()
+{
+    return ConfigHome() + "/Orvik Lum/orvik-lum.conf";
+}
+
+// A store made on the file now at the store's place, with what it warned of.
+std::unique_ptr<wxConfigBase> OpenStore(wxArrayString* warnings)
+{
+    std::unique_ptr<wxConfigBase> store(CreateConfigStore(wxString(), warnings));
+    wxConfigBase::Set(nullptr);
+    return store;
+}
+
+} // namespace
+
+TEST(ConfigStore, LinesThatAreNotUtf8AreReadAsWindows1252AndWrittenBackAsTheyWere)
+{
+    using namespace std::string_literals;
+    const struct {
+        const char* name;
+        std::string file;
+        const char* key; // read as the value below
+        const char* value_utf8;
+        std::string written; // after FontSize=12 is set
+    } cases[] = {
+        {"last line ends inside a character",
+         "[Preferences]\nBrandingText=Caf\xC3\xA9\nName=Caf\xC3", "/Preferences/Name",
+         "Caf\xC3\x83", "[Preferences]\nBrandingText=Caf\xC3\xA9\nName=Caf\xC3\nFontSize=12\n"},
+        {"a stray Latin-1 byte",
+         "[Preferences]\nA=na\xEFve \x80\nB=\xC3\xBC"
+         "ber\n",
+         "/Preferences/A", "na\xC3\xAFve \xE2\x82\xAC",
+         "[Preferences]\nA=na\xEFve \x80\nB=\xC3\xBC"
+         "ber\nFontSize=12\n"},
+        {"a group name in Latin-1", "[Caf\xE9]\nA=1\n[Preferences]\nB=2\n", "/Caf\xC3\xA9/A", "1",
+         "[Caf\xE9]\nA=1\n[Preferences]\nB=2\nFontSize=12\n"},
+        {"an undefined byte", "[Preferences]\nA=\x81\x9D\n", "/Preferences/A", "\xC2\x81\xC2\x9D",
+         "[Preferences]\nA=\x81\x9D\nFontSize=12\n"},
+        {"a byte-order mark", "\xEF\xBB\xBF[Preferences]\nA=\xC3\xA9\n", "/Preferences/A",
+         "\xC3\xA9", "\xEF\xBB\xBF[Preferences]\nA=\xC3\xA9\nFontSize=12\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFileBytes(StoreFile(), c.file));
+        wxArrayString warnings;
+        {
+            std::unique_ptr<wxConfigBase> store = OpenStore(&warnings);
+            EXPECT_EQ(wxString::FromUTF8(c.value_utf8), store->Read(wxString::FromUTF8(c.key)));
+            // Untouched, the file is not written at all.
+            EXPECT_TRUE(SaveConfigStore(store.get(), nullptr));
+            EXPECT_EQ(c.file, ReadFileBytes(StoreFile()));
+            ASSERT_TRUE(store->Write("/Preferences/FontSize", 12L));
+        }
+        EXPECT_TRUE(warnings.empty()) << warnings[0];
+        EXPECT_EQ(c.written, ReadFileBytes(StoreFile()));
+        // Read again, the same values.
+        EXPECT_EQ(wxString::FromUTF8(c.value_utf8),
+                  OpenStore(nullptr)->Read(wxString::FromUTF8(c.key)));
+    }
+}
+
+TEST(ConfigStore, AFileNotReadAsUtf8TextIsNeverWrittenAndTheStoreStartsFromTheDefaults)
+{
+    using namespace std::string_literals;
+    const struct {
+        const char* name;
+        std::string file;
+        mode_t mode;
+        const char* reason;
+    } cases[] = {
+        {"UTF-16", "\xFF\xFE[\0P\0]\0\n\0F\0=\0\x31\0\n\0"s, 0600, "UTF-16 byte-order mark"},
+        {"UTF-16 big-endian", "\xFE\xFF\0[\0P\0]\0\n"s, 0600, "UTF-16 byte-order mark"},
+        {"UTF-32", "\xFF\xFE\0\0[\0\0\0"s, 0600, "UTF-32 byte-order mark"},
+        {"zero bytes", "[Preferences]\nFontSize=14\n\0\0\0\0"s, 0600, "zero bytes"},
+        {"one line in two encodings",
+         "[A]\nK=Caf\xE9\n[B]\nK=Caf\xC3\xA9\n[Preferences]\nFontSize=14\n", 0600,
+         "both in UTF-8 and in another encoding"},
+        {"write-only", "[Preferences]\nFontSize=14\n", 0200,
+         "could not be read (Permission denied)"},
+    };
+    // Root reads any file; the checks are an ordinary user's.
+    orvik_test::OrvikRootGuard as_user;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.mode != 0600 && !as_user.Active())
+            continue;
+        ASSERT_TRUE(WriteFileBytes(StoreFile(), c.file));
+        ASSERT_EQ(0, ::chmod(StoreFile().c_str(), c.mode));
+        wxArrayString warnings;
+        {
+            std::unique_ptr<wxConfigBase> store = OpenStore(&warnings);
+            EXPECT_EQ(7, store->ReadLong("/Preferences/FontSize", 7));
+            ASSERT_TRUE(store->Write("/Preferences/FontSize", 12L));
+            wxString error;
+            EXPECT_FALSE(SaveConfigStore(store.get(), &error));
+            EXPECT_NE(wxNOT_FOUND, error.Find(StoreFile())) << error;
+            EXPECT_NE(wxNOT_FOUND, error.Find(c.reason)) << error;
+        }
+        // Said once, naming the file and why.
+        ASSERT_EQ(1u, warnings.size());
+        EXPECT_NE(wxNOT_FOUND, warnings[0].Find("\"" + StoreFile() + "\"")) << warnings[0];
+        EXPECT_NE(wxNOT_FOUND, warnings[0].Find(c.reason)) << warnings[0];
+        EXPECT_NE(wxNOT_FOUND, warnings[0].Find("default settings")) << warnings[0];
+        ::chmod(StoreFile().c_str(), 0600);
+        EXPECT_EQ(c.file, ReadFileBytes(StoreFile()));
+    }
+}
+
+TEST(ConfigStore, WhatTheFrameworkFindsWhileReadingIsHandedToTheCaller)
+{
+    ASSERT_TRUE(WriteFileBytes(StoreFile(), "[Preferences]\nFontSize=14\nFontSize=16\n"));
+    wxArrayString warnings;
+    std::unique_ptr<wxConfigBase> store = OpenStore(&warnings);
+    // The framework keeps the later value and says so (more than once).
+    EXPECT_EQ(16, store->ReadLong("/Preferences/FontSize", 7));
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_NE(wxNOT_FOUND, warnings[0].Find(StoreFile())) << warnings[0];
+    EXPECT_NE(wxNOT_FOUND, warnings[0].Find("FontSize")) << warnings[0];
 }

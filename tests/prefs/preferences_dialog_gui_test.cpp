@@ -171,23 +171,7 @@ protected:
 };
 
 // Answers the Preferences dialog of the frame's command.
-class DriveDialog : public wxExpectModalBase<OrvikPreferencesDlg, DriveDialog> {
-public:
-    explicit DriveDialog(std::function<void(OrvikPreferencesDlg*)> drive)
-        : m_drive(std::move(drive))
-    {
-    }
-
-protected:
-    int OnInvoked(OrvikPreferencesDlg* dialog) const override
-    {
-        m_drive(dialog);
-        return wxID_CANCEL;
-    }
-
-private:
-    std::function<void(OrvikPreferencesDlg*)> m_drive;
-};
+using DriveDialog = orvik_test::DriveModal<OrvikPreferencesDlg>;
 
 // Ends a colour dialog with OK or Cancel, keeping what it was shown with.
 // The colour it offers is the one it returns on OK.
@@ -764,6 +748,37 @@ TEST_F(PreferencesDialogTest, EscapeActsAsCancel)
     EXPECT_TRUE(driver.Ran());
     EXPECT_EQ(12, Store()->ReadLong(kPrefFontSize, 0));
     EXPECT_TRUE(Store()->HasEntry(kPrefDlgX));
+}
+
+TEST_F(PreferencesDialogTest, EnterInAFieldPressesSave)
+{
+    const struct {
+        const char* key;
+        int page;
+        const char* typed;
+    } fields[] = {
+        {kPrefFontSize, 1, "13"},
+        {kPrefNsisArgs, 0, "-V2"},
+        {kPrefSessionsPath, 2, "/tmp/sessions"},
+    };
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.key);
+        orvik_test::OrvikModalDriver<OrvikPreferencesDlg> driver([&f](OrvikPreferencesDlg* d) {
+            dynamic_cast<wxNotebook*>(wxWindow::FindWindowByName("notebook", d))
+                ->SetSelection(f.page);
+            wxTextCtrl* text = TextIn(d, f.key);
+            text->SetFocus();
+            orvik_test::WaitFor([text] { return text->HasFocus(); });
+            text->SetValue(f.typed);
+            wxUIActionSimulator keys;
+            keys.Char(WXK_RETURN);
+            orvik_test::WaitFor([d] { return !d->IsModal(); });
+        });
+        wxCommandEvent command(wxEVT_MENU, ID_PREFERENCES);
+        m_frame->ProcessWindowEvent(command);
+        EXPECT_TRUE(driver.Ran());
+        EXPECT_EQ(f.typed, Store()->Read(f.key, wxString()));
+    }
 }
 
 TEST_F(PreferencesDialogTest, ANewApiFileReachesTheOpenEditors)

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <utility>
 
 namespace orvik_test {
 
@@ -57,6 +58,27 @@ protected:
 
 private:
     wxString m_path;
+};
+
+// Hands a modal dialog of type T, shown as the program shows it, to the
+// test's function, then ends it with `answer`.
+template <typename T> class DriveModal : public wxExpectModalBase<T, DriveModal<T>> {
+public:
+    explicit DriveModal(std::function<void(T*)> drive, int answer = wxID_CANCEL)
+        : m_drive(std::move(drive)), m_answer(answer)
+    {
+    }
+
+protected:
+    int OnInvoked(T* dialog) const override
+    {
+        m_drive(dialog);
+        return m_answer;
+    }
+
+private:
+    std::function<void(T*)> m_drive;
+    int m_answer;
 };
 
 // Registered by a fixture, it cancels any dialog no expectation answers

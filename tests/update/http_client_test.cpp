@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <thread>
 
 using orvik_test::OrvikEnvGuard;
@@ -154,4 +155,91 @@ TEST_F(HttpClientTest, TheProxyComesFromTheEnvironment)
     EXPECT_EQ(0u, proxy.Request().rfind("GET http://updates.example/orvik/updates.php?a=1 "
                                         "HTTP/1.0\r\nHost: updates.example\r\n",
                                         0));
+}
+
+TEST_F(HttpClientTest, AProxyThatCannotBeReachedIsNamedWithoutItsPassword)
+{
+    RefusingPort refusing;
+    const std::string port = std::to_string(refusing.Port());
+    FakeHttpServer server("HTTP/1.0 200 OK\r\n\r\ndirect");
+    {
+        OrvikEnvGuard uses_proxy("http_proxy", "http://user:secret@127.0.0.1:" + port);
+        const OrvikHttpResult result = HttpGet(server.Address(), ShortLimits(), m_cancel);
+        EXPECT_EQ(OrvikHttpFailure::Connect, result.failure);
+        EXPECT_EQ("Connection refused", result.error);
+        EXPECT_EQ("http://127.0.0.1:" + port, result.proxy);
+        EXPECT_EQ("http_proxy", result.proxy_variable);
+    }
+    {
+        OrvikEnvGuard uses_proxy("http_proxy", "proxy.invalid:3128");
+        const OrvikHttpResult result = HttpGet(server.Address(), ShortLimits(), m_cancel);
+        EXPECT_EQ(OrvikHttpFailure::Lookup, result.failure);
+        EXPECT_EQ("http://proxy.invalid:3128", result.proxy);
+    }
+    // Without a proxy, or with one no_proxy passes by, a refusal is the
+    // server's.
+    OrvikEnvGuard uses_proxy("http_proxy", "http://127.0.0.1:" + port);
+    OrvikEnvGuard passes_by("no_proxy", "localhost, 127.0.0.1");
+    const OrvikHttpResult direct = HttpGet(server.Address(), ShortLimits(), m_cancel);
+    EXPECT_EQ(OrvikHttpFailure::None, direct.failure) << direct.error;
+    EXPECT_EQ("direct", direct.body);
+    const OrvikHttpResult refused =
+        HttpGet("http://127.0.0.1:" + port + "/u", ShortLimits(), m_cancel);
+    EXPECT_EQ(OrvikHttpFailure::Connect, refused.failure);
+    EXPECT_EQ("", refused.proxy);
+}
+
+TEST(HttpProxy, TheEnvironmentNamesTheProxyAsLibcurlReadsIt)
+{
+    using Env = std::map<std::string, std::string>;
+    const struct {
+        const char* url;
+        Env env;
+        const char* variable; // "" for none
+    } cases[] = {
+        {"http://h.example/u", {{"http_proxy", "p:1"}}, "http_proxy"},
+        // HTTP_PROXY may come from a request header in a CGI program.
+        {"http://h.example/u", {{"HTTP_PROXY", "p:1"}}, ""},
+        {"http://h.example/u", {{"HTTP_PROXY", "p:1"}, {"ALL_PROXY", "q:1"}}, "ALL_PROXY"},
+        {"https://h.example/u", {{"HTTPS_PROXY", "p:1"}}, "HTTPS_PROXY"},
+        {"https://h.example/u", {{"https_proxy", "p:1"}, {"HTTPS_PROXY", "q:1"}}, "https_proxy"},
+        {"https://h.example/u", {{"http_proxy", "p:1"}}, ""},
+        {"http://h.example/u", {{"all_proxy", "p:1"}, {"ALL_PROXY", "q:1"}}, "all_proxy"},
+        // Set but empty: no proxy, and all_proxy is not asked.
+        {"http://h.example/u", {{"http_proxy", ""}, {"all_proxy", "p:1"}}, ""},
+        {"http://h.example/u", {{"http_proxy", "p:1"}, {"no_proxy", "*"}}, ""},
+        {"http://h.example/u", {{"http_proxy", "p:1"}, {"no_proxy", "x.example,h.example"}}, ""},
+        {"http://www.H.example./u", {{"http_proxy", "p:1"}, {"no_proxy", " .h.example."}}, ""},
+        {"http://noth.example/u", {{"http_proxy", "p:1"}, {"no_proxy", "h.example"}}, "http_proxy"},
+        {"http://h.example/u", {{"http_proxy", "p:1"}, {"NO_PROXY", "h.example"}}, ""},
+        // no_proxy, when set, is the list even if NO_PROXY says more.
+        {"http://h.example/u",
+         {{"http_proxy", "p:1"}, {"no_proxy", "x.example"}, {"NO_PROXY", "h.example"}},
+         "http_proxy"},
+        {"http://10.1.2.3/u", {{"http_proxy", "p:1"}, {"no_proxy", "10.0.0.0/8"}}, ""},
+        {"http://10.1.2.3/u", {{"http_proxy", "p:1"}, {"no_proxy", "10.1.2.0/25"}}, ""},
+        {"http://10.1.2.200/u", {{"http_proxy", "p:1"}, {"no_proxy", "10.1.2.0/25"}}, "http_proxy"},
+        {"http://10.1.2.3/u", {{"http_proxy", "p:1"}, {"no_proxy", "10.1.2.3"}}, ""},
+        {"http://10.1.2.3/u", {{"http_proxy", "p:1"}, {"no_proxy", "10.1.2"}}, "http_proxy"},
+        {"http://[::1]:8080/u", {{"http_proxy", "p:1"}, {"no_proxy", "::1"}}, ""},
+    };
+    for (const auto& c : cases) {
+        const OrvikProxyChoice choice = ProxyForUrl(c.url, [&c](const char* name) -> const char* {
+            const auto found = c.env.find(name);
+            return found == c.env.end() ? nullptr : found->second.c_str();
+        });
+        EXPECT_EQ(c.variable, choice.variable) << c.url;
+    }
+
+    const struct {
+        const char* value;
+        const char* shown;
+    } shown[] = {
+        {"http://user:secret@proxy.example:3128/", "http://proxy.example:3128"},
+        {"proxy.example:3128", "http://proxy.example:3128"},
+        {"socks5h://u:p@10.0.0.1:1080", "socks5h://10.0.0.1:1080"},
+        {"http://proxy.example", "http://proxy.example"},
+    };
+    for (const auto& s : shown)
+        EXPECT_EQ(s.shown, ProxyForDisplay(s.value)) << s.value;
 }

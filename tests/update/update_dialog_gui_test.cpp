@@ -12,6 +12,7 @@
 
 #include "platform/env_guard.h"
 #include "support/program_test.h"
+#include "support/recording_launcher.h"
 #include "support/screenshot.h"
 #include "support/test_env.h"
 
@@ -19,6 +20,7 @@
 #include <wx/config.h>
 #include <wx/display.h>
 #include <wx/filefn.h>
+#include <wx/scrolwin.h>
 #include <wx/stattext.h>
 
 #include <chrono>
@@ -106,6 +108,9 @@ protected:
     // No proxy of the person running the tests stands before the loopback.
     OrvikEnvGuard m_http_proxy{"http_proxy", std::nullopt};
     OrvikEnvGuard m_all_proxy{"all_proxy", std::nullopt};
+    OrvikEnvGuard m_all_proxy_upper{"ALL_PROXY", std::nullopt};
+    OrvikEnvGuard m_no_proxy{"no_proxy", std::nullopt};
+    OrvikEnvGuard m_no_proxy_upper{"NO_PROXY", std::nullopt};
     OrvikEnvGuard m_address{kUpdateAddressVariable, std::nullopt};
 };
 
@@ -196,7 +201,8 @@ TEST_F(UpdateTest, EveryFailureEndsInTimeWithItsMessage)
     const struct {
         const char* name;
         std::string address;
-        const char* message;
+        std::string message;
+        std::string proxy = std::string();
     } cases[] = {
         {"error section", error_section.Address(), "Try again later."},
         {"refused", "http://127.0.0.1:" + std::to_string(refusing.Port()) + "/u",
@@ -207,10 +213,17 @@ TEST_F(UpdateTest, EveryFailureEndsInTimeWithItsMessage)
         {"404", not_found.Address(), "The update server answered with HTTP status 404."},
         {"bad override", "https://127.0.0.1/u",
          "ORVIK_UPDATE_URL is not an address of the form http://host[:port]/path."},
+        // The server is up; the proxy before it is not.
+        {"bad proxy", not_found.Address(),
+         "Could not connect to the proxy http://127.0.0.1:" + std::to_string(refusing.Port()) +
+             " (set in http_proxy): Connection refused",
+         "http://127.0.0.1:" + std::to_string(refusing.Port())},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         OrvikEnvGuard address(kUpdateAddressVariable, c.address);
+        OrvikEnvGuard proxy("http_proxy",
+                            c.proxy.empty() ? std::nullopt : std::optional<std::string>(c.proxy));
         wxString message;
         wxString caption;
         Clock::time_point start;
@@ -226,7 +239,7 @@ TEST_F(UpdateTest, EveryFailureEndsInTimeWithItsMessage)
                           EXPECT_FALSE(d->GetSecondStatus()->IsShown());
                       }),
                       ExpectMessage(wxID_OK, &message, &caption));
-        EXPECT_EQ(c.message, message);
+        EXPECT_EQ(wxString::FromUTF8(c.message), message);
         EXPECT_EQ("Message", caption);
         // The total limit is 1.6 s; the rest is room for a loaded machine.
         // (The real limits are over ten times longer.)
@@ -254,7 +267,7 @@ TEST_F(UpdateTest, HostileRepliesShowPlainTextsAndOpenOnlySoundLinks)
     wxTEST_DIALOG(CheckForUpdates(), DriveUpdate([&](OrvikUpdateDialog* d) {
                       ASSERT_TRUE(Answered(d));
                       // 0x85 is an ellipsis in Windows-1252.
-                      EXPECT_EQ(wxString::FromUTF8("Caf\xC3\xA9 &TomJerry[31m\xE2\x80\xA6!"),
+                      EXPECT_EQ(wxString::FromUTF8("Caf\xC3\xA9 &Tom Jerry [31m\xE2\x80\xA6!"),
                                 d->GetFirstStatus()->GetLabelText());
                       // Cut to 500 characters and wrapped inside its one long word.
                       wxString link_text = d->GetFirstLink()->GetLabelText();
@@ -320,4 +333,111 @@ TEST_F(UpdateTest, ACompilerThatNeverAnswersHoldsNothingUp)
                   }));
     // Given up at the probe's limit, the request goes without a version.
     EXPECT_EQ(0u, server.Request().rfind("GET /orvik/updates.php?OrvikLum=2.2.5&NSIS= ", 0));
+}
+
+TEST_F(UpdateTest, LongRepliesKeepCloseAtTheBottomAndEveryTextWithinReach)
+{
+    // Each text at the cap, words and one long word, as a server may send.
+    wxString words;
+    while (words.length() < 2 * kMaxServerText)
+        words << "Version " << words.length() << " is ready to download. ";
+    const std::string text(words.utf8_str());
+    const std::string word(kMaxServerText, 'W');
+    FakeHttpServer server(Reply(
+        "[OrvikLum]\nDescription=" + text + "\nURL=https://example.org/o\n" + "LinkText=" + word +
+        "\n[NSIS]\nDescription=" + text + "\nURL=https://example.org/n\nLinkText=" + text + "\n"));
+    OrvikEnvGuard address(kUpdateAddressVariable, server.Address());
+    orvik_test::RecordingLauncher launcher;
+    wxTEST_DIALOG(CheckForUpdates(), DriveUpdate([&](OrvikUpdateDialog* d) {
+                      ASSERT_TRUE(Answered(d));
+                      orvik_test::PumpEvents(200);
+                      const wxRect screen = wxDisplay(d).GetClientArea();
+                      EXPECT_TRUE(screen.Contains(d->GetScreenRect()))
+                          << "dialog " << d->GetScreenRect().height << " on " << screen.height;
+
+                      // Close lies inside the dialog, below the texts' area.
+                      wxScrolledWindow* texts = d->GetTexts();
+                      auto* close = wxWindow::FindWindowByName("button", d);
+                      const wxRect client(d->ClientToScreen(wxPoint(0, 0)), d->GetClientSize());
+                      const wxRect area = texts->GetScreenRect();
+                      EXPECT_TRUE(client.Contains(close->GetScreenRect()));
+                      EXPECT_TRUE(client.Contains(area));
+                      EXPECT_GE(close->GetScreenRect().GetTop(), area.GetBottom());
+
+                      // Each text can be scrolled to and then shows whole.
+                      wxWindow* const shown[] = {d->GetFirstStatus(), d->GetFirstLink(),
+                                                 d->GetSecondStatus(), d->GetSecondLink()};
+                      int rate_x = 0;
+                      int rate_y = 0;
+                      texts->GetScrollPixelsPerUnit(&rate_x, &rate_y);
+                      ASSERT_GT(rate_y, 0);
+                      for (wxWindow* control : shown) {
+                          const int top = texts->CalcUnscrolledPosition(control->GetPosition()).y;
+                          texts->Scroll(0, top / rate_y);
+                          orvik_test::PumpEvents(50);
+                          const wxRect rect = control->GetScreenRect();
+                          EXPECT_TRUE(area.Contains(rect)) << control->GetLabel().Left(20);
+                          EXPECT_GE(rect.height, control->GetBestSize().y);
+                      }
+                      if (const char* shots = std::getenv("ORVIK_SCREENSHOT_DIR")) {
+                          const wxSize size = wxGetDisplaySize();
+                          // The top, and the end: the second link under its line.
+                          for (const int at : {0, 1000}) {
+                              texts->Scroll(0, at);
+                              orvik_test::PumpEvents(500);
+                              EXPECT_TRUE(orvik_test::SaveScreenshot(
+                                  d, wxString::Format("%s/update_long_%dx%d_%s.png", shots, size.x,
+                                                      size.y, at == 0 ? "top" : "end")
+                                         .ToStdString()));
+                          }
+                      }
+                      // A click on Close closes, and opens nothing.
+                      Click(close, wxPoint(close->GetSize().x / 2, close->GetSize().y / 2));
+                      EXPECT_TRUE(WaitFor([d] { return !d->IsShown(); }));
+                  }));
+    EXPECT_TRUE(launcher.urls.empty());
+}
+
+TEST_F(UpdateTest, TheKeyboardReachesEachLinkShowsWhereItIsAndOpensIt)
+{
+    FakeHttpServer server(Reply("[OrvikLum]\nDescription=New\nURL=https://example.org/o\n"
+                                "LinkText=Get it\n[NSIS]\nDescription=Newer\n"
+                                "URL=https://example.org/n\nLinkText=Get NSIS\n"));
+    OrvikEnvGuard address(kUpdateAddressVariable, server.Address());
+    orvik_test::RecordingLauncher launcher;
+    wxTEST_DIALOG(
+        CheckForUpdates(), DriveUpdate([&](OrvikUpdateDialog* d) {
+            ASSERT_TRUE(Answered(d));
+            wxWindow* close = wxWindow::FindWindowByName("button", d);
+            close->SetFocus();
+            ASSERT_TRUE(WaitFor([close] { return close->HasFocus(); }));
+            wxUIActionSimulator keys;
+            const struct {
+                OrvikHyperlink* link;
+                int key;
+            } steps[] = {{d->GetFirstLink(), WXK_RETURN}, {d->GetSecondLink(), WXK_SPACE}};
+            for (const auto& step : steps) {
+                OrvikHyperlink* link = step.link;
+                const wxImage before = orvik_test::WindowImage(link);
+                ASSERT_TRUE(WaitFor([&] {
+                    if (link->HasFocus())
+                        return true;
+                    keys.Char(WXK_TAB);
+                    return WaitFor([link] { return link->HasFocus(); }, 300);
+                }));
+                orvik_test::PumpEvents(100);
+                // The focus shows: the link does not look as it did.
+                const wxImage focused = orvik_test::WindowImage(link);
+                ASSERT_TRUE(before.IsOk() && focused.IsOk());
+                EXPECT_FALSE(orvik_test::SameImages(before, focused));
+                if (const char* shots = std::getenv("ORVIK_SCREENSHOT_DIR"))
+                    orvik_test::SaveScreenshot(d, std::string(shots) + "/update_link_focus.png");
+                const size_t opened = launcher.urls.size();
+                keys.Char(step.key);
+                ASSERT_TRUE(WaitFor([&] { return launcher.urls.size() > opened; }));
+                EXPECT_EQ(link->GetURL(), launcher.urls.back());
+                // The dialog stays: the key went to the link, not to Close.
+                EXPECT_TRUE(d->IsShown());
+            }
+        }));
 }

@@ -86,24 +86,58 @@ TEST(UpdateReply, BodiesAreReadAsUtf8ElseAsWindows1252)
         {"caf\xE9 \x80 \x93ok\x94", "caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cok\xE2\x80\x9D"},
         // Its five undefined bytes cannot stand for anything.
         {"a\x81z\x9D", "a?z?"},
+        // Nor are a surrogate, an overlong form and a code point above
+        // U+10FFFF UTF-8, though wxString::FromUTF8 takes them.
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+        {"\xE0\x88\x91", "\xC3\xA0\xCB\x86\xE2\x80\x98"},
+        {"\xF4\x90\x80\x80", "\xC3\xB4?\xE2\x82\xAC\xE2\x82\xAC"},
         // A zero byte ends its own line only.
         {"A=1\0junk\nB=2\n\0\nC=3"s, "A=1\nB=2\n\nC=3"},
         {"\xE9=\0\xFF\nD=\xE9"s, "\xC3\xA9=\nD=\xC3\xA9"},
         {"", ""},
+        // A byte-order mark at the start goes, also before Windows-1252.
+        {"\xEF\xBB\xBF[OrvikLum]\n", "[OrvikLum]\n"},
+        {"\xEF\xBB\xBF"
+         "caf\xE9",
+         "caf\xC3\xA9"},
+        {"A\xEF\xBB\xBF", "A\xEF\xBB\xBF"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.text, DecodeReplyBody(c.body)) << c.body;
 }
 
-TEST(UpdateReply, ServerTextsLoseControlCharactersAndAreCapped)
+TEST(UpdateReply, ServerTextsShowControlsAsBlanksLoseFormatCharactersAndAreCapped)
 {
-    EXPECT_EQ("Line onetwo", CleanServerText("Line one\rtwo"));
-    EXPECT_EQ("a&b <c> \"d\"", CleanServerText("a&b\t <c>\x1B \"d\"\x7F"));
-    EXPECT_EQ(wxString::FromUTF8("x\xC2\xA0y"),
-              CleanServerText(wxString::FromUTF8("x\xC2\x85\xC2\xA0y")));
+    const struct {
+        const char* text; // UTF-8
+        const char* shown;
+    } cases[] = {
+        {"Line one\rInjected", "Line one Injected"},
+        {"a&b\t<c>\x1B\"d\"\x7F", "a&b <c> \"d\" "},
+        // A C1 control; the no-break space is a space like any other here.
+        {"x\xC2\x85\xC2\xA0y", "x \xC2\xA0y"},
+        // A right-to-left override would show "Get txt.exe".
+        {"Get \xE2\x80\xAE"
+         "exe.txt",
+         "Get exe.txt"},
+        {"zero\xE2\x80\x8Bwidth \xEF\xBB\xBF"
+         "mark\xC2\xAD",
+         "zerowidth mark"},
+        {"isolate \xE2\x81\xA6x\xE2\x81\xA9 tag \xF3\xA0\x80\x81", "isolate x tag "},
+        {"line\xE2\x80\xA8next\xE2\x80\xA9"
+         "end",
+         "line next end"},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD", "caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(wxString::FromUTF8(c.shown), CleanServerText(wxString::FromUTF8(c.text)))
+            << c.text;
     const wxString long_text(wxUniChar(0x00E9), 2000);
     EXPECT_EQ(wxString(wxUniChar(0x00E9), kMaxServerText), CleanServerText(long_text));
     EXPECT_EQ(kMaxServerText, CleanServerText(wxString('\n', 10) + wxString('a', 600)).length());
+    // Format characters count for nothing.
+    EXPECT_EQ(wxString('a', kMaxServerText),
+              CleanServerText(wxString(wxUniChar(0x200B), 600) + wxString('a', 600)));
 }
 
 TEST(UpdateReply, SectionsAndTheirDefaults)
@@ -133,6 +167,11 @@ TEST(UpdateReply, SectionsAndTheirDefaults)
 
     reply = ParseUpdateReply("");
     EXPECT_FALSE(reply.error || reply.has_program || reply.has_nsis);
+
+    // A page saved with a byte-order mark keeps its first section.
+    reply = ParseUpdateReply("\xEF\xBB\xBF[OrvikLum]\r\nDescription=New\r\n");
+    EXPECT_TRUE(reply.has_program);
+    EXPECT_EQ("New", reply.program_description);
 }
 
 TEST(UpdateReply, OnlySoundLinksAreKept)
@@ -156,12 +195,23 @@ TEST(UpdateReply, OnlySoundLinksAreKept)
         {"-http://example.org/", false},
         {"http:///x", false},
         {"", false},
+        // Characters that show as nothing or as something else.
+        {"http://example.org/a\xC2\xA0"
+         "b",
+         false},                                           // a no-break space
+        {"http://example.org/\xC2\x85x", false},           // a C1 control
+        {"http://example.org/\xE2\x80\xAEtxt.exe", false}, // right-to-left override
+        {"http://exam\xE2\x80\x8Bple.org/", false},        // a zero-width space
+        {"http://example.org/\xE3\x80\x80", false},        // an ideographic space
+        {"http://example.org/\xEF\xBB\xBF", false},        // a byte-order mark
+        {"https://example.org/caf\xC3\xA9", true},
     };
     for (const auto& c : cases) {
         const OrvikUpdateReply reply =
             ParseUpdateReply(std::string("[OrvikLum]\nURL=") + c.url + "\n[NSIS]\nURL=" + c.url);
-        EXPECT_EQ(c.kept ? wxString(c.url) : ProgramDownloadPage(), reply.program_url) << c.url;
-        EXPECT_EQ(c.kept ? wxString(c.url) : wxString(kNsisDownloadPage), reply.nsis_url) << c.url;
+        const wxString url = wxString::FromUTF8(c.url);
+        EXPECT_EQ(c.kept ? url : ProgramDownloadPage(), reply.program_url) << c.url;
+        EXPECT_EQ(c.kept ? url : wxString(kNsisDownloadPage), reply.nsis_url) << c.url;
     }
     const std::string long_url = "https://example.org/" + std::string(3000, 'a');
     EXPECT_EQ(ProgramDownloadPage(), ParseUpdateReply("[OrvikLum]\nURL=" + long_url).program_url);
@@ -198,12 +248,34 @@ TEST(UpdateReply, EachEndOfTheExchangeHasItsMessage)
         // The server's own error section speaks for itself, whatever the status.
         {result(OrvikHttpFailure::None, 503, "[Error]\nMsg=Down for maintenance\n"),
          "Down for maintenance"},
-        {result(OrvikHttpFailure::None, 200, "[Error]\nMsg=Try\rlater\n"), "Trylater"},
+        {result(OrvikHttpFailure::None, 200, "[Error]\nMsg=Try\rlater\n"), "Try later"},
     };
     for (const auto& e : errors) {
         const OrvikUpdateReply reply = ReplyFromExchange(e.result);
         EXPECT_TRUE(reply.error) << e.message;
         EXPECT_EQ(e.message, reply.error_message);
+    }
+
+    // A failure at the proxy names the proxy and where it was set.
+    const struct {
+        OrvikHttpFailure failure;
+        const char* message;
+    } at_proxy[] = {
+        {OrvikHttpFailure::Connect,
+         "Could not connect to the proxy http://127.0.0.1:1 (set in http_proxy): Connection "
+         "refused"},
+        {OrvikHttpFailure::Lookup, "The proxy http://127.0.0.1:1 (set in http_proxy) could not be "
+                                   "found: Connection refused"},
+        {OrvikHttpFailure::Timeout,
+         "Could not connect to the proxy http://127.0.0.1:1 (set in http_proxy) in time."},
+        {OrvikHttpFailure::Other,
+         "The proxy http://127.0.0.1:1 (set in http_proxy) failed: Connection refused"},
+    };
+    for (const auto& p : at_proxy) {
+        OrvikHttpResult failed = result(p.failure, 0, "", "Connection refused");
+        failed.proxy = "http://127.0.0.1:1";
+        failed.proxy_variable = "http_proxy";
+        EXPECT_EQ(p.message, ReplyFromExchange(failed).error_message);
     }
 
     const OrvikUpdateReply answer =

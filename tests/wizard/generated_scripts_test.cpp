@@ -233,6 +233,17 @@ std::vector<Row> MakeRows()
              a.uninstaller = true;
              return a;
          }},
+        // makensis would take them for an environment variable and a define.
+        {"a file whose name holds $%...% and ${...}, classic",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = Plain(folder, false);
+             AddFiles(a.sections[0], folder, {"at $%HOME% of ${__FILE__}.txt"}, "$INSTDIR\\");
+             return a;
+         },
+         nullptr,
+         [](const std::string& script) {
+             EXPECT_TRUE(Has(script, "\tFile \"at $${U+25}HOME% of $${U+7B}__FILE__}.txt\"\n"));
+         }},
         {"long names",
          [](const std::string& folder) {
              OrvikInstallAnswers a = EverythingOn(folder);
