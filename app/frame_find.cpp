@@ -143,7 +143,9 @@ bool OrvikFrame::FindInEditor(const wxString& text, bool match_case, bool whole_
         editor->SetAnchor(anchor);
         editor->SetCurrentPos(anchor);
     }
-    editor->RevealLine(editor->LineFromPosition(editor->GetCurrentPos()));
+    // The output has no folds; a script's hit may sit in a folded block.
+    if (auto* script = dynamic_cast<OrvikTextEditCtrl*>(editor))
+        script->RevealLine(script->LineFromPosition(script->GetCurrentPos()));
     editor->EnsureCaretVisible();
     if (!message.empty())
         OrvikMessageBox(message, "Orvik Lum", wxOK | wxICON_EXCLAMATION);

@@ -1,10 +1,18 @@
 // What the Function/Section outline costs, against the same program with the
-// Design Plate's About page selected as the floor: opening a 20 MB script,
-// the CPU the program takes while idle, and a keystroke on a script of
-// 100,000 lines. The outline of a large script is built in idle time after
-// the window shows: its completion time is reported for three sizes, per MB,
-// to show it grows with the size and no faster, with the longest time the
-// event loop was kept from turning meanwhile.
+// Design Plate's About page selected as the floor, all in the real event loop
+// (idle passes, timers and the paints that follow them):
+// - opening a 20 MB script: the About page's cost of opening it until it is
+//   painted, against the View page's until its outline is complete, and the
+//   longest stop of the event loop meanwhile; also with every processor kept
+//   busy by other work;
+// - one keystroke that changes the nesting of the whole script (the first
+//   "SectionEnd" deleted): the longest stop of the event loop after it;
+// - Replace All of every "$INSTDIR" (about 130,000 of them);
+// - the function wizard of Call and StrCmp, whose rows offer the script's
+//   functions and labels, against DetailPrint's, opened by a double click in
+//   the functions list;
+// - the CPU taken while idle, a keystroke in 100,000 lines, and the outline's
+//   cost per MB at three sizes.
 //
 // Built by `make bench`; run with `cmake --build build/bench --target
 // run_bench_outline` (it needs a display, so it runs under xvfb-run). Without
@@ -15,18 +23,27 @@
 #include "bench/bench_support.h"
 #include "bench/script_generator.h"
 #include "designplate/design_plate.h"
+#include "designplate/function_list.h"
+#include "designplate/function_wizard.h"
 #include "designplate/tree_panel.h"
 #include "editor/doc_manager.h"
 #include "editor/text_edit_ctrl.h"
 
+#include "app/find_dialog.h"
+
 #include <wx/evtloop.h>
+#include <wx/modalhook.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -44,26 +61,66 @@ constexpr int kWarmUpKeystrokes = 3;
 constexpr int kKeystrokes = 30;
 constexpr int kBetweenKeystrokesMs = 30;
 constexpr int kIdleMs = 3000;
+constexpr int kSettleMs = 500;
+constexpr int kAfterKeystrokeMs = 2000;
+constexpr int kWizardRuns = 3;
 constexpr int kChildTimeoutMs = 15 * 60 * 1000;
-constexpr double kOpenGoal = 1.5;
+constexpr double kOutlineGoal = 2.0;
+constexpr double kGapGoalMs = 50;
+constexpr double kRenestGoal = 5.0;
+constexpr double kWizardGoal = 2.0;
 constexpr double kKeystrokeGoal = 2.0;
 
-enum { kAboutPage = 0, kViewPage = 2 };
+enum { kAboutPage = 0, kFunctionsPage = 1, kViewPage = 2 };
+
+const char* const kWizardCommands[] = {"DetailPrint", "Call", "StrCmp"};
 
 OrvikSectionTree* TreeOf(OrvikTextEditCtrl* editor)
 {
     return dynamic_cast<OrvikSectionTree*>(editor->GetSectionTree());
 }
 
-std::size_t ItemCount(wxTreeCtrl* tree)
+bool OutlineComplete(OrvikTextEditCtrl* editor)
 {
-    return tree->GetRootItem().IsOk() ? tree->GetChildrenCount(tree->GetRootItem(), true) : 0;
+    return TreeOf(editor) && !TreeOf(editor)->HasPendingWork();
 }
 
-// The program started with the plate on `page`, `script` opened in it.
+// Every processor kept busy while it lives, as other work on the machine
+// would.
+class OrvikLoad {
+public:
+    OrvikLoad()
+    {
+        const unsigned count = std::max(2u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < count; ++i)
+            m_threads.emplace_back([this] {
+                volatile unsigned long spin = 0;
+                while (!m_stop)
+                    spin = spin + 1;
+            });
+    }
+    ~OrvikLoad()
+    {
+        m_stop = true;
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+    OrvikLoad(const OrvikLoad&) = delete;
+    OrvikLoad& operator=(const OrvikLoad&) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
+// The program started with the plate on `page`, `script` opened in it as from
+// the file menu, until the window has painted the script: prints what that
+// took, wall time and this thread's CPU.
 struct OrvikOpenedScript {
     wxDocument* doc = nullptr;
     OrvikTextEditCtrl* editor = nullptr;
+    OrvikClock::time_point start;
+    double cpu_start = 0;
 };
 
 std::optional<OrvikOpenedScript> StartAndOpen(const std::string& script, int page,
@@ -79,90 +136,209 @@ std::optional<OrvikOpenedScript> StartAndOpen(const std::string& script, int pag
         Fail("the program did not start");
         return std::nullopt;
     }
-    PumpEvents(300);
+    RunEventLoop(300);
     if (GetMainFrame()->GetDesignPlate()->GetSelection() != page) {
         Fail("the plate did not start on page " + std::to_string(page));
         return std::nullopt;
     }
 
-    // Opened as from the file menu, until the window has painted the script
-    // and the event loop turns again.
-    const auto start = OrvikClock::now();
-    const double cpu_start = ThreadCpuMilliseconds();
     OrvikOpenedScript opened;
+    opened.start = OrvikClock::now();
+    opened.cpu_start = ThreadCpuMilliseconds();
     opened.doc = GetDocManager()->CreateDocument(script, wxDOC_SILENT);
     opened.editor = EditorOf(opened.doc);
     if (!opened.doc || !opened.editor) {
         Fail("the document did not open");
         return std::nullopt;
     }
-    wxTheApp->ProcessPendingEvents();
-    GetMainFrame()->Update();
-    wxTheApp->ProcessIdle();
-    PrintOpenTimes(start, cpu_start);
+    // The handler stays bound after this returns: it holds its flag.
+    const auto painted = std::make_shared<bool>(false);
+    opened.editor->Bind(wxEVT_PAINT, [painted](wxPaintEvent& event) {
+        *painted = true;
+        event.Skip();
+    });
+    RunEventLoop(5, [painted] { return !*painted; });
+    PrintOpenTimes(opened.start, opened.cpu_start);
     return opened;
 }
 
-// Until the outline has nothing left to do; prints how long that took from
-// now and the longest stop of the event loop meanwhile.
-bool CompleteOutline(OrvikTextEditCtrl* editor)
+// With the View page, runs the real event loop until the outline is
+// complete and prints what the opening cost until then, with the longest stop
+// of the loop since the paint.
+bool CompleteOutline(const OrvikOpenedScript& opened, int page)
 {
-    const auto start = OrvikClock::now();
+    if (page != kViewPage)
+        return true;
     OrvikGapMeter gaps;
     gaps.Begin();
-    while (!TreeOf(editor) || TreeOf(editor)->HasPendingWork()) {
-        if (MillisecondsSince(start) > kChildTimeoutMs / 2) {
-            Fail("the outline was not done in time");
-            return false;
-        }
-        PumpEvents(5);
-    }
-    std::printf("outline_ms %.1f\n", MillisecondsSince(start));
-    std::printf("outline_gap_ms %.1f\n", gaps.Finish());
-    std::printf("outline_items %zu\n", ItemCount(TreeOf(editor)));
+    const auto deadline = OrvikClock::now() + std::chrono::milliseconds(kChildTimeoutMs / 2);
+    RunEventLoop(5,
+                 [&] { return !OutlineComplete(opened.editor) && OrvikClock::now() < deadline; });
+    const double gap = gaps.Finish();
+    if (!OutlineComplete(opened.editor))
+        return Fail("the outline was not done in time") == 0;
+    std::printf("outline_ms %.1f\n", MillisecondsSince(opened.start));
+    std::printf("outline_cpu_ms %.1f\n", ThreadCpuMilliseconds() - opened.cpu_start);
+    std::printf("outline_gap_ms %.1f\n", gap);
+    std::printf("outline_items %zu\n", TreeOf(opened.editor)->GetRows().size());
     std::fflush(stdout);
     return true;
 }
 
 // The CPU the program takes while nobody does anything, the editor focused
-// and its caret blinking, in ms per second: the event loop runs as in the
-// program, waiting for events between them.
+// and its caret blinking, in ms per second.
 void MeasureIdle(OrvikTextEditCtrl* editor)
 {
     editor->SetFocus();
-    PumpEvents(300);
-    wxGUIEventLoop loop;
-    wxTimer end;
-    end.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
-    end.StartOnce(kIdleMs);
+    RunEventLoop(300);
     const auto start = OrvikClock::now();
     const double cpu_start = ThreadCpuMilliseconds();
-    loop.Run();
+    RunEventLoop(kIdleMs);
     std::printf("idle_cpu_ms_per_s %.2f\n",
                 (ThreadCpuMilliseconds() - cpu_start) * 1000.0 / MillisecondsSince(start));
     std::fflush(stdout);
 }
 
-// "open": the opening, the outline's completion, then idle. "keys": the
-// same, with keystrokes before the idle time.
-int RunChildMode(char* program_name, bool keys, const std::string& script, int page,
+// Deletes the text of the first "SectionEnd" with one real keystroke, the
+// word selected: every block after it now nests in the first section. The
+// longest stop of the event loop from the keystroke until the outline has
+// followed, and a while after.
+bool MeasureRenesting(const OrvikOpenedScript& opened)
+{
+    OrvikTextEditCtrl* editor = opened.editor;
+    editor->SetFocus();
+    RunEventLoop(kSettleMs);
+    const int end = editor->FindText(0, editor->GetLength(), "SectionEnd", wxSTC_FIND_MATCHCASE);
+    if (end < 0 || !editor->HasFocus())
+        return Fail("no SectionEnd to delete, or the editor has no keyboard") == 0;
+    editor->SetSelection(end, end + 10);
+    OrvikGapMeter gaps;
+    gaps.Begin();
+    const auto key = OrvikClock::now();
+    wxUIActionSimulator().Char(WXK_DELETE);
+    bool deleted = false;
+    RunEventLoop(5, [&] {
+        deleted = deleted || editor->GetTextRange(end, end + 10) != "SectionEnd";
+        const bool outline = !TreeOf(editor) || OutlineComplete(editor);
+        return !(deleted && outline && MillisecondsSince(key) > kAfterKeystrokeMs) &&
+               MillisecondsSince(key) < kChildTimeoutMs / 2;
+    });
+    std::printf("renest_gap_ms %.1f\n", gaps.Finish());
+    std::fflush(stdout);
+    return deleted || Fail("the keystroke deleted nothing") == 0;
+}
+
+// Replaces every "$INSTDIR" as the Replace dialog's Replace All does; the CPU
+// it takes until the outline has followed.
+void MeasureReplaceAll(const OrvikOpenedScript& opened)
+{
+    OrvikTextEditCtrl* editor = opened.editor;
+    RunEventLoop(kSettleMs);
+    const double cpu_start = ThreadCpuMilliseconds();
+    const int before = editor->GetLength();
+    const auto start = OrvikClock::now();
+    ReplaceAllInEditor(editor, "$INSTDIR", "$OUTDIR", wxFR_DOWN | wxFR_MATCHCASE);
+    RunEventLoop(5, [&] {
+        return (TreeOf(editor) && !OutlineComplete(editor)) || MillisecondsSince(start) < kSettleMs;
+    });
+    std::printf("replace_cpu_ms %.1f\n", ThreadCpuMilliseconds() - cpu_start);
+    std::printf("replace_hits %.0f\n", (before - editor->GetLength()) / 1.0);
+    std::fflush(stdout);
+}
+
+// Notes when the function wizard comes up and closes it again.
+class OrvikWizardWatch : public wxModalDialogHook {
+public:
+    OrvikWizardWatch() { Register(); }
+    ~OrvikWizardWatch() override { Unregister(); }
+
+    std::optional<OrvikClock::time_point> shown;
+    double cpu_at_shown = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (!dynamic_cast<OrvikFunctionWizard*>(dialog))
+            return wxID_NONE;
+        shown = OrvikClock::now();
+        cpu_at_shown = ThreadCpuMilliseconds();
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// Opens the wizards by double clicks in the functions list, the caret in a
+// function half way down the script: the time until each shows.
+bool MeasureWizards(const OrvikOpenedScript& opened)
+{
+    OrvikTextEditCtrl* editor = opened.editor;
+    const int middle = editor->GetLength() / 2;
+    const int function = editor->FindText(middle, editor->GetLength(), "\nFunction ", 0);
+    if (function < 0)
+        return Fail("no function half way down") == 0;
+    editor->GotoLine(editor->LineFromPosition(function) + 3);
+    RunEventLoop(kSettleMs);
+    OrvikFunctionList* list = GetMainFrame()->GetDesignPlate()->GetFunctionList();
+    OrvikWizardWatch watch;
+    wxUIActionSimulator pointer;
+    for (int run = 0; run < kWizardRuns; ++run) {
+        for (const char* command : kWizardCommands) {
+            const long item = list->FindItem(-1, command);
+            if (item < 0)
+                return Fail(std::string("no item for ") + command) == 0;
+            list->EnsureVisible(item);
+            RunEventLoop(200);
+            wxRect rect;
+            list->GetItemRect(item, rect);
+            pointer.MouseMove(list->ClientToScreen(rect.GetPosition() + wxPoint(20, 5)));
+            RunEventLoop(100);
+            watch.shown.reset();
+            const auto start = OrvikClock::now();
+            const double cpu_start = ThreadCpuMilliseconds();
+            pointer.MouseDblClick();
+            RunEventLoop(5, [&] { return !watch.shown && MillisecondsSince(start) < 120000; });
+            if (!watch.shown)
+                return Fail(std::string("the wizard of ") + command + " did not come") == 0;
+            const double ms =
+                std::chrono::duration<double, std::milli>(*watch.shown - start).count();
+            std::printf("wizard_ms_%s %.1f\n", command, ms);
+            std::printf("wizard_cpu_ms_%s %.1f\n", command, watch.cpu_at_shown - cpu_start);
+            std::fflush(stdout);
+            RunEventLoop(200);
+        }
+    }
+    return true;
+}
+
+// One measurement in a program of its own: "open" (and "loaded", with every
+// processor busy) opens the script and waits for the outline; "renest",
+// "replace" and "wizard" go on as their names say; "keys" types.
+int RunChildMode(char* program_name, const std::string& mode, const std::string& script, int page,
                  const std::string& xdg_root)
 {
     OrvikWxSession session(new OrvikBenchApp, program_name);
     if (!session.Started())
         return Fail("cannot start wx (no display?)");
+    std::optional<OrvikLoad> load;
+    if (mode == "loaded")
+        load.emplace();
     const std::optional<OrvikOpenedScript> opened = StartAndOpen(script, page, xdg_root);
-    if (!opened)
+    if (!opened || !CompleteOutline(*opened, page))
         return 1;
-    if (page == kViewPage && !CompleteOutline(opened->editor))
-        return 1;
-    if (keys) {
-        PumpEvents(200);
+    load.reset();
+    bool done = true;
+    if (mode == "renest")
+        done = MeasureRenesting(*opened);
+    else if (mode == "replace")
+        MeasureReplaceAll(*opened);
+    else if (mode == "wizard")
+        done = MeasureWizards(*opened);
+    else if (mode == "keys")
         MeasureKeystrokes(opened->editor, kWarmUpKeystrokes, kKeystrokes, kBetweenKeystrokesMs);
-    }
-    MeasureIdle(opened->editor);
+    if (mode == "open" || mode == "keys")
+        MeasureIdle(opened->editor);
     CloseDocumentAndFrame(opened->doc);
-    return 0;
+    return done ? 0 : 1;
 }
 
 // --- The parent ------------------------------------------------------------------
@@ -194,11 +370,11 @@ public:
         return RunChild({m_self, mode, script, std::to_string(page), xdg_root}, kChildTimeoutMs);
     }
 
-    // Children in turns, About then View, `kRuns` times.
+    // Children in turns, About then View, `runs` times.
     bool RunPairs(const char* mode, const std::string& script, OrvikChildValues* about,
-                  OrvikChildValues* view)
+                  OrvikChildValues* view, int runs = kRuns)
     {
-        for (int run = 0; run < kRuns; ++run) {
+        for (int run = 0; run < runs; ++run) {
             const std::optional<OrvikChildValues> a = Run(mode, script, kAboutPage);
             const std::optional<OrvikChildValues> v = Run(mode, script, kViewPage);
             if (!a || !v)
@@ -227,6 +403,38 @@ private:
     int m_children = 0;
 };
 
+// "lowest .. highest (median)" of a key's values.
+std::string Spread(const OrvikChildValues& values, const std::string& key)
+{
+    const std::vector<double> all = ValuesOf(values, key);
+    if (all.empty())
+        return "-";
+    char text[96];
+    std::snprintf(text, sizeof text, "%.0f .. %.0f (median %.0f)", all.front(), all.back(),
+                  Median(all));
+    return text;
+}
+
+// The outline of 20 MB against the About page's opening, quiet or loaded.
+void ReportOpening(const char* title, const OrvikChildValues& about, const OrvikChildValues& view)
+{
+    const double about_ms = Median(ValuesOf(about, "open_ms"));
+    const double about_cpu = Median(ValuesOf(about, "open_cpu_ms"));
+    const double view_ms = Median(ValuesOf(view, "outline_ms"));
+    const double view_cpu = Median(ValuesOf(view, "outline_cpu_ms"));
+    std::printf("\n%s\n", title);
+    std::printf("  About page, open until painted: %s ms wall, %s ms CPU\n",
+                Spread(about, "open_ms").c_str(), Spread(about, "open_cpu_ms").c_str());
+    std::printf("  View page, open until the outline is complete: %s ms wall, %s ms CPU, "
+                "%.0f rows\n",
+                Spread(view, "outline_ms").c_str(), Spread(view, "outline_cpu_ms").c_str(),
+                Lowest(view, "outline_items"));
+    std::printf("  ratio of the medians: CPU %.2f, wall %.2f (goal <= %.1f)\n",
+                view_cpu / about_cpu, view_ms / about_ms, kOutlineGoal);
+    std::printf("  longest stop of the event loop while the outline filled: %s ms (goal <= %.0f)\n",
+                Spread(view, "outline_gap_ms").c_str(), kGapGoalMs);
+}
+
 int RunParent()
 {
     const std::optional<std::string> self = SelfPath();
@@ -251,36 +459,67 @@ int RunParent()
     OrvikChildValues open_view;
     if (!parent.RunPairs("open", *large, &open_about, &open_view))
         return 1;
+    ReportOpening("20 MB opened:", open_about, open_view);
+    std::printf("  idle CPU afterwards: About %.2f ms/s, View %.2f ms/s (goal: View ~ About)\n",
+                Lowest(open_about, "idle_cpu_ms_per_s"), Lowest(open_view, "idle_cpu_ms_per_s"));
+
+    OrvikChildValues loaded_about;
+    OrvikChildValues loaded_view;
+    if (!parent.RunPairs("loaded", *large, &loaded_about, &loaded_view, 2))
+        return 1;
+    ReportOpening("20 MB opened with every processor busy:", loaded_about, loaded_view);
+
+    OrvikChildValues renest_about;
+    OrvikChildValues renest_view;
+    if (!parent.RunPairs("renest", *large, &renest_about, &renest_view))
+        return 1;
+    const double about_stop = Median(ValuesOf(renest_about, "renest_gap_ms"));
+    const double view_stop = Median(ValuesOf(renest_view, "renest_gap_ms"));
+    std::printf("\none keystroke re-nesting 20 MB, longest stop of the event loop: About %s ms, "
+                "View %s ms, ratio of the medians %.2f (goal <= %.1f)\n",
+                Spread(renest_about, "renest_gap_ms").c_str(),
+                Spread(renest_view, "renest_gap_ms").c_str(), view_stop / about_stop, kRenestGoal);
+
+    OrvikChildValues replace_about;
+    OrvikChildValues replace_view;
+    if (!parent.RunPairs("replace", *large, &replace_about, &replace_view, 2))
+        return 1;
+    std::printf("Replace All of %.0f \"$INSTDIR\" in 20 MB, CPU until the outline follows: "
+                "About %s ms, View %s ms\n",
+                Lowest(replace_view, "replace_hits"),
+                Spread(replace_about, "replace_cpu_ms").c_str(),
+                Spread(replace_view, "replace_cpu_ms").c_str());
+
+    // The wizards from the Functions page, where the list is.
+    const std::optional<OrvikChildValues> wizards = parent.Run("wizard", *large, kFunctionsPage);
+    if (!wizards)
+        return 1;
+    const double detail = Median(ValuesOf(*wizards, "wizard_ms_DetailPrint"));
+    std::printf("\nwizard opened by a double click, 20 MB, caret in a function: DetailPrint %s ms",
+                Spread(*wizards, "wizard_ms_DetailPrint").c_str());
+    for (const char* command : {"Call", "StrCmp"}) {
+        const std::string key = std::string("wizard_ms_") + command;
+        std::printf(", %s %s ms (ratio %.2f)", command, Spread(*wizards, key).c_str(),
+                    Median(ValuesOf(*wizards, key)) / detail);
+    }
+    std::printf(" (goal <= %.1f)\n", kWizardGoal);
+
     OrvikChildValues keys_about;
     OrvikChildValues keys_view;
     if (!parent.RunPairs("keys", *typed, &keys_about, &keys_view))
         return 1;
-
-    const double about_ms = Lowest(open_about, "open_ms");
-    const double view_ms = Lowest(open_view, "open_ms");
-    std::printf(
-        "\nopen 20 MB until painted: About %.0f ms, View %.0f ms, ratio %.2f (goal <= %.1f)\n",
-        about_ms, view_ms, view_ms / about_ms, kOpenGoal);
-    const double large_outline_ms = Lowest(open_view, "outline_ms");
-    std::printf("  outline of 20 MB done %.0f ms later, %.0f items; the event loop stopped "
-                "%.0f ms at the most meanwhile\n",
-                large_outline_ms, Lowest(open_view, "outline_items"),
-                Lowest(open_view, "outline_gap_ms"));
-    std::printf("idle CPU, 20 MB: About %.2f ms/s, View %.2f ms/s (goal: View ~ About)\n",
-                Lowest(open_about, "idle_cpu_ms_per_s"), Lowest(open_view, "idle_cpu_ms_per_s"));
     std::printf("idle CPU, %d lines: About %.2f ms/s, View %.2f ms/s\n", kKeystrokeLines,
                 Lowest(keys_about, "idle_cpu_ms_per_s"), Lowest(keys_view, "idle_cpu_ms_per_s"));
-    const double about_key = Median(ValuesOf(keys_about, "keystroke_ms"));
-    const double view_key = Median(ValuesOf(keys_view, "keystroke_ms"));
     const std::vector<double> about_keys = ValuesOf(keys_about, "keystroke_ms");
     const std::vector<double> view_keys = ValuesOf(keys_view, "keystroke_ms");
     std::printf("keystroke, %d lines: About median %.2f ms (slowest %.2f), View median %.2f ms "
                 "(slowest %.2f), ratio %.2f (goal <= %.1f)\n",
-                kKeystrokeLines, about_key, about_keys.empty() ? 0.0 : about_keys.back(), view_key,
-                view_keys.empty() ? 0.0 : view_keys.back(), view_key / about_key, kKeystrokeGoal);
+                kKeystrokeLines, Median(about_keys), about_keys.empty() ? 0.0 : about_keys.back(),
+                Median(view_keys), view_keys.empty() ? 0.0 : view_keys.back(),
+                Median(view_keys) / Median(about_keys), kKeystrokeGoal);
 
     // Growth: the outline's whole cost per MB at three sizes.
-    std::printf("growth, View page (open + outline done, per MB):\n");
+    std::printf("growth, View page (open until the outline is complete, CPU per MB):\n");
     std::vector<std::pair<double, double>> per_mb;
     for (std::size_t bytes : kGrowthBytes) {
         const std::string name = "growth" + std::to_string(bytes >> 20) + ".nsi";
@@ -295,9 +534,9 @@ int RunParent()
             values.insert(v->begin(), v->end());
         }
         per_mb.emplace_back(static_cast<double>(bytes >> 20),
-                            Lowest(values, "open_ms") + Lowest(values, "outline_ms"));
+                            Median(ValuesOf(values, "outline_cpu_ms")));
     }
-    per_mb.emplace_back(20.0, view_ms + large_outline_ms);
+    per_mb.emplace_back(20.0, Median(ValuesOf(open_view, "outline_cpu_ms")));
     for (const auto& [mb, ms] : per_mb)
         std::printf("  %2.0f MB: %.0f ms, %.1f ms per MB\n", mb, ms, ms / mb);
     std::printf("  per-MB cost at 20 MB / at 5 MB: %.2f (goal ~1: linear)\n",
@@ -313,14 +552,14 @@ int main(int argc, char** argv)
     const std::string mode = argc >= 2 ? argv[1] : "";
     if (mode == "warmup" && argc == 2)
         return RunWarmUp(argv[0]);
-    if ((mode == "open" || mode == "keys") && argc == 5) {
-        const int page = std::atoi(argv[3]);
-        return RunChildMode(argv[0], mode == "keys", argv[2], page, argv[4]);
-    }
+    if (argc == 5 && (mode == "open" || mode == "loaded" || mode == "renest" || mode == "replace" ||
+                      mode == "wizard" || mode == "keys"))
+        return RunChildMode(argv[0], mode, argv[2], std::atoi(argv[3]), argv[4]);
     if (argc == 1)
         return RunParent();
     std::fprintf(stderr,
-                 "usage: %s [warmup | open SCRIPT PAGE XDG_ROOT | keys SCRIPT PAGE XDG_ROOT]\n",
+                 "usage: %s [warmup | open|loaded|renest|replace|wizard|keys SCRIPT PAGE "
+                 "XDG_ROOT]\n",
                  argv[0]);
     return 2;
 }

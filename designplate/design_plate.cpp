@@ -14,6 +14,7 @@
 #include "designplate/function_tips.h"
 #include "designplate/section_outline.h"
 #include "designplate/tree_panel.h"
+#include "designplate/type_ahead.h"
 #include "editor/doc_manager.h"
 #include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_view.h"
@@ -128,8 +129,7 @@ wxBEGIN_EVENT_TABLE(OrvikDesignPlate, wxNotebook)
     EVT_SIZE(OrvikDesignPlate::OnSize)
     EVT_LIST_ITEM_ACTIVATED(ID_PLATE_FUNCTION_LIST, OrvikDesignPlate::OnListItemActivated)
     // View page
-    EVT_TREE_ITEM_ACTIVATED(ID_PLATE_SECTION_TREE, OrvikDesignPlate::OnTreeItemActivated)
-    EVT_TREE_ITEM_COLLAPSING(ID_PLATE_SECTION_TREE, OrvikDesignPlate::OnTreeItemCollapsing)
+    EVT_LISTBOX_DCLICK(ID_PLATE_SECTION_TREE, OrvikDesignPlate::OnTreeItemActivated)
 wxEND_EVENT_TABLE()
     // clang-format on
 
@@ -354,7 +354,9 @@ bool OrvikDesignPlate::FillFunctionList(const wxArrayString& names)
     m_function_list->ClearAll();
     m_function_list->InsertColumn(0, wxString(), wxLIST_FORMAT_CENTRE);
     long index = 0;
-    for (const wxString& name : names) {
+    // Sorted, so that typing a name finds it before the longer names it
+    // begins.
+    for (const wxString& name : SortedByName(names)) {
         if (!IsHiddenFunction(name))
             m_function_list->InsertItem(index++, name);
     }
@@ -500,8 +502,7 @@ void OrvikDesignPlate::UpdateSectionView(OrvikTextEditCtrl* editor, bool force)
     OrvikSectionTree* tree = SectionTreeOf(editor);
     if (!tree) {
         tree = new OrvikSectionTree(m_tree_panel, ID_PLATE_SECTION_TREE, wxPoint(0, 0),
-                                    m_tree_panel->GetSize(), wxTR_HIDE_ROOT | wxTR_LINES_AT_ROOT,
-                                    "treeCtrl", editor);
+                                    m_tree_panel->GetClientSize(), 0, "treeCtrl", editor);
         editor->SetSectionTree(tree);
     }
     tree->NoteLoadCount(editor->GetLoadCount());
@@ -528,13 +529,11 @@ void OrvikDesignPlate::OnIdle(wxIdleEvent& event)
 
 void OrvikDesignPlate::ShowSectionTree(OrvikTextEditCtrl* editor)
 {
-    if (!editor)
-        return;
     wxWindow* old_tree = m_shown_editor ? m_shown_editor->GetSectionTree() : nullptr;
     m_shown_editor = editor;
-    if (!editor->GetSectionTree())
+    if (editor && !editor->GetSectionTree())
         UpdateSectionView(editor, true);
-    wxWindow* tree = editor->GetSectionTree();
+    wxWindow* tree = editor ? editor->GetSectionTree() : nullptr;
     if (tree)
         tree->Show();
     // Hidden even when the new tree could not be built yet: that happens
@@ -543,22 +542,15 @@ void OrvikDesignPlate::ShowSectionTree(OrvikTextEditCtrl* editor)
         old_tree->Hide();
 }
 
-void OrvikDesignPlate::OnTreeItemActivated(wxTreeEvent& event)
+void OrvikDesignPlate::OnTreeItemActivated(wxCommandEvent& event)
 {
-    // Handled here, the tree neither expands nor collapses the item.
-    event.Veto();
-    auto* tree = wxDynamicCast(event.GetEventObject(), wxTreeCtrl);
-    const auto* data =
-        tree ? static_cast<OrvikSectionItemData*>(tree->GetItemData(event.GetItem())) : nullptr;
+    auto* tree = dynamic_cast<OrvikSectionTree*>(event.GetEventObject());
     OrvikTextEditCtrl* editor = CurrentEditor();
-    if (!data || !editor)
+    if (!tree || !editor || event.GetInt() < 0 ||
+        event.GetInt() >= static_cast<int>(tree->GetRows().size()))
         return;
-    editor->RevealLine(data->GetLine());
-    editor->ScrollToLine(data->GetLine() - 1);
-    editor->GotoLine(data->GetLine());
-}
-
-void OrvikDesignPlate::OnTreeItemCollapsing(wxTreeEvent& event)
-{
-    event.Veto();
+    const int line = tree->GetRows()[static_cast<std::size_t>(event.GetInt())].line;
+    editor->RevealLine(line);
+    editor->ScrollToLine(line - 1);
+    editor->GotoLine(line);
 }

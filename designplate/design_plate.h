@@ -11,8 +11,6 @@ class wxHelpEvent;
 class wxIdleEvent;
 class wxListEvent;
 class wxPanel;
-class wxTreeEvent;
-class wxTreeItemId;
 class OrvikFunctionList;
 class OrvikFunctionTips;
 class OrvikTextEditCtrl;
@@ -40,7 +38,8 @@ public:
 
     void ShowAboutPage();
 
-    // Refills the functions list with these commands, leaving out a few.
+    // Refills the functions list with these commands, leaving out a few,
+    // sorted by name without regard to case.
     bool FillFunctionList(const wxArrayString& names);
     // The list's column spans the plate, less room for the scroll bar.
     void FitFunctionColumn();
@@ -63,7 +62,7 @@ public:
     // the script ends inside a block being typed; forced, the whole script is
     // read again.
     void UpdateSectionView(OrvikTextEditCtrl* editor, bool force);
-    // Makes the editor's tree the visible one.
+    // Makes the editor's outline the visible one; none hides the one shown.
     void ShowSectionTree(OrvikTextEditCtrl* editor);
     OrvikTextEditCtrl* GetShownEditor() const { return m_shown_editor; }
     // The child frame calls this as its editor goes away.
@@ -93,8 +92,7 @@ private:
     void OnFunctionTips(wxCommandEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnListItemActivated(wxListEvent& event);
-    void OnTreeItemActivated(wxTreeEvent& event);
-    void OnTreeItemCollapsing(wxTreeEvent& event);
+    void OnTreeItemActivated(wxCommandEvent& event);
     void OnIdle(wxIdleEvent& event);
 
     // The text of the list's first selected item, "" when none is.

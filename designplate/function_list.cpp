@@ -41,6 +41,7 @@ wxBitmap CrossBitmap(const wxSize& size)
 // clang-format off
 wxBEGIN_EVENT_TABLE(OrvikFunctionList, wxListCtrl)
     EVT_MOTION(OrvikFunctionList::OnMouseMove)
+    EVT_CHAR(OrvikFunctionList::OnChar)
 wxEND_EVENT_TABLE()
 
 wxBEGIN_EVENT_TABLE(OrvikCloseButton, wxBitmapButton)
@@ -81,6 +82,28 @@ void OrvikFunctionList::OnMouseMove(wxMouseEvent& event)
         UnsetToolTip();
     SetToolTip(tip);
     m_tip_index = entry;
+}
+
+void OrvikFunctionList::OnChar(wxKeyEvent& event)
+{
+    // The list's own search takes letters, digits and "_" only, so "!"
+    // names could not be reached, and it stops at the first name that
+    // begins with what was typed in the list's order.
+    const wxChar ch = event.GetUnicodeKey();
+    if (event.HasModifiers() || ch == WXK_NONE || ch <= ' ' || ch == WXK_DELETE) {
+        m_type_ahead.Reset();
+        event.Skip();
+        return;
+    }
+    const long current = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    const int item = m_type_ahead.Type(ch, OrvikTypeAhead::Clock::now(), static_cast<int>(current),
+                                       GetItemCount(), [this](int i) { return GetItemText(i); });
+    if (item < 0)
+        return;
+    // Focused too: Enter activates the focused item.
+    SetItemState(item, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                 wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    EnsureVisible(item);
 }
 
 OrvikCloseButton::OrvikCloseButton(wxWindow* parent, wxWindowID id, const wxPoint& pos,

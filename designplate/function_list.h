@@ -2,11 +2,13 @@
 // Design Plate page carries.
 #pragma once
 
+#include "designplate/type_ahead.h"
+
 #include <wx/bmpbuttn.h>
 #include <wx/listctrl.h>
 
 // The commands of the API file; the mouse shows the call tip of the command
-// under it as the list's tooltip.
+// under it as the list's tooltip, and typing a name selects that command.
 class OrvikFunctionList : public wxListCtrl {
 public:
     OrvikFunctionList(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
@@ -17,8 +19,10 @@ public:
 
 private:
     void OnMouseMove(wxMouseEvent& event);
+    void OnChar(wxKeyEvent& event);
 
     int m_tip_index = -1;
+    OrvikTypeAhead m_type_ahead;
 
     wxDECLARE_EVENT_TABLE();
 };

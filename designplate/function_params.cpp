@@ -280,8 +280,10 @@ bool OrvikFunctionParams::ParseSyntax(const wxString& syntax)
         return add_all({{"insttype_index's", 0}, {"RO", kLevelNone}});
     if (command == "spacetexts")
         return add_all({{"required_text", 1}, {"available_text", 2}});
+    // makensis takes "/windows" alone, or two colours.
     if (command == "installcolors")
-        return add_all({{"foreground_color", 0}, {"background_color", 1}});
+        return add_all(
+            {{"/windows", kLevelOtherForm}, {"foreground_color", 0}, {"background_color", 0}});
     if (command == "bggradient")
         return add_all({{"top_color", 0}, {"bottom_color", 1}, {"text_color", 2}});
     if (command == "page" || command == "uninstpage")
@@ -381,7 +383,9 @@ bool OrvikFunctionParams::AddParameter(const wxString& token, int level)
     if (m_count >= kMaxParams || token.empty() || token == ")")
         return false;
     const int k = m_count++;
-    m_level[k] = IsSwitch(token) && token != "/SD" && token != "/x" ? kLevelNone : level;
+    m_level[k] = IsSwitch(token) && token != "/SD" && token != "/x" && level != kLevelOtherForm
+                     ? kLevelNone
+                     : level;
     m_param_name[k] = token;
     m_optional[k] = level != 0 || IsSwitch(token);
     Classify(k, token);
@@ -424,7 +428,7 @@ void OrvikFunctionParams::Classify(int k, const wxString& token)
         m_param_name[k] = wxGetTranslation("Select option: ") + token;
     } else if (token == "showmode" || token == "show_state") {
         const wxString command = AsciiLower(m_name);
-        set_default(kSelectOption, command == "createshortcut"     ? kShortcutShowModes
+        set_default(kSelectOption, command == "createshortcut"       ? kShortcutShowModes
                                    : command.StartsWith("execshell") ? kShellShowModes
                                                                      : kWindowShowModes);
     } else if (token == "comparison") {
@@ -472,14 +476,13 @@ void OrvikFunctionParams::Classify(int k, const wxString& token)
         options.Replace("|", ";");
         options.Replace("bg_color", "Select Color...");
         set_default(kSelectOption, options);
-    } else if (token == "foreground_color") {
-        set_default(kSelectOption, "/windows;Select Color...");
     } else if (token == "top_color") {
         set_default(kSelectOption, "off;Select Color...");
     } else if (token == "openmode") {
         set_default(kSelectOption, "r;w;a");
     } else if (token == "install_type_name") {
-        set_default(kSelectOption, "/NOCUSTOM;/CUSTOMSTRING=\"str\";/COMPONENTSONLYONCUSTOM");
+        // The custom type's name is typed after "/CUSTOMSTRING=".
+        set_default(kSelectOption, "/NOCUSTOM;/CUSTOMSTRING=;/COMPONENTSONLYONCUSTOM");
     } else if (token == "mode") {
         set_default(kSelectOption, "SET;CUR;END");
     } else if (token == "dll_path_on_target.dll") {
@@ -500,8 +503,8 @@ void OrvikFunctionParams::Classify(int k, const wxString& token)
     } else if (token == "parameters") {
         // A macro's parameters are several words, written as typed.
         const wxString command = AsciiLower(m_name);
-        m_value_kind[k] = command == "!macro" || command == "!insertmacro" ? kValuePlain
-                                                                           : kValueQuoted;
+        m_value_kind[k] =
+            command == "!macro" || command == "!insertmacro" ? kValuePlain : kValueQuoted;
     } else if (Contains(token, "caption") || Contains(AsciiLower(token), "text")) {
         m_value_kind[k] = kValueQuoted;
     } else {

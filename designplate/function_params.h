@@ -45,6 +45,10 @@ enum OrvikSelectKind : int {
 inline constexpr int kLevelNone = -1;
 // The level of a message box's "/SD" option group.
 inline constexpr int kLevelMessageBoxDefault = 10;
+// The level of a switch that is the command's other form ("InstallColors
+// /windows" against two colours): checked, it is the whole argument list and
+// the other rows are not asked for.
+inline constexpr int kLevelOtherForm = -2;
 
 class OrvikFunctionParams {
 public:

@@ -226,7 +226,23 @@ void OrvikFunctionWizard::OnCheck(wxCommandEvent& event)
     const int row = offset / kIdsPerRow;
     const bool checked = event.IsChecked();
     EnableRow(row, checked);
-    CascadeLevels(row, checked);
+    if (m_params.GetLevel(row) == kLevelOtherForm)
+        FollowOtherForm(checked);
+    else
+        CascadeLevels(row, checked);
+}
+
+void OrvikFunctionWizard::FollowOtherForm(bool checked)
+{
+    // The other form stands alone: the other rows are not asked for.
+    for (int i = 0; i < m_params.GetCount(); ++i) {
+        if (m_params.GetLevel(i) == kLevelOtherForm)
+            continue;
+        wxCheckBox* check = GetCheckBox(i);
+        if (check && m_params.IsOptional(i))
+            check->Enable(!checked);
+        EnableRow(i, !checked && check && check->GetValue());
+    }
 }
 
 void OrvikFunctionWizard::CascadeLevels(int row, bool checked)
@@ -284,6 +300,7 @@ void OrvikFunctionWizard::OnSelect(wxCommandEvent& event)
         m_popup = new OrvikOptionPopup(this, wxID_ANY, anchor);
         m_popup->SetJoining(kind == kSelectOptionAppend);
         m_popup->SetTarget(text);
+        m_popup->SetChosenHandler([this, row] { CallAfter([this, row] { FocusAfterRow(row); }); });
         for (wxString option = first; !option.empty(); option = m_params.NextOption())
             m_popup->AddOption(option);
         m_popup->Popup(m_popup->GetList());
@@ -320,6 +337,19 @@ void OrvikFunctionWizard::ClosePopup()
         m_popup->Destroy();
         m_popup = nullptr;
     }
+}
+
+void OrvikFunctionWizard::FocusAfterRow(int row)
+{
+    for (int next = row + 1; next < m_params.GetCount(); ++next) {
+        auto* text = dynamic_cast<wxTextCtrl*>(GetValueControl(next));
+        if (text && text->IsEnabled()) {
+            text->SetFocus();
+            return;
+        }
+    }
+    if (wxWindow* ok = FindWindow(wxID_OK))
+        ok->SetFocus();
 }
 
 void OrvikFunctionWizard::OnSetFocus(wxFocusEvent& event)
@@ -397,6 +427,8 @@ void OrvikFunctionWizard::OnOK(wxCommandEvent& event)
         row.checked = check && check->GetValue();
         row.value_kind = m_params.GetValueKind(i);
         row.param_name = m_params.GetParamName(i);
+        row.options = m_params.GetOptions(i);
+        row.level = m_params.GetLevel(i);
         wxWindow* value = GetValueControl(i);
         if (auto* text = dynamic_cast<wxTextCtrl*>(value))
             row.text = text->GetValue();

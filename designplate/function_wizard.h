@@ -42,8 +42,12 @@ private:
     wxSizer* CreateArgumentRow(int row);
     void EnableRow(int row, bool enable);
     void CascadeLevels(int row, bool checked);
+    void FollowOtherForm(bool checked);
     wxListBox* FileListBox() const;
     void ClosePopup();
+    // After a choice in row `row`'s popup the keyboard goes on to the next
+    // row's text, or to OK when no row below takes text, so Enter presses OK.
+    void FocusAfterRow(int row);
 
     void OnOK(wxCommandEvent& event);
     void OnHelp(wxHelpEvent& event);

@@ -6,10 +6,12 @@
 #include <wx/colordlg.h>
 #include <wx/dirdlg.h>
 #include <wx/listbox.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -26,6 +28,53 @@ bool IsCommandChoice(const wxString& choice)
 }
 
 } // namespace
+
+OrvikSecondClickGuard::OrvikSecondClickGuard()
+{
+    wxEvtHandler::AddFilter(this);
+}
+
+OrvikSecondClickGuard::~OrvikSecondClickGuard()
+{
+    wxEvtHandler::RemoveFilter(this);
+}
+
+void OrvikSecondClickGuard::Arm(const wxPoint& screen_point)
+{
+    const int time = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
+    m_armed = true;
+    m_swallowing = false;
+    m_point = screen_point;
+    m_until = std::chrono::steady_clock::now() + std::chrono::milliseconds(time > 0 ? time : 500);
+}
+
+int OrvikSecondClickGuard::FilterEvent(wxEvent& event)
+{
+    if (!m_armed)
+        return Event_Skip;
+    const wxEventType type = event.GetEventType();
+    if (type != wxEVT_LEFT_DOWN && type != wxEVT_LEFT_DCLICK && type != wxEVT_LEFT_UP)
+        return Event_Skip;
+    if (m_swallowing) {
+        if (type == wxEVT_LEFT_UP)
+            m_armed = false;
+        return Event_Processed;
+    }
+    auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+    if (type == wxEVT_LEFT_UP || !window)
+        return Event_Skip;
+    // A second click comes soon and near the first, as the system counts a
+    // double click.
+    const wxPoint at = window->ClientToScreen(static_cast<wxMouseEvent&>(event).GetPosition());
+    const int reach = std::max(wxSystemSettings::GetMetric(wxSYS_DCLICK_X), 4);
+    m_armed = false;
+    if (std::chrono::steady_clock::now() > m_until || std::abs(at.x - m_point.x) > reach ||
+        std::abs(at.y - m_point.y) > reach)
+        return Event_Skip;
+    m_armed = true;
+    m_swallowing = true;
+    return Event_Processed;
+}
 
 OrvikOptionPopup::OrvikOptionPopup(wxWindow* parent, wxWindowID id, const wxPoint& anchor)
     : wxPopupTransientWindow(parent, wxBORDER_NONE)
@@ -76,8 +125,10 @@ void OrvikOptionPopup::OnListMouseUp(wxMouseEvent& event)
 {
     event.Skip();
     const int index = m_list->HitTest(event.GetPosition());
-    if (IsShown() && index != wxNOT_FOUND)
+    if (IsShown() && index != wxNOT_FOUND) {
+        m_second_click.Arm(m_list->ClientToScreen(event.GetPosition()));
         Choose(m_list->GetString(index));
+    }
 }
 
 void OrvikOptionPopup::OnListKeyDown(wxKeyEvent& event)
@@ -150,6 +201,8 @@ void OrvikOptionPopup::Choose(const wxString& choice)
     wxTextCtrl* target = m_target;
     if (!target)
         return;
+    if (m_chosen)
+        m_chosen();
     if (m_joining) {
         if (!target->GetValue().empty())
             target->AppendText("|");

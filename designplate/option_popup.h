@@ -2,12 +2,38 @@
 // button, like the open list of a combo box.
 #pragma once
 
+#include <wx/eventfilter.h>
 #include <wx/gdicmn.h>
 #include <wx/popupwin.h>
 #include <wx/weakref.h>
 
+#include <chrono>
+#include <functional>
+
 class wxListBox;
 class wxTextCtrl;
+
+// Swallows the second click of a double click whose first click chose an
+// entry: the popup has gone by then, and the click would land on whatever
+// lies under it. Registered as long as it lives; armed by a choice.
+class OrvikSecondClickGuard : public wxEventFilter {
+public:
+    OrvikSecondClickGuard();
+    ~OrvikSecondClickGuard() override;
+    OrvikSecondClickGuard(const OrvikSecondClickGuard&) = delete;
+    OrvikSecondClickGuard& operator=(const OrvikSecondClickGuard&) = delete;
+
+    // A click chose at this screen point.
+    void Arm(const wxPoint& screen_point);
+    int FilterEvent(wxEvent& event) override;
+
+private:
+    bool m_armed = false;
+    // A press was swallowed: its double click and release go as well.
+    bool m_swallowing = false;
+    wxPoint m_point;
+    std::chrono::steady_clock::time_point m_until;
+};
 
 // A transient popup rather than a dialog: the wizard runs modally, and GTK's
 // modal grab would keep every click and key from a window of its own.
@@ -20,6 +46,8 @@ public:
     // A choice is appended after a "|" instead of replacing the text.
     void SetJoining(bool joining) { m_joining = joining; }
     void SetTarget(wxTextCtrl* target) { m_target = target; }
+    // Called once a choice has been made, the popup gone.
+    void SetChosenHandler(std::function<void()> handler) { m_chosen = std::move(handler); }
     wxListBox* GetList() const { return m_list; }
 
     // Fits the popup to its entries before it shows.
@@ -40,6 +68,8 @@ private:
     wxListBox* m_list = nullptr;
     wxWeakRef<wxTextCtrl> m_target;
     bool m_joining = false;
+    std::function<void()> m_chosen;
+    OrvikSecondClickGuard m_second_click;
 };
 
 // Where the popup goes when it shows: as wide as its entries need, its right

@@ -21,19 +21,16 @@ bool IsFlatLevel(int level)
            (level & kFoldLevelNumberMask) == ((level >> 16) & kFoldLevelNumberMask);
 }
 
-// How long the tree waits for a block being typed to close before it shows
+// How long the rows wait for a block being typed to close before they show
 // the script as it is: a script may never close it.
 constexpr std::chrono::seconds kOutlineWaitLimit{2};
-// How often a long pass shows its progress: each time the tree lays out all
-// its items.
-constexpr std::chrono::milliseconds kPassSyncInterval{150};
 // Aim of one lexer run, so that a step keeps its budget.
 constexpr double kPieceMilliseconds = 4.0;
 
 } // namespace
 
-OrvikOutlineUpdater::OrvikOutlineUpdater(wxStyledTextCtrl* editor, wxTreeCtrl* tree)
-    : m_editor(editor), m_tree(tree)
+OrvikOutlineUpdater::OrvikOutlineUpdater(wxStyledTextCtrl* editor, RowsChanged rows_changed)
+    : m_editor(editor), m_rows_changed(std::move(rows_changed))
 {
     Restart();
 }
@@ -52,7 +49,7 @@ void OrvikOutlineUpdater::Restart()
 bool OrvikOutlineUpdater::HasPendingWork() const
 {
     return !LexingDone() || m_model.NeedsWalk() ||
-           (m_model.NeedsTreeSync() && (!m_waiting || WaitedEnough()));
+           (m_model.NeedsRowSync() && (!m_waiting || WaitedEnough()));
 }
 
 bool OrvikOutlineUpdater::WaitedEnough() const
@@ -105,32 +102,33 @@ void OrvikOutlineUpdater::Step(bool force, std::chrono::milliseconds budget)
         if (LexingDone() || OrvikClock::now() >= deadline)
             break;
     }
-    const bool complete = LexingDone() && !m_model.NeedsWalk();
+    const bool complete = IsCurrent();
     if (m_full_pass) {
-        if (m_model.NeedsTreeSync() &&
-            (complete || OrvikClock::now() - m_last_sync >= kPassSyncInterval))
-            SyncTree();
+        // The rows of what was walked show at once; only the ones in view
+        // are drawn.
+        if (m_model.NeedsRowSync())
+            SyncRows();
         if (complete) {
             m_full_pass = false;
             m_synced_end_depth = m_model.EndDepth(lines);
         }
         return;
     }
-    if (!complete || !m_model.NeedsTreeSync())
+    if (!complete || !m_model.NeedsRowSync())
         return;
     const int end_depth = m_model.EndDepth(lines);
     if (OutlineSyncWaits(end_depth, m_synced_end_depth) && !WaitedEnough()) {
         m_waiting = true;
         return;
     }
-    SyncTree();
+    SyncRows();
     m_synced_end_depth = end_depth;
 }
 
 void OrvikOutlineUpdater::LexPiece(OrvikClock::time_point deadline)
 {
     const int count = m_editor->GetLineCount();
-    const int first = std::max(0, std::min(m_lex_from, count) - 1);
+    const int first = SafeStartLine(std::max(0, std::min(m_lex_from, count) - 1));
     // Below the lines lexed by a paint since the change, and below the
     // changed lines, the old levels and styles are still those of the text
     // as it was: where the new run ends in the same state, nothing below
@@ -185,6 +183,35 @@ void OrvikOutlineUpdater::LexPiece(OrvikClock::time_point deadline)
         static_cast<int>(std::clamp(lines * aim / std::max(elapsed, 0.05), 256.0, 1048576.0));
 }
 
+int OrvikOutlineUpdater::SafeStartLine(int line) const
+{
+    // The lexer starts a run in the style of the character before it. A
+    // comment sign or a quote alone at the end of a line leaves that line end
+    // in the comment's or string's style while the lexer goes on in the
+    // default one when the next line is empty: a run started on that empty
+    // line would comment out or quote the lines after it. Only a block
+    // comment really goes on past a line end; the run starts on a line after
+    // a line end in the default style or inside a block comment.
+    // The folding starts a line above the run, and takes a "/*" at the start
+    // of either line for a block comment that opens there, one already open
+    // included: then the run starts higher.
+    auto opens_inside_comment = [this](int at) {
+        if (at <= 0)
+            return false;
+        const int start = m_editor->PositionFromLine(at);
+        return m_editor->GetCharAt(start) == '/' && m_editor->GetCharAt(start + 1) == '*' &&
+               m_editor->GetStyleAt(start - 1) == kNsisStyleCommentBox;
+    };
+    while (line > 0) {
+        const int style = m_editor->GetStyleAt(m_editor->PositionFromLine(line) - 1);
+        if ((style == 0 || style == kNsisStyleCommentBox) && !opens_inside_comment(line) &&
+            !opens_inside_comment(line - 1))
+            break;
+        --line;
+    }
+    return line;
+}
+
 int OrvikOutlineUpdater::QuietLineAfter(int line) const
 {
     OrvikEditorOutlineLines lines(m_editor);
@@ -212,11 +239,9 @@ void OrvikOutlineUpdater::Colourise(int first_line, int end_position)
     m_editor->SetModEventMask(mask);
 }
 
-void OrvikOutlineUpdater::SyncTree()
+void OrvikOutlineUpdater::SyncRows()
 {
-    {
-        OrvikSectionTreeItems items(m_tree);
-        m_model.SyncTree(items, m_tree->GetRootItem().GetID());
-    }
-    m_last_sync = OrvikClock::now();
+    const OrvikRowChange change = m_model.SyncRows();
+    if (m_rows_changed)
+        m_rows_changed(change);
 }

@@ -2,17 +2,18 @@
 // bounded cost. The lexer runs only over lines whose fold levels may have
 // changed, in pieces that fit a time budget, and stops as soon as the lines
 // below fold as they did before; the outline walks only the lines whose
-// levels or text changed, and the tree follows from the first changed item.
+// levels or text changed, and only the rows of the entries that changed are
+// made again.
 #pragma once
 
 #include "designplate/section_outline.h"
 
 #include <chrono>
 #include <climits>
+#include <functional>
 
 class wxStyledTextCtrl;
 class wxStyledTextEvent;
-class wxTreeCtrl;
 
 // What one step may take, so that typing and painting stay smooth while a
 // large script is lexed. The plate's and the focused editor's idle handlers
@@ -21,18 +22,24 @@ inline constexpr std::chrono::milliseconds kOutlineStepBudget{8};
 
 class OrvikOutlineUpdater {
 public:
-    // `tree` has its root; the editor's lexer folds.
-    OrvikOutlineUpdater(wxStyledTextCtrl* editor, wxTreeCtrl* tree);
+    using RowsChanged = std::function<void(const OrvikRowChange&)>;
+
+    // The editor's lexer folds; `rows_changed` learns each change of the
+    // rows.
+    explicit OrvikOutlineUpdater(wxStyledTextCtrl* editor, RowsChanged rows_changed = {});
 
     // Lexes and walks the whole text again, as for a new outline.
     void Restart();
-    // Works for about `budget` on what changed. Unforced, the tree waits while
-    // the script's end lies inside a block opened since it last followed (a
+    // Works for about `budget` on what changed. Unforced, the rows wait while
+    // the script's end lies inside a block opened since they last followed (a
     // block being typed), but not long after the last change. Forced, the
-    // whole text is lexed and walked again and the tree shows the pass as it
+    // whole text is lexed and walked again and the rows show the pass as it
     // goes.
     void Step(bool force, std::chrono::milliseconds budget = kOutlineStepBudget);
     bool HasPendingWork() const;
+    // Whether the entries follow the text as it is: lexed and walked, the
+    // rows perhaps not yet.
+    bool IsCurrent() const { return LexingDone() && !m_model.NeedsWalk(); }
     // The editor's change notifications.
     void OnModified(wxStyledTextEvent& event);
 
@@ -44,14 +51,17 @@ private:
     // The last line whose fold levels and styles can be read now.
     int LastValidLine() const;
     void LexPiece(std::chrono::steady_clock::time_point deadline);
+    // The line where a run that has to lex `line` starts: the style before
+    // it must be the one the lexer goes on in.
+    int SafeStartLine(int line) const;
     // The first line after `line` where a lexer run may stop without folding
     // the line above differently from a run over the whole text.
     int QuietLineAfter(int line) const;
     void Colourise(int first_line, int end_position);
-    void SyncTree();
+    void SyncRows();
 
     wxStyledTextCtrl* m_editor;
-    wxTreeCtrl* m_tree;
+    RowsChanged m_rows_changed;
     OrvikOutlineModel m_model;
     // Lines above this one have been lexed since the outline started (INT_MAX:
     // all of them); below it the levels are not known yet.
@@ -64,11 +74,10 @@ private:
     // Pieces lexed since the last change.
     int m_pieces = 0;
     int m_piece_lines = 4000;
-    // A pass over the whole text: the tree shows it without waiting.
+    // A pass over the whole text: the rows show it without waiting.
     bool m_full_pass = true;
-    // The tree waits for the script's end to come out of a new block.
+    // The rows wait for the script's end to come out of a new block.
     bool m_waiting = false;
     int m_synced_end_depth = 0;
     std::chrono::steady_clock::time_point m_last_change;
-    std::chrono::steady_clock::time_point m_last_sync;
 };

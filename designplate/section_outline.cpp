@@ -3,10 +3,9 @@
 #include "common/script_tokenizer.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
-
-using Item = OrvikOutlineTree::Item;
 
 // The words of a line as GetNsisLineToken splits it, parsed once; none when
 // the line does not parse.
@@ -206,7 +205,9 @@ OrvikOutlineLabel OutlineLabel(const wxString& line_text)
     }
     if (keyword == "!ifndef")
         image = kOutlineImageIfndef;
-    if (line_text.Contains("/*")) {
+    // A "!define" line is a define whatever follows its value, a comment
+    // too.
+    if (keyword != "!define" && line_text.Contains("/*")) {
         image = kOutlineImageBlockComment;
         name = "Comments";
     }
@@ -344,14 +345,15 @@ void OrvikOutlineModel::TextChanged(int line, int lines_added)
         for (auto it = FirstAtOrAfter(m_entries, line + 1, &OrvikOutlineEntry::line);
              it != m_entries.end(); ++it)
             it->line = MovedLine(it->line, line, lines_added);
+        for (auto it = FirstAtOrAfter(m_rows, line + 1, &OrvikOutlineRow::line); it != m_rows.end();
+             ++it)
+            it->line = MovedLine(it->line, line, lines_added);
         for (auto it = FirstCorrectionFrom(m_corrections, line + 1); it != m_corrections.end();
              ++it)
             it->first = MovedLine(it->first, line, lines_added);
         m_negative_line = MovedLine(m_negative_line, line, lines_added);
         m_sync.Follow(line, lines_added);
         m_walk.Follow(line, lines_added);
-        m_lines_moved = true;
-        m_moved_from = std::min(MovedLine(m_moved_from, line, lines_added), line);
     }
     // The line above folds by the first words of this one.
     m_walk.Add(std::max(0, line - 1), line + std::max(lines_added, 0) + 1);
@@ -406,16 +408,23 @@ void OrvikOutlineModel::Walk(const OrvikOutlineLines& lines, int last_valid_line
             negative = line;
             break;
         }
-        if (IsOutlineHeader(level) || IsDefineLine(lines, line))
-            fresh.push_back({line, depth, OutlineLabel(lines.GetLineText(line)), nullptr});
+        if (IsOutlineHeader(level) || IsDefineLine(lines, line)) {
+            fresh.push_back(
+                {line, depth,
+                 std::make_shared<const OrvikOutlineLabel>(OutlineLabel(lines.GetLineText(line)))});
+            m_sync_depth = std::min(m_sync_depth, depth);
+        }
     }
 
     const auto entries_end = negative == INT_MAX
                                  ? FirstAtOrAfter(m_entries, to + 1, &OrvikOutlineEntry::line)
                                  : m_entries.end();
-    const auto place =
-        m_entries.erase(FirstAtOrAfter(m_entries, from, &OrvikOutlineEntry::line), entries_end);
-    m_entries.insert(place, fresh.begin(), fresh.end());
+    const auto entries_from = FirstAtOrAfter(m_entries, from, &OrvikOutlineEntry::line);
+    for (auto it = entries_from; it != entries_end; ++it)
+        m_sync_depth = std::min(m_sync_depth, it->depth);
+    const auto place = m_entries.erase(entries_from, entries_end);
+    m_entries.insert(place, std::make_move_iterator(fresh.begin()),
+                     std::make_move_iterator(fresh.end()));
     auto corrections_place = FirstCorrectionFrom(m_corrections, from);
     if (negative != INT_MAX)
         corrections_place = m_corrections.erase(corrections_place, m_corrections.end());
@@ -447,144 +456,182 @@ int OrvikOutlineModel::EndDepth(const OrvikOutlineLines& lines) const
     const int count = lines.GetLineCount();
     if (count <= 0)
         return 0;
-    return OutlineDepthAfter(lines.GetFoldLevel(count - 1)) - RepairThrough(INT_MAX) +
-           UnfinishedWordChange(lines, count - 1);
+    // An empty last line is never folded (after a lone CR the lexer does not
+    // even give it a level): the line before it tells.
+    const int last = count > 1 && lines.GetLineBytes(count - 1).empty() ? count - 2 : count - 1;
+    return OutlineDepthAfter(lines.GetFoldLevel(last)) - RepairThrough(INT_MAX) +
+           UnfinishedWordChange(lines, last);
 }
 
-void OrvikOutlineModel::SyncTree(OrvikOutlineTree& tree, Item root)
+OrvikRowChange OrvikOutlineModel::SyncRows()
 {
-    if (!NeedsTreeSync())
-        return;
-    const std::size_t count = m_entries.size();
-    // Without changed entries, the items only learn their new lines.
-    std::size_t start = count;
-    std::size_t in_step_from = count;
-    if (!m_sync.IsEmpty())
-        SyncChangedItems(tree, root, &start, &in_step_from);
-    if (m_lines_moved) {
-        const auto moved = FirstAtOrAfter(m_entries, m_moved_from, &OrvikOutlineEntry::line);
-        for (auto i = static_cast<std::size_t>(moved - m_entries.begin()); i < count; ++i) {
-            if (i == start)
-                i = in_step_from;
-            if (i >= count)
-                break;
-            const OrvikOutlineEntry& entry = m_entries[i];
-            if (entry.item && tree.GetItemLine(entry.item) != entry.line)
-                tree.SetItemLine(entry.item, entry.line);
-        }
-    }
-    m_sync.Clear();
-    m_lines_moved = false;
-    m_moved_from = INT_MAX;
-}
-
-void OrvikOutlineModel::SyncChangedItems(OrvikOutlineTree& tree, Item root, std::size_t* start,
-                                         std::size_t* in_step_from)
-{
+    if (m_sync.IsEmpty())
+        return {};
     const int sync_from = m_sync.first;
     const int sync_to = m_sync.last;
-    const std::size_t count = m_entries.size();
+    const int sync_depth = m_sync_depth;
+    m_sync.Clear();
+    m_sync_depth = INT_MAX;
 
-    // From the top-level block that holds the first change.
-    std::size_t first = 0;
-    std::size_t top_index = 0;
-    std::size_t tops = 0;
-    for (std::size_t i = 0; i < count && m_entries[i].line < sync_from; ++i) {
-        if (m_entries[i].depth == 0) {
-            first = i;
-            top_index = tops++;
-        }
-    }
-    // The first top-level entry below the changes still has its item where
-    // it was: from there on the tree is in step.
-    std::size_t aligned_at = count;
-    if (sync_to != INT_MAX) {
-        for (std::size_t i = first; i < count; ++i) {
-            if (m_entries[i].line > sync_to && m_entries[i].depth == 0) {
-                if (m_entries[i].item)
-                    aligned_at = i;
-                break;
-            }
-        }
-    }
-    const Item align_item = aligned_at < count ? m_entries[aligned_at].item : nullptr;
-
+    // Where an entry hangs: its depth, its level and whether it shows.
     struct Frame {
-        Item parent;
         int depth;
-        std::size_t next;
-        bool dropped;
+        int level;
+        bool shown;
     };
-    std::vector<Frame> frames{{root, -1, std::min(top_index, tree.GetChildCount(root)), false}};
-    // The children a block no longer has go when the block ends.
-    auto close = [&tree](const Frame& frame) {
-        if (!frame.dropped) {
-            const std::size_t children = tree.GetChildCount(frame.parent);
-            if (frame.next < children)
-                tree.DeleteChildren(frame.parent, frame.next, children);
+    std::vector<Frame> frames;
+    auto hang = [&frames](int depth) {
+        while (!frames.empty() && frames.back().depth >= depth)
+            frames.pop_back();
+        Frame frame{depth, 0, depth == 0};
+        if (!frames.empty()) {
+            frame.shown = frames.back().shown;
+            frame.level = frames.back().level + 1;
         }
+        frames.push_back(frame);
+        return frame;
     };
 
-    std::size_t i = first;
-    bool aligned = false;
-    for (; i < count; ++i) {
-        OrvikOutlineEntry& entry = m_entries[i];
-        while (frames.back().depth >= entry.depth) {
-            close(frames.back());
-            frames.pop_back();
+    // The entries above the changes hang as they did: the blocks open at the
+    // first change are found going up, from the innermost out.
+    const auto begin = FirstAtOrAfter(m_entries, sync_from, &OrvikOutlineEntry::line);
+    std::vector<int> open;
+    int below = INT_MAX;
+    for (auto it = begin; it != m_entries.begin() && below > 0;) {
+        --it;
+        if (it->depth < below) {
+            open.push_back(it->depth);
+            below = it->depth;
         }
-        Frame& frame = frames.back();
-        // A nested header with no header of its own depth above it has
-        // nothing to hang from and is left out, with what it holds.
-        if (frame.dropped || (frame.depth < 0 && entry.depth > 0)) {
-            entry.item = nullptr;
-            frames.push_back({nullptr, entry.depth, 0, true});
-            continue;
-        }
-        const bool top = frame.depth < 0;
-        if (top && i == aligned_at) {
-            std::size_t end = frame.next;
-            const std::size_t children = tree.GetChildCount(root);
-            while (end < children && tree.GetChild(root, end) != align_item)
-                ++end;
-            if (end < children) {
-                if (end > frame.next)
-                    tree.DeleteChildren(root, frame.next, end);
-                aligned = true;
-                break;
+    }
+    for (auto depth = open.rbegin(); depth != open.rend(); ++depth)
+        hang(*depth);
+
+    // Below the changes, the first entry no deeper than any entry taken
+    // away or added hangs from the entries above the changes alone, as
+    // before, and so does everything after it.
+    std::vector<OrvikOutlineRow> rows;
+    auto end = begin;
+    for (; end != m_entries.end(); ++end) {
+        if (end->line > sync_to && end->depth <= sync_depth)
+            break;
+        const Frame frame = hang(end->depth);
+        if (frame.shown)
+            rows.push_back({end->line, frame.level, end->label});
+    }
+
+    OrvikRowChange change;
+    const auto rows_from = FirstAtOrAfter(m_rows, sync_from, &OrvikOutlineRow::line);
+    const auto rows_to = end == m_entries.end()
+                             ? m_rows.end()
+                             : FirstAtOrAfter(m_rows, end->line, &OrvikOutlineRow::line);
+    change.first = static_cast<std::size_t>(rows_from - m_rows.begin());
+    change.removed = static_cast<std::size_t>(rows_to - rows_from);
+    change.added = rows.size();
+    const auto place = m_rows.erase(rows_from, rows_to);
+    m_rows.insert(place, std::make_move_iterator(rows.begin()),
+                  std::make_move_iterator(rows.end()));
+    return change;
+}
+
+// --- Function names --------------------------------------------------------------
+
+namespace {
+
+// Names each once, in their order, joined with ";" after each.
+class OrvikNameList {
+public:
+    void Add(const wxString& name)
+    {
+        if (m_seen.insert(name).second)
+            m_joined << name << ';';
+    }
+    const wxString& Joined() const { return m_joined; }
+
+private:
+    std::unordered_set<wxString> m_seen;
+    wxString m_joined;
+};
+
+// A "Function" line's name for the wizard; none for a function without one.
+void AddFunctionName(const OrvikOutlineLabel& label, OrvikNameList* names)
+{
+    if (label.image == kOutlineImageFunction && !label.text.empty() && label.text[0] != '-')
+        names->Add(label.text);
+}
+
+bool IsBlank(char ch)
+{
+    return ch == ' ' || ch == '\t';
+}
+
+// Where a block comment left open on the line starts, outside strings and
+// line comments; npos when the line leaves none open. Comments start a word.
+std::size_t OpenBlockComment(std::string_view line)
+{
+    std::size_t open = std::string_view::npos;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char ch = line[i];
+        const bool word_start = i == 0 || IsBlank(line[i - 1]);
+        if (open != std::string_view::npos) {
+            if (ch == '*' && i + 1 < line.size() && line[i + 1] == '/') {
+                open = std::string_view::npos;
+                ++i;
             }
-        }
-        Item existing = frame.next < tree.GetChildCount(frame.parent)
-                            ? tree.GetChild(frame.parent, frame.next)
-                            : nullptr;
-        // Before the unchanged rest a new top-level block gets an item of its
-        // own rather than taking the rest's items one by one.
-        if (top && existing && existing == align_item && i != aligned_at)
-            existing = nullptr;
-        Item item = existing;
-        if (!item) {
-            item = tree.InsertItem(frame.parent, frame.next, entry.label.text, entry.label.image,
-                                   entry.line);
-        } else if (item != entry.item) {
-            if (tree.GetItemImage(item) != entry.label.image)
-                tree.SetItemImage(item, entry.label.image);
-            if (tree.GetItemText(item) != entry.label.text)
-                tree.SetItemText(item, entry.label.text);
-        }
-        if (tree.GetItemLine(item) != entry.line)
-            tree.SetItemLine(item, entry.line);
-        if (!top && !tree.IsExpanded(frame.parent))
-            tree.Expand(frame.parent);
-        ++frame.next;
-        entry.item = item;
-        frames.push_back({item, entry.depth, 0, false});
-    }
-    if (!aligned) {
-        while (!frames.empty()) {
-            close(frames.back());
-            frames.pop_back();
+        } else if ((ch == '"' || ch == '\'' || ch == '`') && word_start) {
+            const std::size_t close = line.find(ch, i + 1);
+            if (close == std::string_view::npos)
+                return std::string_view::npos;
+            i = close;
+        } else if ((ch == ';' || ch == '#') && word_start) {
+            return std::string_view::npos;
+        } else if (ch == '/' && word_start && i + 1 < line.size() && line[i + 1] == '*') {
+            open = i;
+            ++i;
         }
     }
-    *start = first;
-    *in_step_from = i;
+    return open;
+}
+
+} // namespace
+
+wxString OutlineFunctionNames(const std::vector<OrvikOutlineEntry>& entries)
+{
+    OrvikNameList names;
+    for (const OrvikOutlineEntry& entry : entries) {
+        if (entry.label)
+            AddFunctionName(*entry.label, &names);
+    }
+    return names.Joined();
+}
+
+wxString ScanFunctionNames(std::string_view text, bool ignore_case)
+{
+    OrvikNameList names;
+    bool in_comment = false;
+    constexpr std::string_view kFunction = "Function";
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (in_comment) {
+            const std::size_t close = line.find("*/");
+            if (close == std::string_view::npos)
+                continue;
+            in_comment = false;
+            line.remove_prefix(close + 2);
+        } else {
+            const std::string_view words = SkipBlanks(line);
+            if (words.size() >= kFunction.size() &&
+                SameWord(words.substr(0, kFunction.size()), kFunction, ignore_case) &&
+                (words.size() == kFunction.size() || IsBlank(words[kFunction.size()])))
+                AddFunctionName(OutlineLabel(wxString::FromUTF8(line.data(), line.size())), &names);
+        }
+        in_comment = OpenBlockComment(line) != std::string_view::npos;
+    }
+    return names.Joined();
 }

@@ -2,18 +2,19 @@
 // fold-header flags the editor's NSIS lexer gives its lines, with each item's
 // name and kind taken from the first words of its header line; "!define"
 // lines, which the lexer does not fold, are read from their text. The script
-// and the tree are reached through small interfaces, so the walk runs on a
-// fake tree in tests and on the tree control in the program.
+// is reached through a small interface, so the walk runs on fake lines in
+// tests and on the editor in the program.
 //
 // The outline is kept up to date piece by piece: a change of the text marks
-// the lines around it, only those lines are walked again, and only the part
-// of the tree from the first changed item on is brought in step.
+// the lines around it, only those lines are walked again, and only the rows
+// of the entries that changed are made again.
 #pragma once
 
 #include <wx/string.h>
 
 #include <climits>
 #include <cstddef>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -112,32 +113,6 @@ int ElseCorrection(const OrvikOutlineLines& lines, int line);
 // for one that closes it.
 int UnfinishedWordChange(const OrvikOutlineLines& lines, int line);
 
-// The tree the outline lives in. Items are opaque handles, null for none;
-// children are counted from 0; each outline item carries the line it stands
-// for (-1 when it has none).
-class OrvikOutlineTree {
-public:
-    using Item = void*;
-
-    virtual ~OrvikOutlineTree() = default;
-    virtual std::size_t GetChildCount(Item parent) = 0;
-    // Visiting the children in order must be cheap.
-    virtual Item GetChild(Item parent, std::size_t index) = 0;
-    virtual Item InsertItem(Item parent, std::size_t index, const wxString& text, int image,
-                            int line) = 0;
-    virtual wxString GetItemText(Item item) = 0;
-    virtual void SetItemText(Item item, const wxString& text) = 0;
-    // The normal and the selected image alike.
-    virtual int GetItemImage(Item item) = 0;
-    virtual void SetItemImage(Item item, int image) = 0;
-    virtual int GetItemLine(Item item) = 0;
-    virtual void SetItemLine(Item item, int line) = 0;
-    virtual bool IsExpanded(Item item) = 0;
-    virtual void Expand(Item item) = 0;
-    // Deletes the children from `from` up to, not including, `to`.
-    virtual void DeleteChildren(Item parent, std::size_t from, std::size_t to) = 0;
-};
-
 // Whether an update that is not forced leaves the tree as it is for now: while
 // the script ends inside more blocks than when the tree last followed, as
 // while a new block is being typed. A script that never closes its blocks
@@ -162,18 +137,39 @@ struct OrvikLineRange {
 // lines after it; lines removed by the change land on `line`.
 int MovedLine(int moved, int line, int lines_added);
 
+// Shared by an entry and its row: a label is made once, when its line is
+// walked.
+using OrvikOutlineLabelPtr = std::shared_ptr<const OrvikOutlineLabel>;
+
 struct OrvikOutlineEntry {
     int line = 0;
     int depth = 0;
-    OrvikOutlineLabel label;
-    // Null until the entry has its item in the tree, and for entries nested
-    // below a header that has none.
-    OrvikOutlineTree::Item item = nullptr;
+    OrvikOutlineLabelPtr label;
+};
+
+// A line of the outline as it shows: an entry that hangs from the top, at
+// its level in the tree (0 for the top). A nested header with no header of
+// its own depth above it has nothing to hang from and has no row, nor has
+// what it holds. Every block shows expanded.
+struct OrvikOutlineRow {
+    int line = 0;
+    int level = 0;
+    OrvikOutlineLabelPtr label;
+};
+
+// The rows from `first` on, `removed` of them, were replaced by `added` new
+// ones; the rows after them are the same rows as before.
+struct OrvikRowChange {
+    std::size_t first = 0;
+    std::size_t removed = 0;
+    std::size_t added = 0;
+
+    bool IsEmpty() const { return removed == 0 && added == 0; }
 };
 
 // The outline of one script: its entries (fold headers and "!define" lines
 // with their corrected depths, in line order), what has to be walked again,
-// and what of the tree has to follow.
+// and the rows shown, which follow the entries when asked to.
 class OrvikOutlineModel {
 public:
     // Everything is walked again.
@@ -193,32 +189,39 @@ public:
     // has been walked.
     int EndDepth(const OrvikOutlineLines& lines) const;
 
-    bool NeedsTreeSync() const { return !m_sync.IsEmpty() || m_lines_moved; }
-    // Brings the tree's items under `root` in step with the entries, reusing
-    // items in order and changing only what differs, so the tree keeps its
-    // scroll position and selection. Only the top-level blocks from the first
-    // changed entry to the first one after the changes are visited; below
-    // them items only learn their new lines.
-    void SyncTree(OrvikOutlineTree& tree, OrvikOutlineTree::Item root);
+    bool NeedsRowSync() const { return !m_sync.IsEmpty(); }
+    // Brings the rows in step with the entries. Only the rows of the changed
+    // entries, and of the entries below them that hang from them, are made
+    // again: the work follows the entries that changed, not the script.
+    OrvikRowChange SyncRows();
 
     const std::vector<OrvikOutlineEntry>& GetEntries() const { return m_entries; }
+    // Their lines follow every change of the text at once.
+    const std::vector<OrvikOutlineRow>& GetRows() const { return m_rows; }
 
 private:
     int RepairThrough(int line) const;
-    // Brings the items of the changed entries in step; the entries from
-    // `start` up to `in_step_from` were visited.
-    void SyncChangedItems(OrvikOutlineTree& tree, OrvikOutlineTree::Item root, std::size_t* start,
-                          std::size_t* in_step_from);
 
     std::vector<OrvikOutlineEntry> m_entries;
+    std::vector<OrvikOutlineRow> m_rows;
     // (line, correction) where ElseCorrection is not 0.
     std::vector<std::pair<int, int>> m_corrections;
     OrvikLineRange m_walk;
-    // Lines whose entries changed since the tree last followed.
+    // Lines whose entries changed since the rows last followed.
     OrvikLineRange m_sync;
-    bool m_lines_moved = false;
-    // Items from this line on may stand for other lines than they say.
-    int m_moved_from = INT_MAX;
+    // The least depth of the entries taken away or added meanwhile: below
+    // the changes, the first entry at most this deep hangs as it did.
+    int m_sync_depth = INT_MAX;
     // The first line whose corrected depth is below 0: the outline ends there.
     int m_negative_line = INT_MAX;
 };
+
+// The names of the functions among the entries, each once and followed by
+// ";": the choices the function wizard offers for a function's name.
+wxString OutlineFunctionNames(const std::vector<OrvikOutlineEntry>& entries);
+
+// The same read from a script's text alone (UTF-8), for a script whose
+// outline does not follow its text: the lines whose first word is "Function"
+// (in any letter case with `ignore_case`) outside block comments, each named
+// as its outline item would be.
+wxString ScanFunctionNames(std::string_view text, bool ignore_case);

@@ -6,8 +6,11 @@
 #include "app/frame.h"
 #include "resources/resources.h"
 
+#include <wx/dcbuffer.h>
 #include <wx/graphics.h>
 #include <wx/imaglist.h>
+#include <wx/renderer.h>
+#include <wx/settings.h>
 #include <wx/stc/stc.h>
 
 #include <algorithm>
@@ -57,9 +60,20 @@ wxBitmap DrawStandInImage(int image)
     return wxBitmap(tile);
 }
 
-wxTreeItemId ToId(OrvikOutlineTree::Item item)
+// The indentation of a level, and the room before the first.
+constexpr int kIndent = 16;
+constexpr int kMargin = 2;
+constexpr int kImageSize = 16;
+constexpr int kImageGap = 4;
+
+int ColumnCentre(int level)
 {
-    return wxTreeItemId(item);
+    return kMargin + level * kIndent + kIndent / 2;
+}
+
+int ImageLeft(int level)
+{
+    return kMargin + (level + 1) * kIndent;
 }
 
 } // namespace
@@ -69,7 +83,13 @@ wxBEGIN_EVENT_TABLE(OrvikTreePanel, wxPanel)
     EVT_SIZE(OrvikTreePanel::OnSize)
 wxEND_EVENT_TABLE()
 
-wxBEGIN_EVENT_TABLE(OrvikSectionTree, wxTreeCtrl)
+wxBEGIN_EVENT_TABLE(OrvikSectionTree, wxWindow)
+    EVT_PAINT(OrvikSectionTree::OnPaint)
+    EVT_SIZE(OrvikSectionTree::OnSize)
+    EVT_SCROLLWIN(OrvikSectionTree::OnScroll)
+    EVT_MOUSEWHEEL(OrvikSectionTree::OnMouseWheel)
+    EVT_LEFT_DOWN(OrvikSectionTree::OnLeftDown)
+    EVT_LEFT_DCLICK(OrvikSectionTree::OnLeftDClick)
     EVT_SET_FOCUS(OrvikSectionTree::OnSetFocus)
 wxEND_EVENT_TABLE()
     // clang-format on
@@ -91,18 +111,23 @@ void OrvikTreePanel::OnSize(wxSizeEvent& event)
 OrvikSectionTree::OrvikSectionTree(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                    const wxSize& size, long style, const wxString& name,
                                    wxStyledTextCtrl* editor)
-    : wxTreeCtrl(parent, id, pos, size, style, wxDefaultValidator, name),
-      m_updater(std::make_unique<OrvikOutlineUpdater>(editor, this))
 {
-    auto* images = new wxImageList(16, 16, true, kOutlineImageCount);
+    // Painted whole by OnPaint, through a buffer.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Create(parent, id, pos, size, style | wxVSCROLL | wxBORDER_THEME, name);
+    m_updater = std::make_unique<OrvikOutlineUpdater>(
+        editor, [this](const OrvikRowChange& change) { OnRowsChanged(change); });
+    m_images = std::make_unique<wxImageList>(kImageSize, kImageSize, true, kOutlineImageCount);
     for (int image = 0; image < kOutlineImageCount; ++image) {
         wxBitmap bitmap = LoadResourceBitmap(kOutlineImageNames[image], wxSize(16, 16));
         if (!bitmap.IsOk())
             bitmap = DrawStandInImage(image);
-        images->Add(bitmap);
+        m_images->Add(bitmap);
     }
-    AssignImageList(images);
-    AddRoot("root");
+    int text_height = 0;
+    GetTextExtent("Ag", nullptr, &text_height);
+    m_row_height = std::max(text_height, kImageSize) + 4;
+    UpdateScrollbar();
     // Unbound by the framework when the tree goes first.
     editor->Bind(wxEVT_STC_MODIFIED, &OrvikSectionTree::OnEditorModified, this);
 }
@@ -119,12 +144,22 @@ bool OrvikSectionTree::HasPendingWork() const
     return m_updater->HasPendingWork();
 }
 
+bool OrvikSectionTree::IsCurrent() const
+{
+    return m_updater->IsCurrent();
+}
+
 void OrvikSectionTree::NoteLoadCount(unsigned count)
 {
     if (count == m_load_count)
         return;
     m_load_count = count;
     m_updater->Restart();
+}
+
+const OrvikOutlineModel& OrvikSectionTree::GetModel() const
+{
+    return m_updater->GetModel();
 }
 
 void OrvikSectionTree::OnEditorModified(wxStyledTextEvent& event)
@@ -140,118 +175,220 @@ void OrvikSectionTree::OnSetFocus(wxFocusEvent& event)
     event.Skip();
 }
 
-// --- The outline's view of a tree control ---------------------------------------
+// --- Rows ------------------------------------------------------------------------
 
-OrvikSectionTreeItems::~OrvikSectionTreeItems()
+int OrvikSectionTree::RowsPerPage() const
 {
-    if (m_frozen)
-        m_tree->Thaw();
+    return std::max(1, GetClientSize().y / m_row_height);
 }
 
-void OrvikSectionTreeItems::BeforeChange()
+wxRect OrvikSectionTree::GetRowRect(int row) const
 {
-    if (!m_frozen) {
-        m_tree->Freeze();
-        m_frozen = true;
+    return wxRect(0, (row - m_first_row) * m_row_height, GetClientSize().x, m_row_height);
+}
+
+int OrvikSectionTree::HitTest(const wxPoint& point) const
+{
+    if (point.y < 0)
+        return -1;
+    const int row = m_first_row + point.y / m_row_height;
+    return row < static_cast<int>(GetRows().size()) ? row : -1;
+}
+
+void OrvikSectionTree::UpdateScrollbar()
+{
+    const int count = static_cast<int>(GetRows().size());
+    const int page = RowsPerPage();
+    const int first = std::clamp(m_first_row, 0, std::max(0, count - page));
+    if (first != m_first_row) {
+        m_first_row = first;
+        Refresh();
     }
+    if (GetScrollPos(wxVERTICAL) != m_first_row || GetScrollThumb(wxVERTICAL) != page ||
+        GetScrollRange(wxVERTICAL) != count)
+        SetScrollbar(wxVERTICAL, m_first_row, page, count);
 }
 
-std::size_t OrvikSectionTreeItems::GetChildCount(Item parent)
+void OrvikSectionTree::ScrollToRow(int row)
 {
-    return m_tree->GetChildrenCount(ToId(parent), false);
+    const int count = static_cast<int>(GetRows().size());
+    row = std::clamp(row, 0, std::max(0, count - RowsPerPage()));
+    if (row == m_first_row)
+        return;
+    m_first_row = row;
+    UpdateScrollbar();
+    Refresh();
 }
 
-OrvikOutlineTree::Item OrvikSectionTreeItems::GetChild(Item parent, std::size_t index)
+std::vector<int> OrvikSectionTree::LevelsFrom(int row, int levels) const
 {
-    if (parent != m_visit_parent || !m_visit_item || index < m_visit_index) {
-        m_visit_parent = parent;
-        m_visit_index = 0;
-        m_visit_item = m_tree->GetFirstChild(ToId(parent), m_visit_cookie).GetID();
+    const std::vector<OrvikOutlineRow>& rows = GetRows();
+    std::vector<int> first(static_cast<std::size_t>(levels) + 1, -1);
+    int unknown = levels;
+    for (auto i = static_cast<std::size_t>(std::max(row, 0)); i < rows.size() && unknown >= 0;
+         ++i) {
+        // Levels from `unknown` down to the row's are answered by this row.
+        for (int k = std::max(rows[i].level, 0); k <= unknown; ++k)
+            first[static_cast<std::size_t>(k)] = rows[i].level;
+        unknown = std::min(unknown, rows[i].level - 1);
     }
-    while (m_visit_item && m_visit_index < index) {
-        m_visit_item = m_tree->GetNextChild(ToId(parent), m_visit_cookie).GetID();
-        ++m_visit_index;
-    }
-    return m_visit_item;
+    return first;
 }
 
-OrvikOutlineTree::Item OrvikSectionTreeItems::InsertItem(Item parent, std::size_t index,
-                                                         const wxString& text, int image, int line)
+void OrvikSectionTree::OnRowsChanged(const OrvikRowChange& change)
 {
-    BeforeChange();
-    m_visit_item = nullptr;
-    return m_tree
-        ->InsertItem(ToId(parent), index, text, image, image, new OrvikSectionItemData(line))
-        .GetID();
-}
-
-wxString OrvikSectionTreeItems::GetItemText(Item item)
-{
-    return m_tree->GetItemText(ToId(item));
-}
-
-void OrvikSectionTreeItems::SetItemText(Item item, const wxString& text)
-{
-    BeforeChange();
-    m_tree->SetItemText(ToId(item), text);
-}
-
-int OrvikSectionTreeItems::GetItemImage(Item item)
-{
-    return m_tree->GetItemImage(ToId(item));
-}
-
-void OrvikSectionTreeItems::SetItemImage(Item item, int image)
-{
-    BeforeChange();
-    m_tree->SetItemImage(ToId(item), image, wxTreeItemIcon_Normal);
-    m_tree->SetItemImage(ToId(item), image, wxTreeItemIcon_Selected);
-}
-
-int OrvikSectionTreeItems::GetItemLine(Item item)
-{
-    const auto* data = static_cast<OrvikSectionItemData*>(m_tree->GetItemData(ToId(item)));
-    return data ? data->GetLine() : -1;
-}
-
-void OrvikSectionTreeItems::SetItemLine(Item item, int line)
-{
-    if (auto* data = static_cast<OrvikSectionItemData*>(m_tree->GetItemData(ToId(item))))
-        data->SetLine(line);
-    else
-        m_tree->SetItemData(ToId(item), new OrvikSectionItemData(line));
-}
-
-bool OrvikSectionTreeItems::IsExpanded(Item item)
-{
-    return m_tree->IsExpanded(ToId(item));
-}
-
-void OrvikSectionTreeItems::Expand(Item item)
-{
-    BeforeChange();
-    m_tree->Expand(ToId(item));
-}
-
-void OrvikSectionTreeItems::DeleteChildren(Item parent, std::size_t from, std::size_t to)
-{
-    BeforeChange();
-    m_visit_item = nullptr;
-    if (from == 0 && to >= GetChildCount(parent)) {
-        m_tree->DeleteChildren(ToId(parent));
+    if (change.IsEmpty())
+        return;
+    const auto moved = static_cast<int>(change.added) - static_cast<int>(change.removed);
+    const auto first = static_cast<int>(change.first);
+    if (m_selection >= first + static_cast<int>(change.removed))
+        m_selection += moved;
+    else if (m_selection >= first + static_cast<int>(change.added))
+        m_selection = -1;
+    UpdateScrollbar();
+    const int end_of_view = m_first_row + RowsPerPage() + 1;
+    if (first < end_of_view) {
+        Refresh();
         return;
     }
-    std::vector<wxTreeItemId> doomed;
-    wxTreeItemIdValue cookie;
-    std::size_t index = 0;
-    for (wxTreeItemId child = m_tree->GetFirstChild(ToId(parent), cookie);
-         child.IsOk() && index < to; child = m_tree->GetNextChild(ToId(parent), cookie), ++index) {
-        if (index >= from)
-            doomed.push_back(child);
+    // Below the rows in view only the lines of their blocks can change.
+    if (LevelsFrom(end_of_view, static_cast<int>(m_drawn_below.size()) - 1) != m_drawn_below)
+        Refresh();
+}
+
+// --- Events ----------------------------------------------------------------------
+
+void OrvikSectionTree::OnPaint(wxPaintEvent&)
+{
+    wxAutoBufferedPaintDC dc(this);
+    const wxSize client = GetClientSize();
+    const wxColour background = wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOX);
+    dc.SetBackground(wxBrush(background));
+    dc.Clear();
+    dc.SetFont(GetFont());
+
+    const std::vector<OrvikOutlineRow>& rows = GetRows();
+    const int count = static_cast<int>(rows.size());
+    const int first = std::min(m_first_row, count);
+    const int end = std::min(count, m_first_row + client.y / m_row_height + 2);
+    int deepest = 0;
+    for (int i = first; i < end; ++i)
+        deepest = std::max(deepest, rows[static_cast<std::size_t>(i)].level);
+    // From the bottom up: whether the line of each block goes on below a row.
+    m_drawn_below = LevelsFrom(end, deepest);
+    std::vector<int> below = m_drawn_below;
+    std::vector<std::vector<bool>> goes_on(static_cast<std::size_t>(std::max(end - first, 0)));
+    for (int i = end - 1; i >= first; --i) {
+        const int level = rows[static_cast<std::size_t>(i)].level;
+        std::vector<bool>& lines = goes_on[static_cast<std::size_t>(i - first)];
+        for (int k = 0; k <= level; ++k)
+            lines.push_back(below[static_cast<std::size_t>(k)] == k);
+        for (int k = level; k <= deepest; ++k)
+            below[static_cast<std::size_t>(k)] = level;
     }
-    // From the end: each deletion looks its item up among the siblings.
-    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
-        m_tree->Delete(*it);
+
+    const wxColour text_colour = wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOXTEXT);
+    dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT), 1, wxPENSTYLE_DOT));
+    const bool focused = HasFocus();
+    for (int i = first; i < end; ++i) {
+        const OrvikOutlineRow& row = rows[static_cast<std::size_t>(i)];
+        const std::vector<bool>& lines = goes_on[static_cast<std::size_t>(i - first)];
+        const int top = (i - m_first_row) * m_row_height;
+        const int middle = top + m_row_height / 2;
+        const int bottom = top + m_row_height;
+        for (int k = 0; k < row.level; ++k) {
+            if (lines[static_cast<std::size_t>(k)])
+                dc.DrawLine(ColumnCentre(k), top, ColumnCentre(k), bottom);
+        }
+        const int centre = ColumnCentre(row.level);
+        // Up to the block above, or the item before at the top.
+        if (row.level > 0 || i > 0)
+            dc.DrawLine(centre, top, centre, middle);
+        if (lines[static_cast<std::size_t>(row.level)])
+            dc.DrawLine(centre, middle, centre, bottom);
+        const int image_left = ImageLeft(row.level);
+        dc.DrawLine(centre, middle, image_left - 1, middle);
+
+        m_images->Draw(row.label->image, dc, image_left, top + (m_row_height - kImageSize) / 2,
+                       wxIMAGELIST_DRAW_TRANSPARENT);
+        const int text_left = image_left + kImageSize + kImageGap;
+        const wxSize text = dc.GetTextExtent(row.label->text);
+        const wxRect label(text_left - 2, top, text.x + 4, m_row_height);
+        wxColour colour = text_colour;
+        if (i == m_selection) {
+            const int flags = focused ? wxCONTROL_SELECTED | wxCONTROL_FOCUSED : wxCONTROL_SELECTED;
+            wxRendererNative::Get().DrawItemSelectionRect(this, dc, label, flags);
+            colour = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
+        }
+        dc.SetTextForeground(colour);
+        dc.DrawText(row.label->text, text_left, top + (m_row_height - text.y) / 2);
+    }
+}
+
+void OrvikSectionTree::OnSize(wxSizeEvent& event)
+{
+    UpdateScrollbar();
+    Refresh();
+    event.Skip();
+}
+
+void OrvikSectionTree::OnScroll(wxScrollWinEvent& event)
+{
+    if (event.GetOrientation() != wxVERTICAL)
+        return;
+    const wxEventType type = event.GetEventType();
+    const int page = RowsPerPage();
+    int row = m_first_row;
+    if (type == wxEVT_SCROLLWIN_TOP)
+        row = 0;
+    else if (type == wxEVT_SCROLLWIN_BOTTOM)
+        row = static_cast<int>(GetRows().size());
+    else if (type == wxEVT_SCROLLWIN_LINEUP)
+        row -= 1;
+    else if (type == wxEVT_SCROLLWIN_LINEDOWN)
+        row += 1;
+    else if (type == wxEVT_SCROLLWIN_PAGEUP)
+        row -= page;
+    else if (type == wxEVT_SCROLLWIN_PAGEDOWN)
+        row += page;
+    else
+        row = event.GetPosition();
+    ScrollToRow(row);
+}
+
+void OrvikSectionTree::OnMouseWheel(wxMouseEvent& event)
+{
+    if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL || event.GetWheelDelta() <= 0) {
+        event.Skip();
+        return;
+    }
+    m_wheel_rotation += event.GetWheelRotation();
+    const int notches = m_wheel_rotation / event.GetWheelDelta();
+    m_wheel_rotation -= notches * event.GetWheelDelta();
+    ScrollToRow(m_first_row - notches * event.GetLinesPerAction());
+}
+
+void OrvikSectionTree::OnLeftDown(wxMouseEvent& event)
+{
+    const int row = HitTest(event.GetPosition());
+    if (row != m_selection) {
+        m_selection = row;
+        Refresh();
+    }
+    event.Skip();
+}
+
+void OrvikSectionTree::OnLeftDClick(wxMouseEvent& event)
+{
+    const int row = HitTest(event.GetPosition());
+    if (row < 0)
+        return;
+    m_selection = row;
+    Refresh();
+    wxCommandEvent activated(wxEVT_LISTBOX_DCLICK, GetId());
+    activated.SetEventObject(this);
+    activated.SetInt(row);
+    ProcessWindowEvent(activated);
 }
 
 // --- The outline's view of an editor -------------------------------------------

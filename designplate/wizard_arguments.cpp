@@ -61,6 +61,26 @@ wxString SwitchPrefix(const wxString& param_name)
 
 namespace {
 
+bool IsQuote(wxUniChar ch)
+{
+    return ch == '"' || ch == '\'' || ch == '`';
+}
+
+// The switch a value begins with when the switch takes a value of the
+// user's: the row's own ("/LANG=lang_id"), or one its choices offer
+// ("/CUSTOMSTRING="); "" for none.
+wxString ValuedSwitchOf(const OrvikWizardRow& row, const wxString& value)
+{
+    const wxString own = SwitchPrefix(row.param_name);
+    if (own.EndsWith("=") && value.StartsWith(own))
+        return own;
+    for (const wxString& option : wxSplit(row.options, ';', '\0')) {
+        if (option.StartsWith("/") && option.EndsWith("=") && value.StartsWith(option))
+            return option;
+    }
+    return wxString();
+}
+
 OrvikWizardCommand Refused(int number, const char* reason)
 {
     OrvikWizardCommand command;
@@ -71,11 +91,26 @@ OrvikWizardCommand Refused(int number, const char* reason)
 
 } // namespace
 
+wxString SwitchWithValue(const wxString& name, const wxString& value)
+{
+    wxString bare = value;
+    if (bare.length() >= 2 && IsQuote(bare[0]) && bare.Last() == bare[0])
+        bare = bare.Mid(1, bare.length() - 2);
+    const wxString whole = name + bare;
+    return bare.find_first_of(" \t") == wxString::npos ? whole : QuoteArgument(whole);
+}
+
 OrvikWizardCommand BuildWizardCommand(const wxString& name, const std::vector<OrvikWizardRow>& rows,
                                       const wxArrayString& files)
 {
     OrvikWizardCommand command;
     command.text = name;
+    for (const OrvikWizardRow& row : rows) {
+        if (row.checked && row.level == kLevelOtherForm) {
+            command.text += ' ' + row.text;
+            return command;
+        }
+    }
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const OrvikWizardRow& row = rows[i];
         if (!row.checked)
@@ -101,10 +136,12 @@ OrvikWizardCommand BuildWizardCommand(const wxString& name, const std::vector<Or
         // the line.
         const bool comment =
             value.StartsWith("#") || value.StartsWith(";") || value.StartsWith("/*");
-        if (row.value_kind == kValueQuoted || (parameters && value.empty()) || comment)
-            value = QuoteArgument(value);
-        else if (!value.StartsWith("/"))
+        if (row.value_kind != kValueQuoted && !comment && !value.StartsWith("/"))
             value = SwitchPrefix(row.param_name) + value;
+        if (const wxString valued = ValuedSwitchOf(row, value); !valued.empty())
+            value = SwitchWithValue(valued, value.Mid(valued.length()));
+        else if (row.value_kind == kValueQuoted || (parameters && value.empty()) || comment)
+            value = QuoteArgument(value);
         if (value.empty())
             return Refused(number, "Text is not quotable.");
         command.text += value;

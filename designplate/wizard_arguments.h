@@ -31,6 +31,9 @@ struct OrvikWizardRow {
     wxString param_name;
     // The typed value, or the switch word for a switch.
     wxString text;
+    // The row's ";"-separated choices.
+    wxString options{};
+    int level = 0;
 };
 
 struct OrvikWizardCommand {
@@ -44,11 +47,20 @@ struct OrvikWizardCommand {
 // "/LANG=lang_id", "/TRIM" for "/TRIM(LEFT|RIGHT)"; "" for any other row.
 wxString SwitchPrefix(const wxString& param_name);
 
+// A switch with a value of the user's, "/NAME=value", written so that
+// makensis reads the value as typed: quotes typed around the value go, and
+// the whole is quoted once when the value holds a blank; "" when it cannot
+// be quoted.
+wxString SwitchWithValue(const wxString& name, const wxString& value);
+
 // The command name followed by the checked rows' arguments. A file list
 // writes the marker that the insertion replaces with each chosen file; a
 // switch row's value that is not the whole switch gets the switch's name in
-// front. A checked file list is refused when one of its `files` ends in "$\":
-// no NSIS string can close after it.
+// front; a value after a switch that takes one ("/LANG=", or "/CUSTOMSTRING="
+// from the row's choices) is written by SwitchWithValue. A checked row of the
+// command's other form is the whole argument list. A checked file list is
+// refused when one of its `files` ends in "$\": no NSIS string can close
+// after it.
 OrvikWizardCommand BuildWizardCommand(const wxString& name, const std::vector<OrvikWizardRow>& rows,
                                       const wxArrayString& files = wxArrayString());
 

@@ -3,6 +3,9 @@
 #include "app/app.h"
 #include "app/frame.h"
 #include "app/single_instance.h"
+#include "designplate/design_plate.h"
+#include "editor/text_edit_ctrl.h"
+#include "editor/text_edit_view.h"
 #include "platform/message_box.h"
 
 #include <wx/app.h>
@@ -68,4 +71,15 @@ wxDocTemplate* OrvikDocManager::FindTemplateForPath(const wxString& path)
 wxString OrvikDocManager::MakeNewDocumentName()
 {
     return wxString::Format(_("Untitled%d"), m_defaultDocumentNameCounter++);
+}
+
+void OrvikDocManager::ActivateView(wxView* view, bool activate)
+{
+    wxDocManager::ActivateView(view, activate);
+    OrvikFrame* frame = GetMainFrame();
+    OrvikDesignPlate* plate = frame ? frame->GetDesignPlate() : nullptr;
+    if (!plate)
+        return;
+    auto* current = wxDynamicCast(GetCurrentView(), OrvikTextEditView);
+    plate->ShowSectionTree(current ? current->GetEditor() : nullptr);
 }

@@ -11,6 +11,9 @@ public:
                                       long flags, bool save = false) override;
     wxDocTemplate* FindTemplateForPath(const wxString& path) override;
     wxString MakeNewDocumentName() override;
+    // The Design Plate's View page shows the outline of the document that is
+    // current now, whichever way it became current.
+    void ActivateView(wxView* view, bool activate = true) override;
 };
 
 // The Open dialog's list of file types: the NSIS entry first, then each

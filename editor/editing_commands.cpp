@@ -4,11 +4,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 #include <vector>
 
 namespace {
-
-constexpr int kFoldHeaderFlag = 0x2000;
 
 // Names kept in a list for exact membership: a name that merely occurs inside
 // an earlier one (".onInit" in "un.onInit") must still be listed.
@@ -31,13 +30,6 @@ public:
 private:
     std::vector<wxString> m_names;
 };
-
-// One pair of surrounding quotes of the given kind.
-void RemoveQuotePair(wxString& text, wxUniChar quote)
-{
-    if (text.length() >= 2 && text[0] == quote && text.Last() == quote)
-        text = text.Mid(1, text.length() - 2);
-}
 
 } // namespace
 
@@ -104,15 +96,79 @@ bool CollapsesInSectionsAndFunctions(const wxString& line_text)
     return word == wxS("section") || word == wxS("function");
 }
 
-std::pair<int, int> BlockLineRange(int line, int parent,
-                                   const std::function<int(int)>& level_number, int line_count)
+namespace {
+
+enum class OrvikLabelBlockWord { kNone, kOpens, kCloses, kOther, kMacro, kMacroEnd };
+
+// How the first word of a line bounds a block that holds labels. Only a
+// function, a section and a macro hold instructions; any other block word
+// means the line stands outside them.
+OrvikLabelBlockWord LabelBlockWord(std::string_view line)
 {
-    const int start = parent >= 0 ? parent + 1 : 0;
-    const int level = level_number(line);
-    int end = start;
-    for (int l = start; l < line_count && level_number(l) >= level; ++l)
-        end = l;
-    return {start, end};
+    line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+    const std::string_view word = line.substr(0, line.find_first_of(" \t\r\n"));
+    if (word.empty() || word.size() > 15)
+        return OrvikLabelBlockWord::kNone;
+    std::string lower(word);
+    for (char& ch : lower)
+        ch = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+    if (lower == "function" || lower == "section")
+        return OrvikLabelBlockWord::kOpens;
+    if (lower == "functionend" || lower == "sectionend")
+        return OrvikLabelBlockWord::kCloses;
+    if (lower == "!macro")
+        return OrvikLabelBlockWord::kMacro;
+    if (lower == "!macroend")
+        return OrvikLabelBlockWord::kMacroEnd;
+    if (lower == "sectiongroup" || lower == "sectiongroupend" || lower == "subsection" ||
+        lower == "subsectionend" || lower == "pageex" || lower == "pageexend")
+        return OrvikLabelBlockWord::kOther;
+    return OrvikLabelBlockWord::kNone;
+}
+
+} // namespace
+
+std::pair<int, int> LabelBlockAround(int line, int line_count,
+                                     const std::function<std::string_view(int)>& line_bytes)
+{
+    using Word = OrvikLabelBlockWord;
+    line = std::clamp(line, 0, std::max(line_count, 0));
+    // Up to the line that opens the block; a macro's own lines are a block
+    // of their own, passed over from its end.
+    int first = -1;
+    bool in_macro = false;
+    for (int l = line - 1; l >= 0 && first < 0; --l) {
+        const Word word = LabelBlockWord(line_bytes(l));
+        if (in_macro) {
+            in_macro = word != Word::kMacro;
+            continue;
+        }
+        if (word == Word::kMacroEnd)
+            in_macro = true;
+        else if (word == Word::kOpens || word == Word::kMacro)
+            first = l + 1;
+        else if (word != Word::kNone)
+            return {0, 0};
+    }
+    if (first < 0)
+        return {0, 0};
+    const bool macro = LabelBlockWord(line_bytes(first - 1)) == Word::kMacro;
+    // Down to its end, or to the next block's start when it is left open.
+    int end = line;
+    in_macro = false;
+    for (; end < line_count; ++end) {
+        const Word word = LabelBlockWord(line_bytes(end));
+        if (in_macro) {
+            in_macro = word != Word::kMacroEnd;
+            continue;
+        }
+        if (word == Word::kMacro && !macro)
+            in_macro = true;
+        else if (word == (macro ? Word::kMacroEnd : Word::kCloses) || word == Word::kOpens ||
+                 word == Word::kOther || (macro && word == Word::kMacro))
+            break;
+    }
+    return {first, end};
 }
 
 bool IsLabelText(const wxString& text)
@@ -140,29 +196,6 @@ wxString GetBlockLabels(int start_line, int end_line, const std::function<wxStri
             labels.Add(label);
     }
     return labels.Joined();
-}
-
-wxString GetFunctionNames(int line_count, const std::function<wxString(int)>& line_text,
-                          const std::function<int(int)>& fold_level)
-{
-    static const wxString kKeyword = wxS("Function ");
-    NameList names;
-    for (int line = 0; line < line_count; ++line) {
-        if ((fold_level(line) & kFoldHeaderFlag) == 0)
-            continue;
-        const wxString text = line_text(line);
-        const std::size_t at = text.find(kKeyword);
-        if (at == wxString::npos)
-            continue;
-        wxString name = text.Mid(at + kKeyword.length());
-        name.Trim(true).Trim(false);
-        RemoveQuotePair(name, wxS('"'));
-        RemoveQuotePair(name, wxS('`'));
-        RemoveQuotePair(name, wxS('\''));
-        if (!name.empty())
-            names.Add(name);
-    }
-    return names.Joined();
 }
 
 std::optional<int> ParseGotoLine(const wxString& text)

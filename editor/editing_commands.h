@@ -42,22 +42,19 @@ bool IsFoldCommandHeader(int level, int previous_level);
 // Functions only"); every other header is expanded.
 bool CollapsesInSectionsAndFunctions(const wxString& line_text);
 
-// The lines whose labels GetBlockLabels lists for `line`: from the line after
-// its fold parent (-1 for none) to the last line going down whose level
-// number is not below the line's own. The end line is not scanned.
-std::pair<int, int> BlockLineRange(int line, int parent,
-                                   const std::function<int(int)>& level_number, int line_count);
+// The lines whose labels a jump inserted before `line` may name: those of the
+// Function, Section or macro definition around it, from the line after its
+// opening line to the line before its end (or the next block's start when it
+// has none), as [first, end). Macro definitions inside the block are passed
+// over. {0, 0} when the line stands outside every such block.
+std::pair<int, int> LabelBlockAround(int line, int line_count,
+                                     const std::function<std::string_view(int)>& line_bytes);
 
 bool IsLabelText(const wxString& text);
 // Labels ("name:" at the start of a line) of lines start_line..end_line - 1,
 // each followed by ";", in order of appearance, each name once.
 wxString GetBlockLabels(int start_line, int end_line,
                         const std::function<wxString(int)>& line_text);
-// Names of the functions whose "Function " lines are fold headers (level flag
-// 0x2000), unquoted, each followed by ";", each name once.
-wxString GetFunctionNames(int line_count, const std::function<wxString(int)>& line_text,
-                          const std::function<int(int)>& fold_level);
-
 // The Goto dialog's number: only decimal digits ("" is 0); a number too large
 // for an int is INT_MAX. No value when the text holds anything else.
 std::optional<int> ParseGotoLine(const wxString& text);

@@ -8,6 +8,8 @@
 #include "designplate/design_plate.h"
 #include "designplate/function_params.h"
 #include "designplate/function_wizard.h"
+#include "designplate/section_outline.h"
+#include "designplate/tree_panel.h"
 #include "editor/call_tip.h"
 #include "editor/editing_commands.h"
 #include "editor/editor_setup.h"
@@ -530,9 +532,9 @@ void OrvikTextEditCtrl::ToggleBlockComment()
         for (int line = first; line <= last; ++line) {
             const int start = PositionFromLine(line);
             const int end = GetLineEndPosition(line);
-            ReplaceRangeBytes(start, end,
-                              ToggleCommentInLine(GetRangeBytes(start, end), comment,
-                                                  m_comment_first_pos));
+            ReplaceRangeBytes(
+                start, end,
+                ToggleCommentInLine(GetRangeBytes(start, end), comment, m_comment_first_pos));
         }
     }
     StyleThroughLine(last);
@@ -622,23 +624,44 @@ void OrvikTextEditCtrl::ShowLineHelp(int line)
         frame->ShowNsisHelp(word);
 }
 
+std::string_view OrvikTextEditCtrl::LineBytesOf(const char* text, int line)
+{
+    const int start = PositionFromLine(line);
+    const int end = GetLineEndPosition(line);
+    return std::string_view(text + start, static_cast<std::size_t>(std::max(end - start, 0)));
+}
+
 wxString OrvikTextEditCtrl::GetBlockLabels(int line)
 {
-    StyleThrough(GetLength());
+    // The text around the line is read as it stands, without the lexer: a
+    // large script would have to be lexed to the line first.
     if (line < 0)
         line = GetCurrentLine();
-    const auto range = BlockLineRange(
-        line, GetFoldParent(line),
-        [this](int l) { return GetFoldLevel(l) & wxSTC_FOLDLEVELNUMBERMASK; }, GetLineCount());
-    return ::GetBlockLabels(range.first, range.second, [this](int l) { return GetLine(l); });
+    const char* text = GetCharacterPointer();
+    if (!text)
+        return wxString();
+    const auto range =
+        LabelBlockAround(line, GetLineCount(), [&](int l) { return LineBytesOf(text, l); });
+    return ::GetBlockLabels(range.first, range.second, [&](int l) {
+        const std::string_view bytes = LineBytesOf(text, l);
+        return wxString::FromUTF8(bytes.data(), bytes.size());
+    });
 }
 
 wxString OrvikTextEditCtrl::GetFunctionNames()
 {
-    StyleThrough(GetLength());
-    return ::GetFunctionNames(
-        GetLineCount(), [this](int l) { return GetLine(l); },
-        [this](int l) { return GetFoldLevel(l); });
+    // The outline's entries when they follow the text; else the text itself,
+    // which a large script's lexer would take long to fold.
+    if (auto* tree = dynamic_cast<OrvikSectionTree*>(m_section_tree)) {
+        tree->NoteLoadCount(GetLoadCount());
+        if (tree->IsCurrent())
+            return OutlineFunctionNames(tree->GetModel().GetEntries());
+    }
+    const char* text = GetCharacterPointer();
+    if (!text)
+        return wxString();
+    return ScanFunctionNames(std::string_view(text, static_cast<std::size_t>(GetLength())),
+                             GetPropertyInt("nsis.ignorecase", 0) == 1);
 }
 
 int OrvikTextEditCtrl::GetCaretColumn()

@@ -118,9 +118,10 @@ public:
     // The NSIS help for the first word of the line.
     void ShowLineHelp(int line);
 
-    // Scans for the function wizard: labels of the block holding the line
-    // (negative: the caret's line), function names, user variables; each
-    // name followed by ";".
+    // Scans for the function wizard: labels of the function, section or
+    // macro holding the line (negative: the caret's line), function names
+    // (from the outline when it follows the text), user variables; each name
+    // followed by ";". None of them lexes the script.
     wxString GetBlockLabels(int line);
     wxString GetFunctionNames();
     wxString GetVariableNames() const { return wxString(); }
@@ -159,6 +160,8 @@ private:
     void StyleThroughLine(int line);
     void UpdateSectionView();
     void RecordFileTime(const wxString& path);
+    // A line of the text `GetCharacterPointer` gave, without its line end.
+    std::string_view LineBytesOf(const char* text, int line);
 
     OrvikTextEditView* m_view;
     // What the last set-up applied.

@@ -1,11 +1,13 @@
 // The Design Plate in the running program: the About page's text files, the
 // functions list (tooltips, double click, the column), the close crosses and
 // the View page's Function/Section trees.
+#include "app/file_notebook.h"
 #include "common/command_ids.h"
 #include "common/hyperlink.h"
 #include "designplate/design_plate.h"
 #include "designplate/function_list.h"
 #include "designplate/function_tips.h"
+#include "designplate/function_wizard.h"
 #include "designplate/section_outline.h"
 #include "designplate/tree_panel.h"
 #include "editor/api_file.h"
@@ -15,25 +17,30 @@
 #include "platform/launcher.h"
 #include "prefs/preference_keys.h"
 
+#include "support/program_process.h"
 #include "support/program_test.h"
 #include "support/screenshot.h"
 #include "support/test_env.h"
+#include "support/xtest_pointer.h"
 
 #include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/config.h>
+#include <wx/filename.h>
 #include <wx/laywin.h>
+#include <wx/modalhook.h>
 #include <wx/tooltip.h>
 #include <wx/uiaction.h>
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,43 +89,33 @@ protected:
         return wxString::FromUTF8(orvik_test::TestFolder() + "/work/" + name);
     }
 
-    static wxTreeCtrl* TreeOf(OrvikTextEditCtrl* editor)
+    static OrvikSectionTree* TreeOf(OrvikTextEditCtrl* editor)
     {
-        return wxDynamicCast(editor->GetSectionTree(), wxTreeCtrl);
+        return dynamic_cast<OrvikSectionTree*>(editor->GetSectionTree());
     }
 
     // The outline as "<indent>text [image] @line", two blanks a level.
-    static std::vector<std::string> Outline(wxTreeCtrl* tree)
+    static std::vector<std::string> Outline(OrvikSectionTree* tree)
     {
         std::vector<std::string> out;
-        if (tree && tree->GetRootItem().IsOk())
-            DumpChildren(tree, tree->GetRootItem(), 0, &out);
+        if (!tree)
+            return out;
+        for (const OrvikOutlineRow& row : tree->GetRows())
+            out.push_back(std::string(static_cast<size_t>(row.level) * 2, ' ') +
+                          row.label->text.utf8_string() + " [" + std::to_string(row.label->image) +
+                          "] @" + std::to_string(row.line));
         return out;
     }
 
-    static void DumpChildren(wxTreeCtrl* tree, const wxTreeItemId& parent, int level,
-                             std::vector<std::string>* out)
+    // The row showing this text, -1 for none.
+    static int FindRow(OrvikSectionTree* tree, const wxString& text)
     {
-        wxTreeItemIdValue cookie;
-        for (wxTreeItemId item = tree->GetFirstChild(parent, cookie); item.IsOk();
-             item = tree->GetNextChild(parent, cookie)) {
-            const auto* data = static_cast<OrvikSectionItemData*>(tree->GetItemData(item));
-            out->push_back(std::string(static_cast<size_t>(level) * 2, ' ') +
-                           tree->GetItemText(item).utf8_string() + " [" +
-                           std::to_string(tree->GetItemImage(item)) + "] @" +
-                           std::to_string(data ? data->GetLine() : -1));
-            DumpChildren(tree, item, level + 1, out);
+        const std::vector<OrvikOutlineRow>& rows = tree->GetRows();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].label->text == text)
+                return static_cast<int>(i);
         }
-    }
-
-    static wxTreeItemId FindItem(wxTreeCtrl* tree, const wxString& text)
-    {
-        for (wxTreeItemId item = tree->GetFirstVisibleItem(); item.IsOk();
-             item = tree->GetNextVisible(item)) {
-            if (tree->GetItemText(item) == text)
-                return item;
-        }
-        return wxTreeItemId();
+        return -1;
     }
 
     // A help page of the test's own as the reference: its path, "" when it
@@ -181,58 +178,6 @@ protected:
 
     OrvikFrame* m_frame = nullptr;
     OrvikDesignPlate* m_plate = nullptr;
-};
-
-// Moves the pointer and presses its button through XTest from any thread, on
-// an X connection of its own: a drag runs a nested event loop that nothing
-// queued on the GUI thread gets into. The library comes with wxWidgets'
-// own event simulator, so it is looked up rather than linked.
-class XTestPointer {
-public:
-    XTestPointer()
-    {
-        m_open = reinterpret_cast<OpenFn>(dlsym(RTLD_DEFAULT, "XOpenDisplay"));
-        m_close = reinterpret_cast<CloseFn>(dlsym(RTLD_DEFAULT, "XCloseDisplay"));
-        m_flush = reinterpret_cast<CloseFn>(dlsym(RTLD_DEFAULT, "XFlush"));
-        m_motion = reinterpret_cast<MotionFn>(dlsym(RTLD_DEFAULT, "XTestFakeMotionEvent"));
-        m_button = reinterpret_cast<ButtonFn>(dlsym(RTLD_DEFAULT, "XTestFakeButtonEvent"));
-        if (m_open && m_close && m_flush && m_motion && m_button)
-            m_display = m_open(nullptr);
-    }
-    ~XTestPointer()
-    {
-        if (m_display)
-            m_close(m_display);
-    }
-    XTestPointer(const XTestPointer&) = delete;
-    XTestPointer& operator=(const XTestPointer&) = delete;
-
-    bool IsOk() const { return m_display != nullptr; }
-    void Move(const wxPoint& point)
-    {
-        m_motion(m_display, -1, point.x, point.y, 0);
-        m_flush(m_display);
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    }
-    void Button(bool press)
-    {
-        m_button(m_display, 1, press ? 1 : 0, 0);
-        m_flush(m_display);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    }
-
-private:
-    using OpenFn = void* (*)(const char*);
-    using CloseFn = int (*)(void*);
-    using MotionFn = int (*)(void*, int, int, int, unsigned long);
-    using ButtonFn = int (*)(void*, unsigned int, int, unsigned long);
-
-    OpenFn m_open = nullptr;
-    CloseFn m_close = nullptr;
-    CloseFn m_flush = nullptr;
-    MotionFn m_motion = nullptr;
-    ButtonFn m_button = nullptr;
-    void* m_display = nullptr;
 };
 
 class RecordingLauncher : public OrvikLauncher {
@@ -458,7 +403,23 @@ TEST_F(DesignPlateTest, FunctionsListHoldsTheApiCommandsLessAFew)
             expected.push_back(word.utf8_string());
     }
     ASSERT_GT(expected.size(), 100u);
-    EXPECT_EQ(expected, ListItems(list));
+    // Sorted by name without regard to case: a name comes before the longer
+    // names it begins.
+    const std::vector<std::string> items = ListItems(list);
+    auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+        return text;
+    };
+    EXPECT_TRUE(std::is_sorted(items.begin(), items.end(),
+                               [&](const auto& a, const auto& b) { return lower(a) < lower(b); }));
+    EXPECT_EQ("!addincludedir", items.front());
+    EXPECT_LT(std::find(items.begin(), items.end(), "Delete"),
+              std::find(items.begin(), items.end(), "DeleteINISec"));
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> sorted_items = items;
+    std::sort(sorted_items.begin(), sorted_items.end());
+    EXPECT_EQ(expected, sorted_items);
     EXPECT_EQ(wxNOT_FOUND, list->FindItem(-1, "SubSectionEnd"));
     EXPECT_NE(wxNOT_FOUND, list->FindItem(-1, "SectionGroupEnd"));
 
@@ -468,8 +429,66 @@ TEST_F(DesignPlateTest, FunctionsListHoldsTheApiCommandsLessAFew)
                              "LANGSTRINGUP", "SubSection", "UninstallEXEName", "Abort"})
         names.Add(name);
     EXPECT_TRUE(plate->FillFunctionList(names));
-    EXPECT_EQ((std::vector<std::string>{"Nop", "Abort"}), ListItems(list));
+    EXPECT_EQ((std::vector<std::string>{"Abort", "Nop"}), ListItems(list));
     EXPECT_TRUE(list->IsShown());
+}
+
+// Typing a command's name in the list selects the command of that name, and
+// Enter opens its wizard; "!" names are reached by typing "!".
+TEST_F(DesignPlateTest, TypingANameSelectsThatCommand)
+{
+    OrvikDesignPlate* plate = StartOnPage(kPlateFunctionsPage);
+    ASSERT_NE(nullptr, plate);
+    OrvikTextEditCtrl* editor = OpenScript("typed.nsi", "Section\n\nSectionEnd\n");
+    ASSERT_NE(nullptr, editor);
+    editor->GotoLine(1);
+    OrvikFunctionList* list = plate->GetFunctionList();
+    // The wizard that Enter opens, noted and cancelled.
+    class NoteWizard : public wxModalDialogHook {
+    public:
+        NoteWizard() { Register(); }
+        ~NoteWizard() override { Unregister(); }
+        std::vector<std::string> commands;
+
+    protected:
+        int Enter(wxDialog* dialog) override
+        {
+            auto* wizard = dynamic_cast<OrvikFunctionWizard*>(dialog);
+            if (!wizard)
+                return wxID_NONE;
+            commands.push_back(wizard->GetParams().GetName().utf8_string());
+            return wxID_CANCEL;
+        }
+        void Exit(wxDialog*) override {}
+    } wizards;
+
+    // The list takes the keyboard as a click gives it.
+    wxUIActionSimulator sim;
+    sim.MouseMove(ListItemPoint(list, 0));
+    PumpEvents(50);
+    sim.MouseClick();
+    ASSERT_TRUE(WaitFor([list] {
+        const wxWindow* focus = wxWindow::FindFocus();
+        return focus && (focus == list || focus->GetParent() == list);
+    }));
+    auto selected = [list] {
+        const long item = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+        return item < 0 ? std::string() : list->GetItemText(item).utf8_string();
+    };
+    for (const char* name : {"Delete", "InstallDir", "SectionIn", "!define", "StrCmp"}) {
+        SCOPED_TRACE(name);
+        // Home ends a name typed before.
+        sim.Char(WXK_HOME);
+        ASSERT_TRUE(WaitFor(
+            [list] { return list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED) == 0; }));
+        sim.Text(name);
+        EXPECT_TRUE(WaitFor([&] { return selected() == name; })) << selected();
+        const std::size_t before = wizards.commands.size();
+        sim.Char(WXK_RETURN);
+        ASSERT_TRUE(WaitFor([&] { return wizards.commands.size() == before + 1; }));
+        EXPECT_EQ(name, wizards.commands.back());
+    }
+    EXPECT_EQ("Section\n\nSectionEnd\n", editor->GetText());
 }
 
 TEST_F(DesignPlateTest, ColumnStaysNarrowerThanThePlate)
@@ -590,7 +609,7 @@ TEST_F(DesignPlateTest, DraggedCommandIsInsertedAtTheDropLine)
     const wxPoint target =
         editor->ClientToScreen(editor->PointFromPosition(editor->PositionFromLine(1)));
 
-    XTestPointer pointer;
+    orvik_test::XTestPointer pointer;
     ASSERT_TRUE(pointer.IsOk());
     std::thread gesture([&pointer, start, target] {
         pointer.Move(start);
@@ -676,7 +695,9 @@ TEST_F(DesignPlateTest, ClicksAndKeysCloseTheFunctionTipsAndStillDoTheirJob)
     OrvikFunctionList* list = plate->GetFunctionList();
     auto* button = wxDynamicCast(plate->FindWindow(ID_PLATE_FUNCTION_TIPS), wxButton);
     ASSERT_NE(nullptr, button);
-    auto selected = [list] { return list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); };
+    auto selected = [list] {
+        return list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    };
     auto open_tips = [&] {
         Click(button);
         if (!WaitFor([] { return GetFunctionTipsWindow() != nullptr; }))
@@ -716,7 +737,8 @@ TEST_F(DesignPlateTest, ClicksAndKeysCloseTheFunctionTipsAndStillDoTheirJob)
     ASSERT_TRUE(open_tips());
     OrvikFunctionTips* first = GetFunctionTipsWindow();
     Click(button);
-    EXPECT_TRUE(WaitFor([first] { return GetFunctionTipsWindow() && GetFunctionTipsWindow() != first; }));
+    EXPECT_TRUE(
+        WaitFor([first] { return GetFunctionTipsWindow() && GetFunctionTipsWindow() != first; }));
 }
 
 // --- View page -----------------------------------------------------------------------
@@ -728,15 +750,13 @@ TEST_F(DesignPlateTest, ViewPageShowsTheOutlineOfTheScript)
     OrvikTextEditCtrl* editor = OpenScript("outline.nsi", kScript);
     ASSERT_NE(nullptr, editor);
     ASSERT_TRUE(WaitFor([editor] { return TreeOf(editor) != nullptr; }));
-    wxTreeCtrl* tree = TreeOf(editor);
+    OrvikSectionTree* tree = TreeOf(editor);
     EXPECT_EQ(ID_PLATE_SECTION_TREE, tree->GetId());
     EXPECT_EQ("treeCtrl", tree->GetName());
     EXPECT_EQ(plate->GetTreePanel(), tree->GetParent());
-    EXPECT_EQ("root", tree->GetItemText(tree->GetRootItem()));
     EXPECT_EQ(plate->GetTreePanel()->GetClientSize(), tree->GetSize());
     ASSERT_TRUE(WaitFor([tree] { return Outline(tree) == kScriptOutline; }));
     EXPECT_EQ(kScriptOutline, Outline(tree));
-    EXPECT_TRUE(tree->IsExpanded(FindItem(tree, ".onInit")));
     EXPECT_TRUE(tree->IsShown());
 }
 
@@ -749,22 +769,17 @@ TEST_F(DesignPlateTest, OutlineFollowsEditsOnceTheLastBlockCloses)
                                "Section three\nSectionEnd\n");
     ASSERT_NE(nullptr, editor);
     ASSERT_TRUE(WaitFor([editor] { return TreeOf(editor) != nullptr; }));
-    wxTreeCtrl* tree = TreeOf(editor);
+    OrvikSectionTree* tree = TreeOf(editor);
     ASSERT_TRUE(WaitFor([tree] { return Outline(tree).size() == 3; }));
-    wxTreeItemIdValue cookie;
-    const wxTreeItemId first = tree->GetFirstChild(tree->GetRootItem(), cookie);
-    const wxTreeItemId second = tree->GetNextChild(tree->GetRootItem(), cookie);
+    const OrvikOutlineLabel* first = tree->GetRows()[0].label.get();
 
-    // Function two goes: one item less, the first keeps its identity, the
-    // second is rewritten in place.
+    // Function two goes: one row less, the first kept as it was.
     editor->SetTargetStart(editor->PositionFromLine(2));
     editor->SetTargetEnd(editor->PositionFromLine(4));
     editor->ReplaceTarget("");
     ASSERT_TRUE(WaitFor([tree] { return Outline(tree).size() == 2; }));
     EXPECT_EQ((std::vector<std::string>{"one [1] @0", "three [0] @2"}), Outline(tree));
-    const wxTreeItemId now_first = tree->GetFirstChild(tree->GetRootItem(), cookie);
-    EXPECT_EQ(first, now_first);
-    EXPECT_EQ(second, tree->GetNextChild(tree->GetRootItem(), cookie));
+    EXPECT_EQ(first, tree->GetRows()[0].label.get());
 
     // A block still open at the end of the script holds the outline back
     // for a while...
@@ -793,6 +808,37 @@ TEST_F(DesignPlateTest, OutlineFollowsEditsOnceTheLastBlockCloses)
     m_frame->ProcessWindowEvent(refresh);
     EXPECT_EQ(5u, Outline(tree).size());
     EXPECT_EQ("five [1] @8", Outline(tree).back());
+}
+
+// A Delete that joins a line onto the "!IFDEF" below it, a comment sign alone
+// at the end of the first line: the outline kept up to date shows what
+// Refresh F/S View reads from the same text.
+TEST_F(DesignPlateTest, KeptOutlineAfterAJoiningDeleteIsTheRefreshedOne)
+{
+    OrvikDesignPlate* plate = StartOnPage(kPlateViewPage);
+    ASSERT_NE(nullptr, plate);
+    OrvikTextEditCtrl* editor = OpenScript(
+        "joined.nsi", "!define D 1;\n\n SubSection s\n!IFDEF q\n!Else\n!else\n/*!IFDEF q");
+    ASSERT_NE(nullptr, editor);
+    ASSERT_TRUE(WaitFor([editor] { return TreeOf(editor) && !TreeOf(editor)->HasPendingWork(); }));
+    OrvikSectionTree* tree = TreeOf(editor);
+
+    editor->GotoLine(2);
+    wxUIActionSimulator sim;
+    sim.Char(WXK_END);
+    sim.Char(WXK_DELETE);
+    ASSERT_TRUE(WaitFor([editor] { return editor->GetLineCount() == 6; }));
+    // The section is left open: the outline waits a while for it to close.
+    ASSERT_TRUE(
+        WaitFor([tree] { return Outline(tree).size() > 1 && !tree->HasPendingWork(); }, 8000))
+        << testing::PrintToString(Outline(tree));
+    const std::vector<std::string> kept = Outline(tree);
+
+    wxCommandEvent refresh(wxEVT_MENU, ID_REFRESH_FS_VIEW);
+    m_frame->ProcessWindowEvent(refresh);
+    ASSERT_TRUE(WaitFor([tree] { return !tree->HasPendingWork(); }));
+    EXPECT_EQ(Outline(tree), kept);
+    EXPECT_EQ(4u, kept.size());
 }
 
 // Real scripts opened in the program, read by its NSIS lexer: their blocks
@@ -968,6 +1014,85 @@ TEST_F(DesignPlateTest, EachEditorShowsItsOwnTree)
     EXPECT_EQ(wxNOT_FOUND, plate->GetTreePanel()->GetChildren().IndexOf(tree_a));
 }
 
+// Whenever a document becomes current, whichever way, the View page shows its
+// outline at once, with no click into its editor.
+TEST_F(DesignPlateTest, ViewPageFollowsTheCurrentDocument)
+{
+    OrvikDesignPlate* plate = StartOnPage(kPlateViewPage);
+    ASSERT_NE(nullptr, plate);
+    auto open = [this](const std::string& name, const std::string& text) {
+        orvik_test::WriteFileBytes(orvik_test::TestFolder() + "/work/" + name, text);
+        GetDocManager()->CreateDocument(PathOf(name), wxDOC_SILENT);
+        PumpEvents(50);
+        return m_frame->GetCurrentEditor();
+    };
+    // The outline on show is the editor's, complete, and no other shows.
+    auto shows = [plate](OrvikTextEditCtrl* editor, const std::string& first) {
+        if (!editor || plate->GetShownEditor() != editor || !TreeOf(editor) ||
+            !TreeOf(editor)->IsShown() || Outline(TreeOf(editor)).empty() ||
+            Outline(TreeOf(editor))[0] != first)
+            return false;
+        for (wxWindow* tree : plate->GetTreePanel()->GetChildren()) {
+            if (tree != TreeOf(editor) && tree->IsShown())
+                return false;
+        }
+        return true;
+    };
+    OrvikTextEditCtrl* a = open("a.nsi", "Section a\nSectionEnd\n");
+    OrvikTextEditCtrl* b = open("b.nsi", "Function b\nFunctionEnd\n");
+    OrvikTextEditCtrl* c = open("c.nsi", "!macro c\n!macroend\n");
+    ASSERT_TRUE(a && b && c);
+    EXPECT_TRUE(WaitFor([&] { return shows(c, "c [2] @0"); }));
+
+    // A click on a document's tab.
+    const wxPoint tab = orvik_test::TabCentre(m_frame->GetFileNotebook(), 0);
+    ASSERT_NE(wxDefaultPosition, tab);
+    wxUIActionSimulator sim;
+    sim.MouseMove(tab);
+    PumpEvents(50);
+    sim.MouseClick();
+    EXPECT_TRUE(WaitFor([&] { return shows(a, "a [0] @0"); }));
+
+    // Closing the current document: the one that becomes current shows.
+    wxCommandEvent close(wxEVT_MENU, wxID_CLOSE);
+    m_frame->ProcessWindowEvent(close);
+    ASSERT_TRUE(WaitFor([] { return GetDocManager()->GetDocumentsVector().size() == 2; }));
+    OrvikTextEditCtrl* now = m_frame->GetCurrentEditor();
+    ASSERT_TRUE(now == b || now == c);
+    EXPECT_TRUE(WaitFor([&] { return shows(now, now == b ? "b [1] @0" : "c [2] @0"); }));
+
+    // A file handed over by a second start of the program.
+    const std::string handed = orvik_test::TestFolder() + "/work/d.nsi";
+    ASSERT_TRUE(orvik_test::WriteFileBytes(handed, "PageEx license\nPageExEnd\n"));
+    orvik_test::ProgramProcess second({handed});
+    ASSERT_TRUE(second.Started());
+    EXPECT_EQ(0, second.WaitForExit());
+    ASSERT_TRUE(WaitFor([] { return GetDocManager()->GetDocumentsVector().size() == 3; }));
+    OrvikTextEditCtrl* d = m_frame->GetCurrentEditor();
+    EXPECT_TRUE(WaitFor([&] { return shows(d, "license [9] @0"); }));
+
+    // A session loaded from the File menu, its chosen file current.
+    const wxString session = wxString::FromUTF8(orvik_test::TestFolder() + "/work/bc.ose");
+    ASSERT_TRUE(m_frame->SaveSession(session));
+    m_frame->CloseAll();
+    ASSERT_TRUE(WaitFor([] { return GetDocManager()->GetDocumentsVector().empty(); }));
+    // No document: no outline shows.
+    EXPECT_EQ(nullptr, plate->GetShownEditor());
+    for (wxWindow* tree : plate->GetTreePanel()->GetChildren())
+        EXPECT_FALSE(tree->IsShown());
+    wxCommandEvent load(wxEVT_MENU, ID_LOAD_SESSION);
+    wxTEST_DIALOG(m_frame->ProcessWindowEvent(load), orvik_test::ChooseFile(session));
+    ASSERT_TRUE(WaitFor([] { return GetDocManager()->GetDocumentsVector().size() == 3; }));
+    OrvikTextEditCtrl* loaded = m_frame->GetCurrentEditor();
+    ASSERT_NE(nullptr, loaded);
+    const wxString name =
+        wxFileName(GetDocManager()->GetCurrentDocument()->GetFilename()).GetName();
+    const std::map<wxString, std::string> first_rows = {
+        {"b", "b [1] @0"}, {"c", "c [2] @0"}, {"d", "license [9] @0"}};
+    ASSERT_EQ(1u, first_rows.count(name));
+    EXPECT_TRUE(WaitFor([&] { return shows(loaded, first_rows.at(name)); }));
+}
+
 TEST_F(DesignPlateTest, TreeBuiltOnlyWhenTheViewPageIsSelected)
 {
     OrvikDesignPlate* plate = StartOnPage(kPlateViewPage);
@@ -1005,38 +1130,35 @@ TEST_F(DesignPlateTest, ActivatingAnItemGoesToItsLine)
     ASSERT_NE(nullptr, editor);
     ASSERT_TRUE(
         WaitFor([editor] { return TreeOf(editor) && Outline(TreeOf(editor)).size() == 2; }));
-    wxTreeCtrl* tree = TreeOf(editor);
-    const wxTreeItemId item = FindItem(tree, "target");
-    ASSERT_TRUE(item.IsOk());
-    ASSERT_TRUE(tree->IsExpanded(item));
+    OrvikSectionTree* tree = TreeOf(editor);
+    const int row = FindRow(tree, "target");
+    ASSERT_EQ(0, row);
     editor->GotoLine(90);
     PumpEvents(50);
 
-    // A real double click on the item.
-    wxRect rect;
-    ASSERT_TRUE(tree->GetBoundingRect(item, rect, true));
+    // Real double clicks on the rows, where they show.
     wxUIActionSimulator sim;
-    sim.MouseMove(
-        tree->ClientToScreen(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2)));
-    PumpEvents(50);
-    sim.MouseDblClick();
+    auto double_click = [&](int at) {
+        const wxRect rect = tree->GetRowRect(at);
+        sim.MouseMove(tree->ClientToScreen(wxPoint(60, rect.y + rect.height / 2)));
+        PumpEvents(50);
+        sim.MouseDblClick();
+    };
+    double_click(row);
     EXPECT_TRUE(WaitFor([editor] { return editor->GetCurrentLine() == 10; }));
     PumpEvents(100);
     EXPECT_EQ(10, editor->GetCurrentLine());
     EXPECT_EQ(9, editor->GetFirstVisibleLine());
-    EXPECT_TRUE(tree->IsExpanded(item));
+    EXPECT_EQ(row, tree->GetSelection());
+    // Nothing collapses: the nested row still shows.
+    EXPECT_EQ(2u, tree->GetRows().size());
 
-    // Nothing collapses.
-    tree->Collapse(item);
-    EXPECT_TRUE(tree->IsExpanded(item));
-
-    // Enter on the nested item.
-    const wxTreeItemId nested = FindItem(tree, "X");
-    ASSERT_TRUE(nested.IsOk());
-    wxTreeEvent activated(wxEVT_TREE_ITEM_ACTIVATED, tree, nested);
-    tree->ProcessWindowEvent(activated);
-    EXPECT_EQ(11, editor->GetCurrentLine());
+    // The nested row.
+    double_click(FindRow(tree, "X"));
+    EXPECT_TRUE(WaitFor([editor] { return editor->GetCurrentLine() == 11; }));
     EXPECT_EQ(10, editor->GetFirstVisibleLine());
+    // The keyboard stays with the editor.
+    EXPECT_TRUE(editor->HasFocus());
 }
 
 TEST_F(DesignPlateTest, PagesFitTheirPane)
@@ -1118,7 +1240,7 @@ TEST_F(DesignPlateTest, PagesFirstShownByAClickAreComplete)
 
     click_tab(kPlateViewPage);
     ASSERT_TRUE(WaitFor([editor] { return TreeOf(editor) != nullptr; }));
-    wxTreeCtrl* tree = TreeOf(editor);
+    OrvikSectionTree* tree = TreeOf(editor);
     ASSERT_TRUE(WaitFor([tree] { return Outline(tree) == kScriptOutline; }));
     EXPECT_TRUE(tree->IsShownOnScreen());
     EXPECT_EQ(plate->GetTreePanel()->GetClientSize(), tree->GetSize());

@@ -2,8 +2,8 @@
 #include "designplate/function_params.h"
 #include "designplate/wizard_arguments.h"
 #include "editor/api_file.h"
-#include "platform/paths.h"
 #include "platform/child_process.h"
+#include "platform/paths.h"
 
 #include "support/test_env.h"
 
@@ -183,6 +183,16 @@ TEST(FunctionParams, FixedListsWhateverTheSyntaxSays)
     };
     EXPECT_EQ(expected_section_in, Params(section_in));
 
+    // makensis takes "/windows" alone, or two colours: "/windows" is the
+    // other form, both colours are required without it.
+    const OrvikFunctionParams colours = Parse("InstallColors (/windows | (fg bg))");
+    const std::vector<Param> expected_colours = {
+        {"/windows", kLevelOtherForm, true, kValueSwitch, kSelectNone, "/windows"},
+        {"foreground_color", 0, false, kValuePlain, kSelectColour, ""},
+        {"background_color", 0, false, kValuePlain, kSelectColour, ""},
+    };
+    EXPECT_EQ(expected_colours, Params(colours));
+
     struct Case {
         const char* name;
         std::vector<std::string> names;
@@ -191,7 +201,7 @@ TEST(FunctionParams, FixedListsWhateverTheSyntaxSays)
         {"!else", {"ifdef|ifndef|ifmacrodef|ifmacrondef", "symbols"}},
         {"!insertmacro", {"macro_name", "parameters"}},
         {"SpaceTexts", {"required_text", "available_text"}},
-        {"InstallColors", {"foreground_color", "background_color"}},
+        {"InstallColors", {"/windows", "foreground_color", "background_color"}},
         {"BGGradient", {"top_color", "bottom_color", "text_color"}},
         {"UninstPage",
          {"custom|license|components|directory|instfiles|uninstConfirm",
@@ -271,9 +281,7 @@ TEST(FunctionParams, ClassificationByName)
          "comparison",
          {"comparison", 0, false, kValuePlain, kSelectOption,
           "==;!=;S==;S!=;=;<>;<=;<;>;>=;&;&&;||"}},
-        {"!system",
-         "comparison",
-         {"comparison", 0, false, kValuePlain, kSelectOption, "=;<>;<;>"}},
+        {"!system", "comparison", {"comparison", 0, false, kValuePlain, kSelectOption, "=;<>;<;>"}},
         {"X",
          "rootkey",
          {"rootkey", 0, false, kValuePlain, kSelectOption,
@@ -316,9 +324,7 @@ TEST(FunctionParams, ClassificationByName)
         {"X",
          "none|bg_color",
          {"none|bg_color", 0, false, kValuePlain, kSelectOption, "none;Select Color..."}},
-        {"X",
-         "foreground_color",
-         {"foreground_color", 0, false, kValuePlain, kSelectOption, "/windows;Select Color..."}},
+        {"X", "foreground_color", {"foreground_color", 0, false, kValuePlain, kSelectColour, ""}},
         {"X",
          "top_color",
          {"top_color", 0, false, kValuePlain, kSelectOption, "off;Select Color..."}},
@@ -327,7 +333,7 @@ TEST(FunctionParams, ClassificationByName)
         {"X",
          "install_type_name",
          {"install_type_name", 0, false, kValueQuoted, kSelectOption,
-          "/NOCUSTOM;/CUSTOMSTRING=\"str\";/COMPONENTSONLYONCUSTOM"}},
+          "/NOCUSTOM;/CUSTOMSTRING=;/COMPONENTSONLYONCUSTOM"}},
         {"X",
          "dll_path_on_target.dll",
          {"dll_path_on_target.dll", 0, false, kValueQuoted, kSelectOpenFile, ""}},
@@ -441,7 +447,7 @@ TEST(FunctionParams, EveryCommandOfTheApiFileParses)
         for (int i = 0; i < params.GetCount(); ++i) {
             const wxString where = command + " #" + wxString::Format("%d", i);
             EXPECT_FALSE(params.GetParamName(i).empty()) << where;
-            EXPECT_TRUE(params.GetLevel(i) >= kLevelNone && params.GetLevel(i) <= 10) << where;
+            EXPECT_TRUE(params.GetLevel(i) >= kLevelOtherForm && params.GetLevel(i) <= 10) << where;
             const int value = params.GetValueKind(i);
             EXPECT_TRUE(value == 0 || value == 1 || value == 2 || value == 4) << where;
             const int select = params.GetSelectKind(i);
@@ -456,7 +462,6 @@ TEST(FunctionParams, EveryCommandOfTheApiFileParses)
     }
     EXPECT_GT(with_wizard, 150);
 }
-
 
 namespace {
 

@@ -7,13 +7,15 @@
 #include "designplate/function_params.h"
 #include "designplate/function_wizard.h"
 #include "designplate/option_popup.h"
+#include "designplate/tree_panel.h"
 #include "editor/text_edit_ctrl.h"
-#include "platform/paths.h"
 #include "platform/child_process.h"
+#include "platform/paths.h"
 
 #include "support/program_test.h"
 #include "support/screenshot.h"
 #include "support/test_env.h"
+#include "support/xtest_pointer.h"
 
 #include <gtk/gtk.h>
 #include <wx/button.h>
@@ -22,14 +24,16 @@
 #include <wx/dirdlg.h>
 #include <wx/listbox.h>
 #include <wx/stattext.h>
-#include <wx/textctrl.h>
 #include <wx/stopwatch.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using orvik_test::ExpectMessage;
@@ -81,6 +85,27 @@ protected:
         PumpEvents(30);
         sim.MouseClick();
         PumpEvents(50);
+    }
+
+    // The first lines of a script that makensis builds into the test's
+    // folder.
+    static std::string OutFileHead(const std::string& name)
+    {
+        return "OutFile \"" + orvik_test::TestFolder() + "/proj/" + name +
+               ".exe\"\nRequestExecutionLevel user\n";
+    }
+
+    // What makensis says, at its most telling, as it builds the script; ""
+    // when it refused it or is not on PATH.
+    static std::string CompileTelling(const std::string& name, const std::string& text)
+    {
+        const wxString makensis = FindExecutableOnPath("makensis");
+        const std::string path = orvik_test::TestFolder() + "/proj/" + name + ".nsi";
+        if (makensis.empty() || !orvik_test::WriteFileBytes(path, text))
+            return std::string();
+        const auto run =
+            RunCapturingOutput({makensis.utf8_string(), "-V4", "-NOCONFIG", path}, 60000);
+        return run && run->exit_code == 0 ? run->output : std::string();
     }
 
     static void PressOK(OrvikFunctionWizard* wizard)
@@ -175,6 +200,26 @@ public:
         Then(std::move(ready), [where](OrvikFunctionWizard* w) { MoveTo(where(w)); });
         Then([](OrvikFunctionWizard*) { return true; },
              [](OrvikFunctionWizard*) { wxUIActionSimulator().MouseClick(); });
+    }
+
+    // Once ready, a real click into row `row`'s text, then `text` typed at
+    // its end; the next step waits until the text ends with it.
+    void ThenType(Ready ready, int row, const std::string& text)
+    {
+        auto field = [row](OrvikFunctionWizard* w) {
+            return dynamic_cast<wxTextCtrl*>(w->GetValueControl(row));
+        };
+        ThenClick(std::move(ready), field);
+        Then([field](OrvikFunctionWizard* w) { return field(w)->HasFocus(); },
+             [field, text](OrvikFunctionWizard* w) {
+                 field(w)->SetInsertionPointEnd();
+                 wxUIActionSimulator().Text(text.c_str());
+             });
+        Then(
+            [field, text](OrvikFunctionWizard* w) {
+                return field(w)->GetValue().EndsWith(wxString::FromUTF8(text));
+            },
+            [](OrvikFunctionWizard*) {});
     }
 
     // Once the wizard's popup shows, a real click on one of its entries.
@@ -570,10 +615,16 @@ TEST_F(WizardTest, FlagsChosenInThePopupOfTheModalWizardMakeALineThatCompiles)
     OrvikFunctionList* functions = plate->GetFunctionList();
     const long item = functions->FindItem(-1, "MessageBox");
     ASSERT_NE(wxNOT_FOUND, item);
-    functions->EnsureVisible(item);
-    PumpEvents(100);
+    // The page is laid out and the list scrolled in the event loop: the
+    // item's place is taken once it stays put inside the list.
     wxRect item_rect;
-    ASSERT_TRUE(functions->GetItemRect(item, item_rect));
+    ASSERT_TRUE(WaitFor([&] {
+        functions->EnsureVisible(item);
+        const wxRect before = item_rect;
+        PumpEvents(100);
+        return functions->GetItemRect(item, item_rect) && item_rect == before &&
+               wxRect(functions->GetClientSize()).Contains(item_rect);
+    }));
     const wxPoint item_point = functions->ClientToScreen(item_rect.GetPosition() + wxPoint(20, 5));
 
     wxUIActionSimulator sim;
@@ -620,7 +671,8 @@ TEST_F(WizardTest, FlagsChosenInThePopupOfTheModalWizardMakeALineThatCompiles)
         return;
     const std::string script = orvik_test::TestFolder() + "/proj/flags.nsi";
     ASSERT_TRUE(orvik_test::WriteFileBytes(script, editor->GetText().utf8_string()));
-    const auto run = RunCapturingOutput({makensis.utf8_string(), "-V1", "-NOCONFIG", script}, 60000);
+    const auto run =
+        RunCapturingOutput({makensis.utf8_string(), "-V1", "-NOCONFIG", script}, 60000);
     ASSERT_TRUE(run.has_value());
     EXPECT_EQ(0, run->exit_code) << run->output;
 }
@@ -787,4 +839,195 @@ TEST_F(WizardTest, ACommandDroppedOnALineGoesInThroughTheWizard)
                       dynamic_cast<wxTextCtrl*>(wizard->GetValueControl(0))->SetValue("dropped");
                   }));
     EXPECT_EQ("Section\n  Nop\n  DetailPrint \"dropped\"\n  Nop\nSectionEnd\n", editor->GetText());
+}
+
+// The second click of a double click that chose an entry goes nowhere: here
+// the entry lies over the Select button of the row below, whose popup would
+// open. The clicks come at a hand's pace, the first one taken and the popup
+// gone before the second.
+TEST_F(WizardTest, ADoubleClickOnAnEntryGoesNoFurther)
+{
+    OrvikTextEditCtrl* editor = OpenScript("Section\n\nSectionEnd\n");
+    ASSERT_NE(nullptr, editor);
+    orvik_test::XTestPointer pointer;
+    ASSERT_TRUE(pointer.IsOk());
+    std::thread hand;
+    wxString chosen;
+    std::atomic<bool> clicked{false};
+    ModalSteps steps;
+    steps.ThenClick(ModalSteps::Always, [](auto* w) { return w->GetSelectButton(0); });
+    steps.Then(ModalSteps::PopupShown, [&](auto* w) {
+        wxListBox* list = w->GetOpenPopup()->GetList();
+        const wxRect both = list->GetScreenRect().Intersect(w->GetSelectButton(1)->GetScreenRect());
+        ASSERT_FALSE(both.IsEmpty()) << "the popup does not lie over the next row's button";
+        const wxPoint point(both.x + both.width / 2, both.y + both.height / 2);
+        const int index = list->HitTest(list->ScreenToClient(point));
+        ASSERT_NE(wxNOT_FOUND, index);
+        chosen = list->GetString(index);
+        hand = std::thread([&pointer, &clicked, point] {
+            pointer.Move(point);
+            pointer.Button(true, 30);
+            pointer.Button(false, 120);
+            pointer.Button(true, 30);
+            pointer.Button(false, 600);
+            clicked = true;
+        });
+    });
+    // Well after the double click: the entry taken, nothing more.
+    steps.Then([&](auto* w) { return clicked && Text(w, 0)->GetValue() == chosen; },
+               [&](auto* w) {
+                   EXPECT_FALSE(w->GetOpenPopup() && w->GetOpenPopup()->IsShown());
+                   EXPECT_EQ("", Text(w, 1)->GetValue());
+                   w->EndModal(wxID_CANCEL);
+               });
+    EXPECT_TRUE(steps.Run([&] { editor->InsertFunction("EnumRegKey", 1); }));
+    if (hand.joinable())
+        hand.join();
+    EXPECT_FALSE(chosen.empty());
+    EXPECT_EQ("Section\n\nSectionEnd\n", editor->GetText());
+}
+
+// After a choice taken with the keys, the keyboard goes on to the next row
+// that takes text, or to OK; Enter then presses OK as from a text field.
+TEST_F(WizardTest, AfterAKeyboardChoiceEnterPressesOK)
+{
+    OrvikTextEditCtrl* editor = OpenScript("Section\n\nSectionEnd\n");
+    ASSERT_NE(nullptr, editor);
+    wxUIActionSimulator sim;
+    // StrCpy: the variable, then the text row below takes the keys.
+    ModalSteps next_row;
+    next_row.ThenClick(ModalSteps::Always, [](auto* w) { return w->GetSelectButton(0); });
+    next_row.ThenKeysTo("$1");
+    next_row.Then([](auto* w) { return Text(w, 1)->HasFocus(); }, [&](auto*) { sim.Text("x"); });
+    next_row.Then([](auto* w) { return Text(w, 1)->GetValue() == "x"; },
+                  [&](auto*) { sim.Char(WXK_RETURN); });
+    EXPECT_TRUE(next_row.Run([&] { EXPECT_TRUE(editor->InsertFunction("StrCpy", 1)); }));
+    EXPECT_EQ("Section\nStrCpy $1 \"x\"\n\nSectionEnd\n", editor->GetText());
+
+    // SetOutPath: nothing below the folder, so OK.
+    editor->SetText("Section\n\nSectionEnd\n");
+    ModalSteps last_row;
+    last_row.ThenClick(ModalSteps::Always, [](auto* w) { return w->GetSelectButton(0); });
+    last_row.ThenKeysTo("$TEMP");
+    last_row.Then([](auto* w) { return w->FindWindow(wxID_OK)->HasFocus(); },
+                  [&](auto*) { sim.Char(WXK_RETURN); });
+    EXPECT_TRUE(last_row.Run([&] { EXPECT_TRUE(editor->InsertFunction("SetOutPath", 1)); }));
+    EXPECT_EQ("Section\nSetOutPath \"$TEMP\"\n\nSectionEnd\n", editor->GetText());
+}
+
+// InstType's custom type is named with what was typed after the switch
+// chosen in the popup: makensis reads "My type", not the quotes.
+TEST_F(WizardTest, TheCustomInstallTypeIsNamedAsTyped)
+{
+    const std::string head = OutFileHead("types");
+    OrvikTextEditCtrl* editor = OpenScript(head + "\nSection\nSectionEnd\n");
+    ASSERT_NE(nullptr, editor);
+    ModalSteps steps;
+    steps.ThenClick(ModalSteps::Always, [](auto* w) { return w->GetSelectButton(0); });
+    steps.ThenClickEntry("/CUSTOMSTRING=");
+    steps.ThenType([](auto* w) { return Text(w, 0)->GetValue() == "/CUSTOMSTRING="; }, 0,
+                   "My type");
+    steps.ThenClick(ModalSteps::Always, [](auto* w) { return w->FindWindow(wxID_OK); });
+    EXPECT_TRUE(steps.Run([&] { EXPECT_TRUE(editor->InsertFunction("InstType", 2)); }));
+    const std::string script = head + "InstType \"/CUSTOMSTRING=My type\"\n\nSection\nSectionEnd\n";
+    EXPECT_EQ(script, editor->GetText().utf8_string());
+    if (FindExecutableOnPath("makensis").empty())
+        return;
+    const std::string said = CompileTelling("types", script);
+    EXPECT_NE(std::string::npos, said.find("InstType: setting custom text to: \"My type\"\n"))
+        << said;
+}
+
+// InstallColors takes "/windows" alone or two colours: the wizard asks for
+// one or the other.
+TEST_F(WizardTest, InstallColorsAsksForTwoColoursOrTheWindowsOnes)
+{
+    const std::string head = OutFileHead("colours");
+    OrvikTextEditCtrl* editor = OpenScript(head + "\nSection\nSectionEnd\n");
+    ASSERT_NE(nullptr, editor);
+
+    // The colours, typed.
+    ModalSteps colours;
+    colours.ThenType(ModalSteps::Always, 1, "0xFF8080");
+    colours.ThenType(ModalSteps::Always, 2, "0x000000");
+    colours.ThenClick(ModalSteps::Always, [](auto* w) { return w->FindWindow(wxID_OK); });
+    EXPECT_TRUE(colours.Run([&] { EXPECT_TRUE(editor->InsertFunction("InstallColors", 2)); }));
+    const std::string two = head + "InstallColors 0xFF8080 0x000000\n\nSection\nSectionEnd\n";
+    EXPECT_EQ(two, editor->GetText().utf8_string());
+
+    // "/windows": the colours are not asked for.
+    editor->SetText(wxString::FromUTF8(head + "\nSection\nSectionEnd\n"));
+    ModalSteps windows;
+    windows.ThenClick(ModalSteps::Always, [](auto* w) { return w->GetCheckBox(0); });
+    windows.ThenClick(
+        [](auto* w) {
+            return w->GetCheckBox(0)->GetValue() && !Text(w, 1)->IsEnabled() &&
+                   !Text(w, 2)->IsEnabled();
+        },
+        [](auto* w) { return w->FindWindow(wxID_OK); });
+    EXPECT_TRUE(windows.Run([&] { EXPECT_TRUE(editor->InsertFunction("InstallColors", 2)); }));
+    const std::string alone = head + "InstallColors /windows\n\nSection\nSectionEnd\n";
+    EXPECT_EQ(alone, editor->GetText().utf8_string());
+
+    if (FindExecutableOnPath("makensis").empty())
+        return;
+    EXPECT_NE(std::string::npos,
+              CompileTelling("two", two).find("InstallColors: fg=FF8080 bg=000000\n"));
+    EXPECT_FALSE(CompileTelling("alone", alone).empty());
+}
+
+// Call offers the script's functions, StrCmp the labels of the function the
+// caret is in, whether the View page has read the script or not.
+TEST_F(WizardTest, CallAndStrCmpOfferTheFunctionsAndTheLabelsAroundTheCaret)
+{
+    const std::string script = "Function first\n"
+                               "  again:\n"
+                               "  Nop\n"
+                               "  done:\n"
+                               "\n"
+                               "FunctionEnd\n"
+                               "/* Function InAComment\n"
+                               "*/\n"
+                               "Function \"Quoted name\"\n"
+                               "  elsewhere:\n"
+                               "FunctionEnd\n";
+    OrvikTextEditCtrl* editor = OpenScript(script);
+    ASSERT_NE(nullptr, editor);
+    auto entries = [](OrvikFunctionWizard* w) {
+        std::vector<std::string> out;
+        wxListBox* list = w->GetOpenPopup()->GetList();
+        for (unsigned i = 0; i < list->GetCount(); ++i)
+            out.push_back(list->GetString(i).utf8_string());
+        return out;
+    };
+    for (const bool view_page : {false, true}) {
+        SCOPED_TRACE(view_page ? "View page" : "Functions page");
+        OrvikDesignPlate* plate = m_frame->GetDesignPlate();
+        plate->SetSelection(view_page ? kPlateViewPage : kPlateFunctionsPage);
+        if (view_page) {
+            ASSERT_TRUE(WaitFor([editor] {
+                auto* tree = dynamic_cast<OrvikSectionTree*>(editor->GetSectionTree());
+                return tree && tree->IsCurrent();
+            }));
+        }
+        for (const char* command : {"Call", "StrCmp"}) {
+            SCOPED_TRACE(command);
+            const bool call = std::string(command) == "Call";
+            const int row = call ? 0 : 2;
+            std::vector<std::string> offered;
+            ModalSteps steps;
+            steps.ThenClick(ModalSteps::Always, [row](auto* w) { return w->GetSelectButton(row); });
+            steps.Then(ModalSteps::PopupShown, [&](auto* w) {
+                offered = entries(w);
+                w->GetOpenPopup()->Dismiss();
+                w->EndModal(wxID_CANCEL);
+            });
+            EXPECT_TRUE(steps.Run([&] { editor->InsertFunction(command, 4); }));
+            const std::vector<std::string> expected =
+                call ? std::vector<std::string>{"first", "Quoted name"}
+                     : std::vector<std::string>{"again", "done"};
+            EXPECT_EQ(expected, offered);
+        }
+    }
+    EXPECT_EQ(script, editor->GetText().utf8_string());
 }

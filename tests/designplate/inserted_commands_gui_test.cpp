@@ -1,15 +1,16 @@
 // Every command the functions list offers, inserted into a script through
 // the function wizard as the program inserts it, makes a line the real
 // makensis accepts: with its required arguments, with every argument, and
-// with each choice of its fixed choice lists.
+// with each choice of its fixed choice lists; and makensis reads each free
+// text as it was typed.
 #include "designplate/design_plate.h"
 #include "designplate/function_list.h"
 #include "designplate/function_params.h"
 #include "designplate/function_wizard.h"
 #include "editor/api_file.h"
 #include "editor/text_edit_ctrl.h"
-#include "platform/paths.h"
 #include "platform/child_process.h"
+#include "platform/paths.h"
 
 #include "support/program_test.h"
 #include "support/test_env.h"
@@ -165,13 +166,16 @@ const Placement kPlacements[] = {
     {"!ifndef", Place::kTop, "@\n!endif"},
     {"!include", Place::kTop, "@"},
     {"!insertmacro", Place::kTop, "@"},
-    {"!macro", Place::kTop, "@\n!macroend"},
+    // The script makes sure the macro has the name it was given.
+    {"!macro", Place::kTop,
+     "@\n!macroend\n!ifmacrondef NewMacro\n!error \"the macro has another name\"\n!endif"},
     {"!macroend", Place::kTop, "!macro Other\n@"},
     {"!macroundef", Place::kTop, "@"},
     {"!makensis", Place::kTop, "@"},
     {"!packhdr", Place::kTop, "@"},
     {"!pragma", Place::kTop, "@"},
-    {"!searchparse", Place::kTop, "@"},
+    // What it found, told.
+    {"!searchparse", Place::kTop, "@\n!echo \"[${PART1}]\""},
     {"!searchreplace", Place::kTop, "@"},
     {"!system", Place::kTop, "@"},
     {"!tempfile", Place::kTop, "@"},
@@ -212,7 +216,8 @@ std::string Skeleton(const std::string& command, const std::string& out_file,
     auto slot_at = [&](Place place) { return placement.place == place ? slot : std::string(); };
     // Attributes such as Target and SetCompressor come before anything that
     // adds data.
-    std::string text = (prologue.empty() ? std::string() : prologue + "\n") +
+    // Uncompressed, the installer shows the texts it keeps.
+    std::string text = "SetCompress off\n" + (prologue.empty() ? std::string() : prologue + "\n") +
                        "!macro MyMacro\n"
                        "!macroend\n"
                        "!macro MacroWithArgument argument\n"
@@ -331,22 +336,26 @@ const Override kOverrides[] = {
     {"!searchparse", "OUTPUTSYM1", "PART1"},
     {"!searchparse", "OUTPUTSYM2", "PART2"},
     {"!searchparse", "...", "PART3"},
+    // A custom installation type's name typed after the switch.
+    {"InstType", "install_type_name", "/CUSTOMSTRING=Custom type", "/CUSTOMSTRING="},
 };
 
 // Commands whose file and folder arguments are on the compiling machine;
 // every other command names files of the installing one.
 const std::set<std::string> kLocalFiles = {
-    "File",       "ReserveFile",      "Icon",           "UninstallIcon",     "CheckBitmap",
-    "ChangeUI",   "LicenseData",      "LicenseLangString", "LoadLanguageFile", "PEAddResource",
-    "GetFileTimeLocal", "!include",   "!addincludedir", "!addplugindir",     "!cd",
-    "!appendfile", "!searchparse",
+    "File",           "ReserveFile",       "Icon",
+    "UninstallIcon",  "CheckBitmap",       "ChangeUI",
+    "LicenseData",    "LicenseLangString", "LoadLanguageFile",
+    "PEAddResource",  "GetFileTimeLocal",  "!include",
+    "!addincludedir", "!addplugindir",     "!cd",
+    "!appendfile",    "!searchparse",
 };
 
 // Rows the variant with every argument leaves out: alternatives that
 // exclude each other.
 const std::pair<const char*, const char*> kExclusive[] = {
-    {"!define", "/redef"},           {"!define", "/utcdate"},
-    {"PEAddResource", "/REPLACE"},   {"!addplugindir", "/x86-unicode"},
+    {"!define", "/redef"},         {"!define", "/utcdate"},
+    {"PEAddResource", "/REPLACE"}, {"!addplugindir", "/x86-unicode"},
     {"!searchparse", "/file"},
 };
 
@@ -356,13 +365,12 @@ struct Exemption {
     const char* command;
     const char* when; // "*", kEvery or a choice
     const char* reason;
-    bool needs_log;   // refused only by a makensis built without logging
+    bool needs_log; // refused only by a makensis built without logging
 };
 const Exemption kExemptions[] = {
     {"LogSet", "*", "logging is left out of this makensis (NSIS_CONFIG_LOG)", true},
     {"LogText", "*", "logging is left out of this makensis (NSIS_CONFIG_LOG)", true},
-    {"SilentInstall", "silentlog", "logging is left out of this makensis (NSIS_CONFIG_LOG)",
-     true},
+    {"SilentInstall", "silentlog", "logging is left out of this makensis (NSIS_CONFIG_LOG)", true},
     {"BrandingText", kEvery, "makensis refuses /TRIM off Windows", false},
     {"BrandingText", "/TRIMLEFT", "makensis refuses /TRIM off Windows", false},
     {"BrandingText", "/TRIMRIGHT", "makensis refuses /TRIM off Windows", false},
@@ -387,7 +395,7 @@ bool IsCommandChoice(const wxString& option)
 std::string Expand(std::string value, const Files& files, int variant)
 {
     const std::pair<const char*, std::string> names[] = {
-        {"%FOLDER%", files.folder}, {"%HEADER%", files.header},
+        {"%FOLDER%", files.folder},       {"%HEADER%", files.header},
         {"%VERSIONED%", files.versioned}, {"%ICON%", files.icon},
         {"%N%", std::to_string(variant)},
     };
@@ -400,8 +408,7 @@ std::string Expand(std::string value, const Files& files, int variant)
 
 // The override for this argument; the one for the variant's choice or pass
 // first.
-const Override* FindOverride(const std::string& command, const std::string& param,
-                             const Fill& fill)
+const Override* FindOverride(const std::string& command, const std::string& param, const Fill& fill)
 {
     for (const bool conditional : {true, false}) {
         for (const Override& o : kOverrides) {
@@ -475,6 +482,29 @@ bool FromTheScript(const wxString& options)
     return options.Contains("$R9;") || options.Contains("MyFunc") || options.Contains("done");
 }
 
+// How makensis tells or keeps a free text typed for a command, where that is
+// not the text itself; "" where it keeps nothing to look at.
+std::string ToldAs(const std::string& command, const std::string& text, const Fill& fill)
+{
+    // Lines between "!ifdef NOT_DEFINED" and "!endif" are never read.
+    for (const Placement& p : kPlacements) {
+        if (command == p.command && std::string(p.around).find("NOT_DEFINED") != std::string::npos)
+            return std::string();
+    }
+    // A file reserved is told by its name.
+    if (command == "ReserveFile")
+        return Str(wxFileName(wxString::FromUTF8(text)).GetFullName());
+    // The search's first result, as the script echoes it: the source up to
+    // the next "-", or to its end.
+    if (command == "!searchparse" && text == "x-B-C-D")
+        return fill.kind == Fill::kEvery ? "[B]" : "[B-C-D]";
+    // Versions are kept as four numbers; a macro's name is checked by the
+    // script itself.
+    if (command == "VIFileVersion" || command == "VIProductVersion" || command == "!macro")
+        return std::string();
+    return text;
+}
+
 // --- Filling the wizard -----------------------------------------------------------
 
 void Check(OrvikFunctionWizard* wizard, int row)
@@ -499,7 +529,12 @@ public:
     {
         m_fill = fill;
         m_variant = variant;
+        meant.clear();
     }
+
+    // The free texts typed, each as makensis has to read it: what was typed
+    // after a switch that takes a value, else the whole text.
+    std::vector<std::string> meant;
 
 protected:
     int Enter(wxDialog* dialog) override
@@ -521,9 +556,21 @@ protected:
             if (!wizard->GetCheckBox(i)->GetValue())
                 continue;
             wxWindow* control = wizard->GetValueControl(i);
-            const wxString value = i == m_fill.row
-                                       ? m_fill.choice
-                                       : OrdinaryValue(params, i, m_fill, m_files, m_variant);
+            const Override* along = FindOverride(command, Str(params.GetParamName(i)), m_fill);
+            const wxString value = i != m_fill.row
+                                       ? OrdinaryValue(params, i, m_fill, m_files, m_variant)
+                                   : along && along->when ? wxString::FromUTF8(along->value)
+                                                          : m_fill.choice;
+            // A free text: typed, not one of the row's choices.
+            const bool chosen =
+                wxSplit(params.GetOptions(i), ';', '\0').Index(value) != wxNOT_FOUND;
+            const bool valued = value.StartsWith("/") && value.Contains("=");
+            if (!chosen && (params.GetValueKind(i) == kValueQuoted || valued)) {
+                const std::string told =
+                    ToldAs(command, Str(valued ? value.AfterFirst('=') : value), m_fill);
+                if (!told.empty())
+                    meant.push_back(told);
+            }
             if (auto* text = dynamic_cast<wxTextCtrl*>(control))
                 text->SetValue(value);
             else if (auto* list = dynamic_cast<wxListBox*>(control))
@@ -552,9 +599,78 @@ struct Variant {
     // Why this makensis refuses the variant whatever is written; "" when it
     // must accept it.
     std::string exempt;
+    // The free texts typed into it, as makensis must read them, and those
+    // it did not.
+    std::vector<std::string> meant;
+    std::vector<std::string> unread;
     bool accepted = false;
     std::string output;
 };
+
+// Whether makensis, telling what it read, shows the text as typed: not
+// wrapped in quotes of its own, as a text written inside quotes would be.
+bool ReadAsTyped(const std::string& said, const std::string& text)
+{
+    auto quote = [&said](std::size_t at) {
+        return at < said.size() && (said[at] == '"' || said[at] == '\'' || said[at] == '`');
+    };
+    for (std::size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + 1)) {
+        const std::size_t end = at + text.size();
+        const bool quoted_before = at >= 2 && quote(at - 1) && quote(at - 2);
+        const bool quoted_after = quote(end) && quote(end + 1);
+        if (!quoted_before && !quoted_after)
+            return true;
+    }
+    return false;
+}
+
+// The pieces of a typed text between references to variables, defines and
+// language strings, which makensis keeps apart from the text.
+std::vector<std::string> LiteralPieces(const std::string& text)
+{
+    std::vector<std::string> pieces;
+    std::string piece;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '$' || i + 1 >= text.size()) {
+            piece += text[i];
+            continue;
+        }
+        if (!piece.empty())
+            pieces.push_back(piece);
+        piece.clear();
+        const char next = text[i + 1];
+        const std::size_t close =
+            next == '{'   ? text.find('}', i)
+            : next == '(' ? text.find(')', i)
+                          : text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrst"
+                                                   "uvwxyz0123456789_",
+                                                   i + 1) -
+                                1;
+        i = close == std::string::npos ? text.size() : close;
+    }
+    if (!piece.empty())
+        pieces.push_back(piece);
+    return pieces;
+}
+
+// Whether the installer keeps the text as typed (in UTF-16 or UTF-8): each
+// piece of it found not wrapped in quotes.
+bool KeptAsTyped(const std::string& installer, const std::string& text)
+{
+    const std::vector<std::string> pieces = LiteralPieces(text);
+    if (pieces.empty())
+        return false;
+    for (const std::string& piece : pieces) {
+        std::string wide;
+        for (char ch : piece) {
+            wide += ch;
+            wide += '\0';
+        }
+        if (!ReadAsTyped(installer, piece) && !ReadAsTyped(installer, wide))
+            return false;
+    }
+    return true;
+}
 
 // Compiles every variant's script, several at a time.
 void CompileAll(const std::string& makensis, std::vector<Variant>& variants)
@@ -566,9 +682,18 @@ void CompileAll(const std::string& makensis, std::vector<Variant>& variants)
             // The log holds what makensis says on its standard error too.
             const std::string log = v.script_path + ".log";
             const auto run = RunCapturingOutput(
-                {makensis, "-V2", "-NOCONFIG", "-O" + log, v.script_path}, 120000);
+                {makensis, "-V4", "-NOCONFIG", "-O" + log, v.script_path}, 120000);
             v.accepted = run && !run->timed_out && run->exit_code == 0;
             v.output = run ? orvik_test::ReadFileBytes(log) : "(makensis did not start)";
+            // What it means: makensis tells each free text as it was typed,
+            // or the installer keeps it so.
+            if (v.accepted) {
+                const std::string installer = orvik_test::ReadFileBytes(v.out_file);
+                for (const std::string& text : v.meant) {
+                    if (!ReadAsTyped(v.output, text) && !KeptAsTyped(installer, text))
+                        v.unread.push_back(text);
+                }
+            }
             std::remove(v.out_file.c_str());
         }
     };
@@ -598,7 +723,7 @@ class InsertedCommandsTest : public ProgramTest {};
 
 } // namespace
 
-TEST_F(InsertedCommandsTest, EveryOfferedCommandCompilesAsTheWizardWritesIt)
+TEST_F(InsertedCommandsTest, EveryOfferedCommandCompilesAndMeansWhatWasTyped)
 {
     const wxString makensis = FindExecutableOnPath("makensis");
     OrvikFrame* frame = Start();
@@ -659,7 +784,8 @@ TEST_F(InsertedCommandsTest, EveryOfferedCommandCompilesAsTheWizardWritesIt)
                 v.exempt = e.reason;
         }
         // For !delfile to delete.
-        ASSERT_TRUE(WriteFileBytes(files.folder + "/delete-" + std::to_string(number) + ".txt", ""));
+        ASSERT_TRUE(
+            WriteFileBytes(files.folder + "/delete-" + std::to_string(number) + ".txt", ""));
         int line = 0;
         const std::string skeleton = Skeleton(command, v.out_file, files.icon, &line);
         editor->SetText(wxString::FromUTF8(skeleton));
@@ -668,6 +794,7 @@ TEST_F(InsertedCommandsTest, EveryOfferedCommandCompilesAsTheWizardWritesIt)
         const std::string script = Str(editor->GetText());
         const std::string inserted = Str(editor->GetLine(line));
         v.inserted = inserted.substr(0, inserted.find('\n'));
+        v.meant = filler.meant;
         if (script == skeleton) {
             ADD_FAILURE() << label << ": nothing was inserted";
             return;
@@ -701,8 +828,7 @@ TEST_F(InsertedCommandsTest, EveryOfferedCommandCompilesAsTheWizardWritesIt)
                  option = params.NextOption()) {
                 if (!IsCommandChoice(option))
                     insert(command, Fill{Fill::kChoice, i, option},
-                           command + " with " + Str(params.GetParamName(i)) + " = " +
-                               Str(option));
+                           command + " with " + Str(params.GetParamName(i)) + " = " + Str(option));
             }
         }
     }
@@ -711,12 +837,19 @@ TEST_F(InsertedCommandsTest, EveryOfferedCommandCompilesAsTheWizardWritesIt)
     ASSERT_GT(variants.size(), 550u);
 
     CompileAll(Str(makensis), variants);
+    std::size_t meanings = 0;
     for (const Variant& v : variants) {
         if (v.exempt.empty())
             EXPECT_TRUE(v.accepted) << v.label << ": " << v.inserted << "\n"
                                     << LastLines(v.output, 4);
         else
-            EXPECT_FALSE(v.accepted) << v.label << " is accepted now; it was exempt because "
-                                     << v.exempt;
+            EXPECT_FALSE(v.accepted)
+                << v.label << " is accepted now; it was exempt because " << v.exempt;
+        for (const std::string& text : v.unread)
+            ADD_FAILURE() << v.label << ": " << v.inserted << "\nmakensis does not read \"" << text
+                          << "\" as typed";
+        meanings += v.meant.size();
     }
+    // Free texts were typed into most of them.
+    EXPECT_GT(meanings, 300u);
 }

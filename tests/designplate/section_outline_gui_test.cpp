@@ -7,6 +7,7 @@
 #include "designplate/tree_panel.h"
 
 #include "support/gui_test.h"
+#include "support/outline_check.h"
 #include "support/test_env.h"
 
 #include <wx/frame.h>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <sstream>
@@ -25,19 +27,10 @@ using orvik_test::WaitFor;
 
 namespace {
 
-// An item of an outline, or of what a script's text holds.
-struct FlatItem {
-    int line;
-    int depth;
-    std::string text;
-
-    bool operator==(const FlatItem&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const FlatItem& item)
-{
-    return out << item.line + 1 << ":" << item.depth << " " << item.text;
-}
+using FlatItem = orvik_test::OutlineItem;
+using orvik_test::EntriesOf;
+using orvik_test::FirstDifference;
+using orvik_test::RowsOf;
 
 std::string Lower(std::string text)
 {
@@ -107,23 +100,13 @@ std::vector<FlatItem> BlocksInText(const std::string& text, int* end_depth)
     return items;
 }
 
-// The NSIS lexer with the fold settings of the program's editor.
-void SetUpLexer(wxStyledTextCtrl* editor)
-{
-    editor->SetLexer(wxSTC_LEX_NSIS);
-    editor->SetProperty("fold", "1");
-    editor->SetProperty("fold.at.else", "1");
-    editor->SetProperty("nsis.foldutilcmd", "1");
-    editor->SetProperty("nsis.ignorecase", "0");
-}
-
 class OutlineLexerTest : public orvik_test::GuiTest {
 protected:
     void SetUp() override
     {
         m_frame = new wxFrame(nullptr, wxID_ANY, "outline", wxDefaultPosition, wxSize(900, 600));
         m_editor = new wxStyledTextCtrl(m_frame, wxID_ANY, wxPoint(0, 0), wxSize(600, 600));
-        SetUpLexer(m_editor);
+        orvik_test::SetUpNsisLexer(m_editor);
         m_frame->Show();
         PumpEvents(50);
     }
@@ -131,9 +114,8 @@ protected:
     // A new outline of the editor's text, complete.
     OrvikSectionTree* NewTree()
     {
-        auto* tree =
-            new OrvikSectionTree(m_frame, wxID_ANY, wxPoint(600, 0), wxSize(300, 600),
-                                 wxTR_HIDE_ROOT | wxTR_LINES_AT_ROOT, "treeCtrl", m_editor);
+        auto* tree = new OrvikSectionTree(m_frame, wxID_ANY, wxPoint(600, 0), wxSize(300, 600), 0,
+                                          "treeCtrl", m_editor);
         Complete(tree);
         return tree;
     }
@@ -146,25 +128,9 @@ protected:
         EXPECT_FALSE(tree->HasPendingWork());
     }
 
-    static std::vector<FlatItem> Flatten(wxTreeCtrl* tree)
+    static std::vector<FlatItem> Flatten(OrvikSectionTree* tree)
     {
-        std::vector<FlatItem> items;
-        FlattenChildren(tree, tree->GetRootItem(), 0, &items);
-        return items;
-    }
-
-    static void FlattenChildren(wxTreeCtrl* tree, const wxTreeItemId& parent, int depth,
-                                std::vector<FlatItem>* items)
-    {
-        wxTreeItemIdValue cookie;
-        for (wxTreeItemId item = tree->GetFirstChild(parent, cookie); item.IsOk();
-             item = tree->GetNextChild(parent, cookie)) {
-            const auto* data = static_cast<OrvikSectionItemData*>(tree->GetItemData(item));
-            items->push_back({data ? data->GetLine() : -1, depth,
-                              tree->GetItemText(item).utf8_string() + " [" +
-                                  std::to_string(tree->GetItemImage(item)) + "]"});
-            FlattenChildren(tree, item, depth + 1, items);
-        }
+        return RowsOf(tree->GetModel());
     }
 
     void Load(const std::string& bytes)
@@ -177,30 +143,6 @@ protected:
     wxFrame* m_frame = nullptr;
     wxStyledTextCtrl* m_editor = nullptr;
 };
-
-// "" when the lists agree; else where they part, with the items around it.
-std::string FirstDifference(const std::vector<FlatItem>& expected,
-                            const std::vector<FlatItem>& actual)
-{
-    size_t i = 0;
-    while (i < expected.size() && i < actual.size() && expected[i] == actual[i])
-        ++i;
-    if (i == expected.size() && i == actual.size())
-        return "";
-    std::ostringstream out;
-    out << "item " << i << " of " << expected.size() << " expected / " << actual.size()
-        << " shown (line:depth)\n";
-    for (size_t j = i > 2 ? i - 2 : 0; j < i + 3; ++j) {
-        out << "  ";
-        if (j < expected.size())
-            out << expected[j];
-        out << "\t| ";
-        if (j < actual.size())
-            out << actual[j];
-        out << "\n";
-    }
-    return out.str();
-}
 
 std::vector<std::string> RealScripts()
 {
@@ -228,13 +170,17 @@ TEST_F(OutlineLexerTest, RealScriptsGiveTheBlocksTheirTextHolds)
         const std::string bytes = orvik_test::ReadFileBytes(path);
         Load(bytes);
         OrvikSectionTree* tree = NewTree();
+        // A "!define" shows as a define whatever follows its value.
+        auto define_or_not = [](const std::string& text) {
+            return text == "!define" || text.find("[3]") != std::string::npos ? "define" : "";
+        };
         std::vector<FlatItem> outline;
         for (const FlatItem& item : Flatten(tree))
-            outline.push_back({item.line, item.depth, ""});
+            outline.push_back({item.line, item.depth, define_or_not(item.text)});
         std::vector<FlatItem> expected;
         int end_depth = 0;
         for (const FlatItem& item : BlocksInText(bytes, &end_depth))
-            expected.push_back({item.line, item.depth, ""});
+            expected.push_back({item.line, item.depth, define_or_not(item.text)});
         EXPECT_EQ("", FirstDifference(expected, outline));
 
         // A section added at the end shows without a forced refresh, where
@@ -285,16 +231,6 @@ private:
     unsigned long long m_state = 0x5EED;
 };
 
-std::vector<FlatItem> EntriesOf(const OrvikOutlineModel& model)
-{
-    std::vector<FlatItem> items;
-    for (const OrvikOutlineEntry& entry : model.GetEntries())
-        items.push_back(
-            {entry.line, entry.depth,
-             entry.label.text.utf8_string() + " [" + std::to_string(entry.label.image) + "]"});
-    return items;
-}
-
 } // namespace
 
 // The outline follows edits by lexing and walking only what they touch, while
@@ -307,10 +243,7 @@ TEST_F(OutlineLexerTest, EditsGiveTheOutlineOfAFreshRead)
           "/usr/share/doc/nsis/Examples/bigtest.nsi"}) {
         SCOPED_TRACE(path);
         Load(orvik_test::ReadFileBytes(path));
-        wxTreeCtrl* tree = new wxTreeCtrl(m_frame, wxID_ANY, wxPoint(600, 0), wxSize(300, 600),
-                                          wxTR_HIDE_ROOT | wxTR_LINES_AT_ROOT);
-        tree->AddRoot("root");
-        OrvikOutlineUpdater updater(m_editor, tree);
+        OrvikOutlineUpdater updater(m_editor);
         auto follow = [&updater](wxStyledTextEvent& event) {
             updater.OnModified(event);
             event.Skip();
@@ -332,9 +265,7 @@ TEST_F(OutlineLexerTest, EditsGiveTheOutlineOfAFreshRead)
             std::vector<int> levels;
             for (int line = 0; line < m_editor->GetLineCount(); ++line)
                 levels.push_back(m_editor->GetFoldLevel(line));
-            wxTreeCtrl* fresh_tree = new wxTreeCtrl(m_frame, wxID_ANY);
-            fresh_tree->AddRoot("root");
-            OrvikOutlineUpdater fresh(m_editor, fresh_tree);
+            OrvikOutlineUpdater fresh(m_editor);
             while (fresh.HasPendingWork())
                 fresh.Step(false);
             const wxMemoryBuffer restyled = m_editor->GetStyledText(0, length);
@@ -350,12 +281,12 @@ TEST_F(OutlineLexerTest, EditsGiveTheOutlineOfAFreshRead)
             }
             EXPECT_EQ("",
                       FirstDifference(EntriesOf(fresh.GetModel()), EntriesOf(updater.GetModel())));
-            // Unless it waits for a block being typed to close, the tree
-            // shows the same.
-            if (!updater.GetModel().NeedsTreeSync()) {
-                EXPECT_EQ("", FirstDifference(Flatten(fresh_tree), Flatten(tree)));
+            // Unless they wait for a block being typed to close, the rows
+            // show the same.
+            if (!updater.GetModel().NeedsRowSync()) {
+                EXPECT_EQ("",
+                          FirstDifference(RowsOf(fresh.GetModel()), RowsOf(updater.GetModel())));
             }
-            fresh_tree->Destroy();
         };
 
         Choices choices;
@@ -395,6 +326,109 @@ TEST_F(OutlineLexerTest, EditsGiveTheOutlineOfAFreshRead)
             }
         }
         m_editor->Unbind(wxEVT_STC_MODIFIED, follow);
-        tree->Destroy();
+    }
+}
+
+namespace {
+
+int EnvNumber(const char* name, int fallback)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? std::atoi(value) : fallback;
+}
+
+} // namespace
+
+// Random edits of the nsis-doc examples and the NSIS headers: after each, the
+// outline kept up to date equals one read afresh. The seed is fixed unless
+// ORVIK_OUTLINE_SEED names another; ORVIK_OUTLINE_EDITS sets the edits per
+// script for a longer run. A difference found becomes a case of the table
+// below.
+TEST_F(OutlineLexerTest, KeptOutlineEqualsAFreshOneAfterRandomEdits)
+{
+    const std::vector<std::string> paths = RealScripts();
+    ASSERT_GE(paths.size(), 40u) << "nsis-doc and nsis must be installed";
+    const int edits = EnvNumber("ORVIK_OUTLINE_EDITS", 12);
+    const auto seed = static_cast<std::uint64_t>(EnvNumber("ORVIK_OUTLINE_SEED", 30));
+    orvik_test::OutlineChecker checker;
+    for (std::size_t file = 0; file < paths.size() && !HasFailure(); ++file) {
+        SCOPED_TRACE(paths[file]);
+        checker.Load(orvik_test::ReadFileBytes(paths[file]));
+        std::string script = orvik_test::ReadFileBytes(paths[file]);
+        orvik_test::OutlineChoices choices(seed * 1000 + file);
+        std::vector<orvik_test::OutlineEdit> done;
+        for (int i = 0; i < edits; ++i) {
+            const orvik_test::OutlineEdit edit = checker.RandomEdit(choices);
+            if (!checker.Apply(edit))
+                continue;
+            done.push_back(edit);
+            const std::string difference = checker.Compare();
+            if (!difference.empty()) {
+                ADD_FAILURE() << difference << "the least case showing it:\n"
+                              << orvik_test::MinimizeOutlineCase(checker, &script, &done);
+                break;
+            }
+        }
+    }
+}
+
+// The differences found, each the least script and edits that show it.
+TEST_F(OutlineLexerTest, KeptOutlineEqualsAFreshOneInTheCasesFound)
+{
+    using Edit = orvik_test::OutlineEdit;
+    const struct {
+        const char* name;
+        std::string script;
+        std::vector<Edit> edits;
+    } cases[] = {
+        // The comment sign alone at the end of the first line leaves its line
+        // end in the comment's style; a run started on the empty line below
+        // commented out the section.
+        {"a line joined onto an !IFDEF the lexer does not fold",
+         "!define D 1;\n\n SubSection s\n!IFDEF q\n!Else\n!else\n/*!IFDEF q",
+         {{Edit::kJoin, 2}}},
+        {"a blank typed below a comment sign at a line's end, an empty line between",
+         "Name x ;\n\nSection s\nSectionEnd\nFunction f\nFunctionEnd\n",
+         {{Edit::kInsert, 2, 9, " "}}},
+        {"a blank typed below a quote at a line's end, an empty line between",
+         "Name \"\n\nSection s\nSectionEnd\nFunction f\nFunctionEnd\n",
+         {{Edit::kInsert, 2, 9, " "}}},
+        // A run started on a "/*" inside an open block comment took it for
+        // one that opens there.
+        {"a blank typed below a \"/*\" inside a block comment",
+         "Function f\n/*\nx\n/* c */\nFunctionEnd\nSection s\nSectionEnd\n",
+         {{Edit::kInsert, 4, 11, " "}}},
+        // The folding starts a line above the lexer's run, and took a "/*"
+        // there inside an open block comment for one that opens.
+        {"a blank typed two lines below a \"/*\" inside a block comment",
+         "Function f\n/*\n/*\n\nx\n*/\nFunctionEnd\nSection s\nSectionEnd\n",
+         {{Edit::kInsert, 4, 1, " "}}},
+        // Found in timer.nsi from nsDialogs' examples.
+        {"lines with a \"/*\" pasted above the one that opened a block comment",
+         [] {
+             std::string lines;
+             for (int i = 0; i < 62; ++i)
+                 lines += "\r\n";
+             return lines;
+         }(),
+         {{Edit::kInsert, 43, 0, "/*"},
+          {Edit::kSplit, 41, 23},
+          {Edit::kUndo},
+          {Edit::kInsert, 10, 0, "\\\n"},
+          {Edit::kInsert, 39, 6, "!ELSE\n"},
+          {Edit::kInsert, 22, 49, "SectionGroup g\n"},
+          {Edit::kPaste, 28, 6, "", 30, 35},
+          {Edit::kInsert, 78, 0, "!Else\n"}}},
+    };
+    orvik_test::OutlineChecker checker;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        checker.Load(c.script);
+        ASSERT_EQ("", checker.Compare());
+        for (const Edit& edit : c.edits) {
+            SCOPED_TRACE(edit.Describe());
+            ASSERT_TRUE(checker.Apply(edit));
+            EXPECT_EQ("", checker.Compare());
+        }
     }
 }

@@ -1,7 +1,7 @@
 // The Function/Section outline: item texts and images from header lines, the
-// walk from fold levels to a tree (nesting, the lexer's "!else" misses, lines
-// closing several levels), and the tree following changes piece by piece,
-// on a fake tree that records what changed.
+// walk from fold levels to the rows of a tree (nesting, the lexer's "!else"
+// misses, lines closing several levels), and the rows following changes
+// piece by piece.
 #include "designplate/section_outline.h"
 
 #include <gtest/gtest.h>
@@ -79,126 +79,41 @@ private:
     std::vector<std::string> m_bytes;
 };
 
-struct Node {
-    int id = 0;
-    wxString text;
-    int image = -1;
-    int line = -1;
-    bool expanded = false;
-    std::vector<std::unique_ptr<Node>> children;
-};
-
-// A tree in memory; every item has an id of its own, so a test can tell a
-// reused item from a new one.
-class FakeTree : public OrvikOutlineTree {
-public:
-    Node* Root() { return &m_root; }
-
-    std::size_t GetChildCount(Item parent) override { return ToNode(parent)->children.size(); }
-    Item GetChild(Item parent, std::size_t index) override
-    {
-        return ToNode(parent)->children.at(index).get();
+// The rows as lines "<indent>text [image] @line", two blanks a level; a "+"
+// marks a row with rows nested below it.
+std::vector<std::string> Dump(const std::vector<OrvikOutlineRow>& rows)
+{
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const OrvikOutlineRow& row = rows[i];
+        const bool nests = i + 1 < rows.size() && rows[i + 1].level > row.level;
+        out.push_back(std::string(static_cast<size_t>(row.level) * 2, ' ') +
+                      row.label->text.utf8_string() + " [" + std::to_string(row.label->image) +
+                      "] @" + std::to_string(row.line) + (nests ? " +" : ""));
     }
-    Item InsertItem(Item parent, std::size_t index, const wxString& text, int image,
-                    int line) override
-    {
-        auto node = std::make_unique<Node>();
-        node->id = ++m_last_id;
-        node->text = text;
-        node->image = image;
-        node->line = line;
-        Node* raw = node.get();
-        auto& children = ToNode(parent)->children;
-        children.insert(children.begin() + static_cast<std::ptrdiff_t>(index), std::move(node));
-        ++insertions;
-        return raw;
-    }
-    wxString GetItemText(Item item) override { return ToNode(item)->text; }
-    void SetItemText(Item item, const wxString& text) override
-    {
-        ++text_changes;
-        ToNode(item)->text = text;
-    }
-    int GetItemImage(Item item) override { return ToNode(item)->image; }
-    void SetItemImage(Item item, int image) override
-    {
-        ++image_changes;
-        ToNode(item)->image = image;
-    }
-    int GetItemLine(Item item) override { return ToNode(item)->line; }
-    void SetItemLine(Item item, int line) override
-    {
-        ++line_changes;
-        ToNode(item)->line = line;
-    }
-    bool IsExpanded(Item item) override { return ToNode(item)->expanded; }
-    void Expand(Item item) override { ToNode(item)->expanded = true; }
-    void DeleteChildren(Item parent, std::size_t from, std::size_t to) override
-    {
-        auto& children = ToNode(parent)->children;
-        deletions += static_cast<int>(to - from);
-        children.erase(children.begin() + static_cast<std::ptrdiff_t>(from),
-                       children.begin() + static_cast<std::ptrdiff_t>(to));
-    }
+    return out;
+}
 
-    // The outline as lines "<indent>text [image] @line", two blanks a level;
-    // a "+" marks an expanded item with children.
-    std::vector<std::string> Dump() const
-    {
-        std::vector<std::string> out;
-        DumpChildren(m_root, 0, &out);
-        return out;
-    }
+// The labels the rows show: the same label is the same row kept.
+std::vector<const OrvikOutlineLabel*> Labels(const OrvikOutlineModel& model)
+{
+    std::vector<const OrvikOutlineLabel*> labels;
+    for (const OrvikOutlineRow& row : model.GetRows())
+        labels.push_back(row.label.get());
+    return labels;
+}
 
-    std::vector<int> TopIds() const
-    {
-        std::vector<int> ids;
-        for (const auto& child : m_root.children)
-            ids.push_back(child->id);
-        return ids;
-    }
-
-    void ResetCounts() { text_changes = image_changes = line_changes = deletions = insertions = 0; }
-    int Changes() const
-    {
-        return text_changes + image_changes + line_changes + deletions + insertions;
-    }
-
-    int text_changes = 0;
-    int image_changes = 0;
-    int line_changes = 0;
-    int deletions = 0;
-    int insertions = 0;
-
-private:
-    static Node* ToNode(Item item) { return static_cast<Node*>(item); }
-
-    static void DumpChildren(const Node& node, int level, std::vector<std::string>* out)
-    {
-        for (const auto& child : node.children) {
-            out->push_back(std::string(static_cast<size_t>(level) * 2, ' ') +
-                           child->text.utf8_string() + " [" + std::to_string(child->image) + "] @" +
-                           std::to_string(child->line) +
-                           (child->expanded && !child->children.empty() ? " +" : ""));
-            DumpChildren(*child, level + 1, out);
-        }
-    }
-
-    Node m_root;
-    int m_last_id = 0;
-};
-
-// A model and its tree.
+// A model and the rows it shows.
 struct Outline {
-    FakeTree tree;
     OrvikOutlineModel model;
+    OrvikRowChange change;
 
-    // Walks what waits for a walk and lets the tree follow.
+    // Walks what waits for a walk and lets the rows follow.
     std::vector<std::string> Follow(const std::vector<ScriptLine>& script)
     {
         model.Walk(FakeLines(script), INT_MAX);
-        model.SyncTree(tree, tree.Root());
-        return tree.Dump();
+        change = model.SyncRows();
+        return Dump(model.GetRows());
     }
     std::vector<std::string> Build(const std::vector<ScriptLine>& script)
     {
@@ -297,6 +212,10 @@ TEST(SectionOutline, LabelsComeFromTheHeaderWords)
         // The options of "!define" come before the name.
         {"!define /date NOW \"%Y\"", "NOW", kOutlineImageDefine},
         {"!define /ifndef /math SUM 1 + 2", "SUM", kOutlineImageDefine},
+        // A comment after the value leaves it a define.
+        {"!define VK_MBUTTON    0x04 /* NOT contiguous with L & RBUTTON */", "VK_MBUTTON",
+         kOutlineImageDefine},
+        {"!define OPEN 1 /* a comment that goes on", "OPEN", kOutlineImageDefine},
         {"!ifdef DEBUG", "DEBUG", kOutlineImageIfdef},
         {"!ifndef DEBUG", "DEBUG", kOutlineImageIfndef},
         {"!else", "(end if)", kOutlineImageElse},
@@ -338,10 +257,8 @@ TEST(SectionOutline, ItemsFollowTheFoldHeaders)
     EXPECT_EQ(kScriptOutline, outline.Build(kScript));
     EXPECT_EQ(0, outline.model.EndDepth(FakeLines(kScript)));
 
-    // Walking the same script again changes nothing in the tree.
-    outline.tree.ResetCounts();
+    // Walked again, the script gives the same rows.
     EXPECT_EQ(kScriptOutline, outline.Build(kScript));
-    EXPECT_EQ(0, outline.tree.Changes());
 }
 
 TEST(SectionOutline, EdgesOfTheWalk)
@@ -487,7 +404,7 @@ TEST(SectionOutline, ElseAfterABlockWordStandsBesideItsIf)
     }
 }
 
-TEST(SectionOutline, DeletingABlockKeepsTheItemsBelowIt)
+TEST(SectionOutline, DeletingABlockKeepsTheRowsAroundIt)
 {
     std::vector<ScriptLine> script = {
         {0, true, "Function one"},
@@ -503,36 +420,32 @@ TEST(SectionOutline, DeletingABlockKeepsTheItemsBelowIt)
         {0, false, ""},
     };
     Outline outline;
-    FakeTree& tree = outline.tree;
     ASSERT_EQ((std::vector<std::string>{"one [1] @0", "two [1] @2 +", "  X [5] @3", "three [0] @6",
                                         "four [2] @8"}),
               outline.Build(script));
-    const std::vector<int> ids = tree.TopIds();
+    const std::vector<const OrvikOutlineLabel*> before = Labels(outline.model);
 
     // Function two goes.
-    tree.ResetCounts();
     ReplaceLines(&script, &outline.model, 2, 4, {});
     EXPECT_EQ((std::vector<std::string>{"one [1] @0", "three [0] @2", "four [2] @4"}),
               outline.Follow(script));
-    // The first item is untouched, the changed block reuses the next item,
-    // the block below the change keeps its own item and only learns its
-    // new line, and what is left over goes.
-    EXPECT_EQ((std::vector<int>{ids[0], ids[1], ids[3]}), tree.TopIds());
-    EXPECT_EQ(1, tree.text_changes);
-    EXPECT_EQ(1, tree.image_changes);
-    EXPECT_EQ(1, tree.line_changes);
-    EXPECT_EQ(2, tree.deletions);
-    EXPECT_EQ(0, tree.insertions);
+    // The rows of the walked lines are made again; the first row and the
+    // block below the change are kept, the last with its new line.
+    EXPECT_EQ(1u, outline.change.first);
+    EXPECT_EQ(3u, outline.change.removed);
+    EXPECT_EQ(1u, outline.change.added);
+    const std::vector<const OrvikOutlineLabel*> after = Labels(outline.model);
+    EXPECT_EQ(before[0], after[0]);
+    EXPECT_EQ(before[4], after[2]);
 
-    // Every header gone: the tree empties.
-    tree.ResetCounts();
+    // Every header gone: no rows left.
     ReplaceLines(&script, &outline.model, 0, static_cast<int>(script.size()),
                  {{0, false, "Name a"}});
     EXPECT_TRUE(outline.Follow(script).empty());
-    EXPECT_EQ(3, tree.deletions);
+    EXPECT_EQ(3u, outline.change.removed);
 }
 
-TEST(SectionOutline, ChangesTouchOnlyTheItemsTheyConcern)
+TEST(SectionOutline, ChangesRemakeOnlyTheRowsTheyConcern)
 {
     std::vector<ScriptLine> base;
     for (int i = 0; i < 50; ++i) {
@@ -548,61 +461,56 @@ TEST(SectionOutline, ChangesTouchOnlyTheItemsTheyConcern)
         int first;
         int removed;
         std::vector<ScriptLine> added;
-        // Texts, images, insertions and deletions; items below a change that
-        // adds lines learn their new lines besides.
-        int most_changes;
-        int moved_items;
+        // Rows taken away and made.
+        std::size_t most_changes;
     } cases[] = {
-        // Typing in a header line renames its item in place.
-        {"rename", 40, 1, {{0, true, "Function renamed"}}, 1, 0},
-        // A new block between two others: the blocks below keep their items.
-        {"insert a block", 40, 0, {{0, true, "Section new"}, {1, false, "SectionEnd"}}, 5, 78},
+        // Typing in a header line remakes its row and the one below it.
+        {"rename", 40, 1, {{0, true, "Function renamed"}}, 4},
+        // A new block between two others: the blocks below keep their rows.
+        {"insert a block", 40, 0, {{0, true, "Section new"}, {1, false, "SectionEnd"}}, 5},
         // A nested block appears inside a function.
-        {"nest", 42, 0, {{2, true, "    !ifndef Y"}, {3, false, "    !endif"}}, 1, 78},
-        {"blank line", 10, 0, {{2, false, ""}}, 0, 94},
-        {"typing inside a block", 41, 1, {{1, true, "  !ifdef Changed"}}, 1, 0},
+        {"nest", 42, 0, {{2, true, "    !ifndef Y"}, {3, false, "    !endif"}}, 3},
+        {"blank line", 10, 0, {{2, false, ""}}, 2},
+        {"typing inside a block", 41, 1, {{1, true, "  !ifdef Changed"}}, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<ScriptLine> script = base;
         Outline outline;
-        FakeTree& tree = outline.tree;
         outline.Build(script);
-        const std::vector<int> ids = tree.TopIds();
-        tree.ResetCounts();
+        const std::vector<const OrvikOutlineLabel*> before = Labels(outline.model);
 
         ReplaceLines(&script, &outline.model, c.first, c.removed, c.added);
         EXPECT_EQ(Build(script), outline.Follow(script));
         EXPECT_FALSE(outline.model.NeedsWalk());
-        EXPECT_LE(tree.text_changes + tree.image_changes + tree.insertions + tree.deletions,
-                  c.most_changes);
-        EXPECT_EQ(c.moved_items, tree.line_changes);
-        // The blocks above and below the change keep their items.
-        const std::vector<int> now = tree.TopIds();
-        ASSERT_GE(now.size(), 49u);
-        for (size_t i = 0; i < 10; ++i)
-            EXPECT_EQ(ids[i], now[i]);
-        for (size_t i = 1; i <= 39; ++i)
-            EXPECT_EQ(ids[ids.size() - i], now[now.size() - i]);
+        const OrvikRowChange& change = outline.change;
+        EXPECT_LE(change.removed + change.added, c.most_changes);
+        // The rows above and below the change are the rows they were.
+        const std::vector<const OrvikOutlineLabel*> after = Labels(outline.model);
+        ASSERT_GE(change.first, 4u);
+        for (std::size_t i = 0; i < change.first; ++i)
+            EXPECT_EQ(before[i], after[i]) << i;
+        ASSERT_EQ(before.size() - change.removed, after.size() - change.added);
+        for (std::size_t i = 1; i <= before.size() - change.first - change.removed; ++i)
+            EXPECT_EQ(before[before.size() - i], after[after.size() - i]) << i;
     }
 }
 
 TEST(SectionOutline, AWalkStopsAtTheLastLexedLine)
 {
-    FakeTree tree;
     OrvikOutlineModel model;
     model.MarkAll();
     const FakeLines lines(kScript);
     // The lexer has reached line 12 so far.
     model.Walk(lines, 11);
     EXPECT_TRUE(model.NeedsWalk());
-    model.SyncTree(tree, tree.Root());
+    model.SyncRows();
     EXPECT_EQ((std::vector<std::string>(kScriptOutline.begin(), kScriptOutline.begin() + 5)),
-              tree.Dump());
+              Dump(model.GetRows()));
     model.Walk(lines, INT_MAX);
     EXPECT_FALSE(model.NeedsWalk());
-    model.SyncTree(tree, tree.Root());
-    EXPECT_EQ(kScriptOutline, tree.Dump());
+    model.SyncRows();
+    EXPECT_EQ(kScriptOutline, Dump(model.GetRows()));
 }
 
 TEST(SectionOutline, TheTreeWaitsOnlyForABlockBeingOpened)
@@ -618,4 +526,38 @@ TEST(SectionOutline, TheTreeWaitsOnlyForABlockBeingOpened)
         SCOPED_TRACE(std::to_string(c.end_depth) + " after " + std::to_string(c.synced_end_depth));
         EXPECT_EQ(c.waits, OutlineSyncWaits(c.end_depth, c.synced_end_depth));
     }
+}
+
+// The function wizard's choices for a function's name: from the outline's
+// entries, or from the text of a script whose outline is not current.
+TEST(SectionOutline, FunctionNamesFromTheEntriesOrTheText)
+{
+    Outline outline;
+    outline.Build(kScript);
+    EXPECT_EQ(".onInit;quoted name;", OutlineFunctionNames(outline.model.GetEntries()));
+
+    const std::string text = "Function .onInit\r\n"
+                             "FunctionEnd\r\n"
+                             "Function \"Un.x\"\n"
+                             "FunctionEnd\n"
+                             "  function lower ; the case the lexer may ignore\n"
+                             "FunctionEnd\n"
+                             "; Function NotAHeader\n"
+                             "/* Function InComment\n"
+                             "Function AlsoInComment */\n"
+                             "Function AfterComment\n"
+                             "DetailPrint \"/* no comment\" ; /* nor here\n"
+                             "Function AfterString\n"
+                             "Function .onInit\n"
+                             "  Function   `Quoted`  \r\n"
+                             "Function '\"inner\"'\n"
+                             "Function\n"
+                             "Functions NotOne\n"
+                             "\tFunction Tabbed";
+    // Each name once, unquoted as the outline shows it.
+    EXPECT_EQ(".onInit;Un.x;AfterComment;AfterString;Quoted;\"inner\";Tabbed;",
+              ScanFunctionNames(text, false));
+    EXPECT_EQ(".onInit;Un.x;lower;AfterComment;AfterString;Quoted;\"inner\";Tabbed;",
+              ScanFunctionNames(text, true));
+    EXPECT_EQ("", ScanFunctionNames("", false));
 }

@@ -109,6 +109,7 @@ TEST(WizardArguments, CommandTextFromTheCheckedRows)
 
 TEST(WizardArguments, SwitchValuesParametersAndCommentCharacters)
 {
+    const wxString kInstTypes = "/NOCUSTOM;/CUSTOMSTRING=;/COMPONENTSONLYONCUSTOM";
     struct Case {
         OrvikWizardRow row;
         const char* text;
@@ -126,6 +127,24 @@ TEST(WizardArguments, SwitchValuesParametersAndCommentCharacters)
         {{true, kValuePlain, "x", "/*not a comment"}, "X \"/*not a comment\""},
         {{true, kValuePlain, "/LANG=lang_id", "/*"}, "X \"/*\""},
         {{true, kValuePlain, "x", "a#b"}, "X a#b"},
+        // A value after a switch that takes one is quoted once, around the
+        // whole switch, and only when it holds a blank.
+        {{true, kValuePlain, "/LANG=lang_id", "My lang"}, "X \"/LANG=My lang\""},
+        {{true, kValuePlain, "/LANG=lang_id", "\"1033\""}, "X /LANG=1033"},
+        {{true, kValueQuoted, "install_type_name", "/CUSTOMSTRING=Custom", kInstTypes},
+         "X /CUSTOMSTRING=Custom"},
+        {{true, kValueQuoted, "install_type_name", "/CUSTOMSTRING=\"Custom\"", kInstTypes},
+         "X /CUSTOMSTRING=Custom"},
+        {{true, kValueQuoted, "install_type_name", "/CUSTOMSTRING=My type", kInstTypes},
+         "X \"/CUSTOMSTRING=My type\""},
+        {{true, kValueQuoted, "install_type_name", "/CUSTOMSTRING='Say \"hi\"'", kInstTypes},
+         "X '/CUSTOMSTRING=Say \"hi\"'"},
+        {{true, kValueQuoted, "install_type_name", "/CUSTOMSTRING=", kInstTypes},
+         "X /CUSTOMSTRING="},
+        {{true, kValueQuoted, "install_type_name", "/NOCUSTOM", kInstTypes}, "X \"/NOCUSTOM\""},
+        {{true, kValueQuoted, "install_type_name", "Full", kInstTypes}, "X \"Full\""},
+        // A quoted text that only looks like such a switch stays as typed.
+        {{true, kValueQuoted, "text", "/x=\"y\""}, "X '/x=\"y\"'"},
         // A macro's parameters as typed, or two quotes when empty.
         {{true, kValuePlain, "parameters", "a \"b c\""}, "X a \"b c\""},
         {{true, kValuePlain, "parameters", ""}, "X \"\""},
@@ -135,6 +154,28 @@ TEST(WizardArguments, SwitchValuesParametersAndCommentCharacters)
         EXPECT_EQ(0, command.error_row) << c.row.text;
         EXPECT_EQ(c.text, command.text) << c.row.text;
     }
+}
+
+// "/windows" or two colours: the other form, checked, is the whole argument
+// list; unchecked, both colours are asked for.
+TEST(WizardArguments, TheOtherFormStandsAlone)
+{
+    auto rows = [](bool windows, const char* fg, const char* bg) {
+        return std::vector<OrvikWizardRow>{
+            {windows, kValueSwitch, "/windows", "/windows", "", kLevelOtherForm},
+            {true, kValuePlain, "foreground_color", fg},
+            {true, kValuePlain, "background_color", bg},
+        };
+    };
+    OrvikWizardCommand command = BuildWizardCommand("InstallColors", rows(true, "", ""));
+    EXPECT_EQ(0, command.error_row);
+    EXPECT_EQ("InstallColors /windows", command.text);
+    command = BuildWizardCommand("InstallColors", rows(true, "0xFF8080", "0x000000"));
+    EXPECT_EQ("InstallColors /windows", command.text);
+    command = BuildWizardCommand("InstallColors", rows(false, "0xFF8080", "0x000000"));
+    EXPECT_EQ("InstallColors 0xFF8080 0x000000", command.text);
+    command = BuildWizardCommand("InstallColors", rows(false, "0xFF8080", ""));
+    EXPECT_EQ(3, command.error_row);
 }
 
 TEST(WizardArguments, FilesRelativeToTheScriptOnlyWhenAsked)

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -32,29 +33,18 @@ const std::vector<ScriptLine> kScript = {
     {"", kBase},
 };
 
-wxString TextOf(const std::vector<ScriptLine>& script, int line)
-{
-    return wxString::FromUTF8(script[line].text);
-}
-
 int LevelOf(const std::vector<ScriptLine>& script, int line)
 {
     return script[line].level;
 }
 
-wxString LabelsOfBlock(const std::vector<ScriptLine>& script, int line, int parent)
+// The labels a jump inserted before `line` may name.
+wxString LabelsAround(const std::vector<std::string>& lines, int line)
 {
-    const auto range = BlockLineRange(
-        line, parent, [&](int l) { return LevelOf(script, l) & 0x0FFF; },
-        static_cast<int>(script.size()));
-    return GetBlockLabels(range.first, range.second, [&](int l) { return TextOf(script, l); });
-}
-
-wxString FunctionNamesOf(const std::vector<ScriptLine>& script)
-{
-    return GetFunctionNames(
-        static_cast<int>(script.size()), [&](int l) { return TextOf(script, l); },
-        [&](int l) { return LevelOf(script, l); });
+    const auto range = LabelBlockAround(line, static_cast<int>(lines.size()),
+                                        [&](int l) { return std::string_view(lines[l]); });
+    return GetBlockLabels(range.first, range.second,
+                          [&](int l) { return wxString::FromUTF8(lines[l]); });
 }
 
 TEST(BlockComment, TogglesOneLine)
@@ -67,15 +57,24 @@ TEST(BlockComment, TogglesOneLine)
         std::string result;
     };
     const Case cases[] = {
-        {"  Foo", ";", false, "  ;Foo"}, {";Bar", ";", false, "Bar"},
-        {"\tFoo", ";", false, "\t;Foo"}, {" \t;Foo", ";", false, " \tFoo"},
-        {";;Foo", ";", false, ";Foo"},   {"Foo ;note", ";", false, ";Foo ;note"},
-        {"", ";", false, ";"},           {"   ", ";", false, "   ;"},
-        {"  Foo", ";", true, ";  Foo"},  {"  ;Foo", ";", true, ";  ;Foo"},
-        {";Bar", ";", true, "Bar"},      {"", ";", true, ";"},
-        {"\t", ";", true, ";\t"},        {"  //x", "//", false, "  x"},
-        {"  /x", "//", false, "  ///x"}, {"#x", "# ", false, "# #x"},
-        {"# x", "# ", false, "x"},       {"  Foo", "", false, "  Foo"},
+        {"  Foo", ";", false, "  ;Foo"},
+        {";Bar", ";", false, "Bar"},
+        {"\tFoo", ";", false, "\t;Foo"},
+        {" \t;Foo", ";", false, " \tFoo"},
+        {";;Foo", ";", false, ";Foo"},
+        {"Foo ;note", ";", false, ";Foo ;note"},
+        {"", ";", false, ";"},
+        {"   ", ";", false, "   ;"},
+        {"  Foo", ";", true, ";  Foo"},
+        {"  ;Foo", ";", true, ";  ;Foo"},
+        {";Bar", ";", true, "Bar"},
+        {"", ";", true, ";"},
+        {"\t", ";", true, ";\t"},
+        {"  //x", "//", false, "  x"},
+        {"  /x", "//", false, "  ///x"},
+        {"#x", "# ", false, "# #x"},
+        {"# x", "# ", false, "x"},
+        {"  Foo", "", false, "  Foo"},
         {";Foo", "", true, ";Foo"},
         // The line is bytes: NULs and what follows them stay, and so do the
         // UTF-8 forms of Windows-1252's undefined bytes.
@@ -209,17 +208,73 @@ TEST(Labels, Predicate)
         EXPECT_FALSE(IsLabelText(text)) << text;
 }
 
-TEST(Labels, BlockLabelsOfAScript)
+// The block around the line is read from its text: the function, section
+// or macro definition holding it, whatever conditional blocks lie between.
+TEST(Labels, BlockAroundTheLine)
 {
-    // Inside the function: lines 2 to 6, the closing line not scanned.
-    EXPECT_EQ(BlockLineRange(
-                  3, 1, [](int l) { return LevelOf(kScript, l) & 0x0FFF; },
-                  static_cast<int>(kScript.size())),
-              std::make_pair(2, 6));
-    EXPECT_EQ(LabelsOfBlock(kScript, 3, 1), "loop;done;");
-    // At the top level the block is the whole script: the lines inside
-    // functions are not below the top level either.
-    EXPECT_EQ(LabelsOfBlock(kScript, 0, -1), "loop;done;");
+    const std::vector<std::string> lines = {
+        "Name \"x\"",               // 0
+        "Function .onInit",         // 1
+        "  StrCmp $0 'a:b' 0 +2",   // 2
+        "loop:",                    // 3
+        "  !ifdef X",               // 4
+        "  inner:",                 // 5
+        "  !endif",                 // 6
+        "  !macro Inside",          // 7
+        "  in_macro:",              // 8
+        "  !macroend",              // 9
+        "  done: ; after the loop", // 10
+        "  Goto loop",              // 11
+        "FUNCTIONEND",              // 12
+        "; Function NotAHeader",    // 13
+        "outside:",                 // 14
+        "Section Main",             // 15
+        "main:",                    // 16
+        "SectionEnd",               // 17
+        "SectionGroup G",           // 18
+        "grouped:",                 // 19
+        "Section Inner",            // 20
+        "inner_section:",           // 21
+        "SectionEnd",               // 22
+        "SectionGroupEnd",          // 23
+        "!macro Top",               // 24
+        "top_macro:",               // 25
+        "!macroend",                // 26
+        "Function Open",            // 27
+        "open:",                    // 28
+    };
+    const int count = static_cast<int>(lines.size());
+    const struct {
+        int line;
+        std::pair<int, int> block;
+        const char* labels;
+    } cases[] = {
+        // Before the function's first line, inside it, before its end.
+        {1, {0, 0}, ""},
+        {2, {2, 12}, "loop;inner;in_macro;done;"},
+        {5, {2, 12}, "loop;inner;in_macro;done;"},
+        {11, {2, 12}, "loop;inner;in_macro;done;"},
+        {12, {2, 12}, "loop;inner;in_macro;done;"},
+        // Inside the macro defined within the function: the macro.
+        {8, {8, 9}, "in_macro;"},
+        // Between blocks, before one, inside a group but not its section.
+        {13, {0, 0}, ""},
+        {15, {0, 0}, ""},
+        {16, {16, 17}, "main;"},
+        {19, {0, 0}, ""},
+        {21, {21, 22}, "inner_section;"},
+        {25, {25, 26}, "top_macro;"},
+        // A function left open runs to the end of the script.
+        {28, {28, count}, "open;"},
+        {count, {28, count}, "open;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(c.block, LabelBlockAround(c.line, count, [&](int l) {
+                      return std::string_view(lines[static_cast<std::size_t>(l)]);
+                  }));
+        EXPECT_EQ(c.labels, LabelsAround(lines, c.line));
+    }
 }
 
 TEST(Labels, OnlyTheFirstColonOfALineCounts)
@@ -237,30 +292,6 @@ TEST(Labels, SuffixOfAnEarlierLabelIsListed)
 {
     const std::vector<wxString> lines = {"un.done:", "done:", "un.done:", "one:"};
     EXPECT_EQ(GetBlockLabels(0, 4, [&](int l) { return lines[l]; }), "un.done;done;one;");
-}
-
-TEST(FunctionNames, OfAScript)
-{
-    EXPECT_EQ(FunctionNamesOf(kScript), ".onInit;Un.x;");
-
-    const std::vector<ScriptLine> script = {
-        {"Function un.onInit", kBase | kHeader},
-        {"FunctionEnd", kBase + 1},
-        {"Function .onInit", kBase | kHeader},
-        {"FunctionEnd", kBase + 1},
-        {"  Function   `Quoted`  \r\n", kBase | kHeader},
-        {"FunctionEnd", kBase + 1},
-        {"Function '\"inner\"'", kBase | kHeader},
-        {"FunctionEnd", kBase + 1},
-        {"Function .onInit", kBase | kHeader},
-        {"FunctionEnd", kBase + 1},
-        {"Function\tTabbed", kBase | kHeader},
-        {"FunctionEnd", kBase + 1},
-        {"Function ", kBase | kHeader},
-        {"FunctionEnd", kBase + 1},
-    };
-    // Quotes come off in the order double, back, single, one pair each.
-    EXPECT_EQ(FunctionNamesOf(script), "un.onInit;.onInit;Quoted;\"inner\";");
 }
 
 TEST(Goto, ParsesTheNumber)

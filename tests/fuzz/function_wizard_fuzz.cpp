@@ -62,7 +62,7 @@ void CheckParams(OrvikFunctionParams& params)
     FUZZ_CHECK(count >= 0 && count <= OrvikFunctionParams::kMaxParams);
     for (int i = 0; i < count; ++i) {
         FUZZ_CHECK(!params.GetParamName(i).empty());
-        FUZZ_CHECK(params.GetLevel(i) >= kLevelNone);
+        FUZZ_CHECK(params.GetLevel(i) >= kLevelOtherForm);
         if (params.GetLevel(i) > 0)
             FUZZ_CHECK(params.IsOptional(i));
         // The options walk ends, and gives the options text's choices in order.
@@ -127,11 +127,32 @@ bool WrittenAsGiven(const std::vector<OrvikWizardRow>& rows)
     });
 }
 
+// The switch taking a value of the user's that a row's text begins with: the
+// row's own, or one of its choices ("/CUSTOMSTRING="); "" for none.
+wxString ValuedSwitch(const OrvikWizardRow& row)
+{
+    wxArrayString switches = wxSplit(row.options, ';', '\0');
+    switches.Add(SwitchPrefix(row.param_name));
+    for (const wxString& name : switches) {
+        if (name.StartsWith("/") && name.EndsWith("=") && row.text.StartsWith(name))
+            return name;
+    }
+    return wxString();
+}
+
 // The word a checked row's value must read back as, when it is one.
 std::optional<wxString> ExpectedWord(const OrvikWizardRow& row)
 {
     if (!row.checked || row.value_kind == kValueSwitch || row.value_kind == kValueFileList)
         return std::nullopt;
+    // The value after such a switch is read without the quotes typed around
+    // it.
+    if (const wxString name = ValuedSwitch(row); !name.empty()) {
+        wxString value = row.text.Mid(name.length());
+        if (value.length() >= 2 && HasQuote(value.Left(1)) && value.Last() == value[0])
+            value = value.Mid(1, value.length() - 2);
+        return name + value;
+    }
     if (row.value_kind == kValueQuoted || row.text.StartsWith("#") || row.text.StartsWith(";"))
         return row.text;
     const wxString written =
@@ -192,6 +213,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         row.checked = !params.IsOptional(i) || (checks >> i & 1) != 0;
         row.value_kind = params.GetValueKind(i);
         row.param_name = params.GetParamName(i);
+        row.options = params.GetOptions(i);
+        row.level = params.GetLevel(i);
         // A switch shows its first form; any other row takes what was typed.
         row.text = row.value_kind == kValueSwitch ? params.FirstOption(i) : typed[i];
         rows.push_back(row);
@@ -221,6 +244,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(status == 0);
         FUZZ_CHECK(tokenizer.GetWord(0) == name);
         const std::vector<wxString>& words = tokenizer.GetWords();
+        // A checked row of the command's other form is all that is written.
+        const auto other_form = std::find_if(rows.begin(), rows.end(), [](const auto& row) {
+            return row.checked && row.level == kLevelOtherForm;
+        });
+        if (other_form != rows.end()) {
+            FUZZ_CHECK(words.size() == 2 && words[1] == other_form->text);
+            continue;
+        }
         for (const OrvikWizardRow& row : rows) {
             const std::optional<wxString> word = ExpectedWord(row);
             if (word && !(expands && row.text.Contains("%FILE%")))
