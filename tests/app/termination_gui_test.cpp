@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using orvik_test::ReadProcFile;
 using orvik_test::WaitFor;
 
 namespace {
@@ -32,21 +33,6 @@ struct ProcessInfo {
     long group = 0;
     std::string name;
 };
-
-// A /proc file, which may vanish with its process at any moment.
-std::string ReadProcFile(const std::string& path)
-{
-    std::string text;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return text;
-    char buffer[1024];
-    ssize_t count = 0;
-    while ((count = ::read(fd, buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<size_t>(count));
-    ::close(fd);
-    return text;
-}
 
 std::vector<ProcessInfo> Processes()
 {

@@ -43,6 +43,7 @@ namespace {
 
 using orvik_test::PumpEvents;
 using orvik_test::ReadFileBytes;
+using orvik_test::ReadProcFile;
 using orvik_test::TestFolder;
 using orvik_test::WaitFor;
 using orvik_test::WriteFileBytes;
@@ -144,15 +145,11 @@ wxString ClipboardText()
 bool CommandRuns(const std::string& command_line)
 {
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream cmdline(entry.path() / "cmdline");
-        std::string text((std::istreambuf_iterator<char>(cmdline)),
-                         std::istreambuf_iterator<char>());
+        std::string text = ReadProcFile(entry.path().string() + "/cmdline");
         std::replace(text.begin(), text.end(), '\0', ' ');
         if (text.rfind(command_line, 0) != 0)
             continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
+        const std::string line = ReadProcFile(entry.path().string() + "/stat");
         const std::size_t close = line.rfind(')');
         if (close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z')
             return true;

@@ -17,6 +17,8 @@ const std::string& TestFolder();
 bool WriteFileBytes(const std::string& path, const std::string& bytes);
 // The whole file as bytes; "" when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
+// A /proc file, which may vanish with its process at any moment: empty then.
+std::string ReadProcFile(const std::string& path);
 
 // True while the process runs: false once it is gone or a zombie.
 bool ProcessRuns(long pid);
