@@ -512,7 +512,14 @@ void OrvikDesignPlate::UpdateSectionView(OrvikTextEditCtrl* editor, bool force)
 void OrvikDesignPlate::OnIdle(wxIdleEvent& event)
 {
     event.Skip();
-    if (GetSelection() != kPlateViewPage || m_updates_suspended || !m_shown_editor)
+    if (GetSelection() != kPlateViewPage || m_updates_suspended)
+        return;
+    // A document can become current without its view being activated (the
+    // one left after a close): the page shows the current one's outline.
+    OrvikTextEditCtrl* current = CurrentEditor();
+    if (current && current != m_shown_editor)
+        ShowSectionTree(current);
+    if (!m_shown_editor)
         return;
     OrvikSectionTree* tree = SectionTreeOf(m_shown_editor);
     if (!tree)

@@ -8,6 +8,7 @@
 #include "compiler/compile_command.h"
 #include "designplate/design_plate.h"
 #include "designplate/function_list.h"
+#include "designplate/tree_panel.h"
 #include "editor/child_frame.h"
 #include "editor/doc_manager.h"
 #include "editor/goto_dialog.h"
@@ -31,7 +32,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
-#include <wx/treectrl.h>
+#include <wx/uiaction.h>
 
 #include <gtk/gtk.h>
 
@@ -547,24 +548,23 @@ TEST_F(EditingTest, EveryWayToALineOpensTheFoldsThatHideIt)
          25},
         {"outline",
          [editor] {
-             auto* tree = wxDynamicCast(editor->GetSectionTree(), wxTreeCtrl);
+             auto* tree = dynamic_cast<OrvikSectionTree*>(editor->GetSectionTree());
              ASSERT_NE(nullptr, tree);
-             wxTreeItemId item;
-             std::function<void(const wxTreeItemId&)> find = [&](const wxTreeItemId& parent) {
-                 wxTreeItemIdValue cookie;
-                 for (wxTreeItemId child = tree->GetFirstChild(parent, cookie); child.IsOk();
-                      child = tree->GetNextChild(parent, cookie)) {
-                     if (tree->GetItemText(child) == "DEEP")
-                         item = child;
-                     find(child);
-                 }
-             };
+             int row = -1;
              ASSERT_TRUE(WaitFor([&] {
-                 find(tree->GetRootItem());
-                 return item.IsOk();
+                 const std::vector<OrvikOutlineRow>& rows = tree->GetRows();
+                 for (std::size_t i = 0; i < rows.size(); ++i)
+                     if (rows[i].label->text == "DEEP")
+                         row = static_cast<int>(i);
+                 return row >= 0;
              }));
-             wxTreeEvent activated(wxEVT_TREE_ITEM_ACTIVATED, tree, item);
-             tree->ProcessWindowEvent(activated);
+             // A real double click on the row, where it shows.
+             const wxRect rect = tree->GetRowRect(row);
+             wxUIActionSimulator sim;
+             sim.MouseMove(tree->ClientToScreen(wxPoint(60, rect.y + rect.height / 2)));
+             PumpEvents(50);
+             sim.MouseDblClick();
+             WaitFor([editor] { return editor->GetCurrentLine() == 40; });
          },
          40},
     };
