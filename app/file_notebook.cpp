@@ -89,6 +89,7 @@ int OrvikFileNotebook::SetTab(int index, const wxString& path, bool modified)
         m_paths.push_back(path);
         const wxRecursionGuard native(m_native_change);
         AddPage(NewPage(), label, false);
+        LayOutNow(this);
         return GetSelection();
     }
     SetPageText(index, label);
@@ -127,6 +128,7 @@ void OrvikFileNotebook::RemoveTabAt(int index)
     m_paths.RemoveAt(index);
     const wxRecursionGuard native(m_native_change);
     DeletePage(index);
+    LayOutNow(this);
     if (m_hovered >= static_cast<int>(m_paths.size()))
         m_hovered = -1;
 }
@@ -157,6 +159,8 @@ int OrvikFileNotebook::SetSelection(size_t index, bool quiet)
     {
         const wxRecursionGuard native(m_native_change);
         ChangeSelection(index);
+        // The newly current tab may lie beyond the shown ones, never placed.
+        LayOutNow(this);
     }
     if (!quiet)
         SendTabSelected(static_cast<int>(index), old);
@@ -184,6 +188,7 @@ void OrvikFileNotebook::MovePage(int from, int to)
         const wxRecursionGuard native(m_native_change);
         DeletePage(from);
         InsertPage(to, NewPage(), label, false);
+        LayOutNow(this);
     }
     m_paths.Insert(path, to);
     SetSelection(to, false);

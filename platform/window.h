@@ -29,6 +29,12 @@ bool GetWindowPlacementInfo(wxWindow* window, wxPoint* maximised, wxPoint* minim
 // and a warning on stderr; the window's own size is given to it first.
 void PrepareFirstShow(wxWindow* window);
 
+// Lays a shown window out again at once, in its present place and size,
+// where GTK would wait for its next layout pass. A draw may come first (a
+// forced repaint), and a notebook whose tabs changed would then draw a tab
+// it never placed, with a negative size and a warning on stderr.
+void LayOutNow(wxWindow* window);
+
 // Shows the message box modally with its caption as the window title. The
 // framework leaves a GTK message box untitled when the caption is its own
 // default ("Message").

@@ -26,6 +26,21 @@ void PrepareFirstShow(wxWindow* window)
     gtk_widget_set_allocation(widget, &allocation);
 }
 
+void LayOutNow(wxWindow* window)
+{
+    auto* widget = window ? static_cast<GtkWidget*>(window->GetHandle()) : nullptr;
+    if (!widget || !gtk_widget_get_mapped(widget))
+        return;
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(widget, &allocation);
+    // Never placed yet (GTK's 1 x 1): its first layout pass is still to come.
+    if (allocation.width <= 1 || allocation.height <= 1)
+        return;
+    // GTK wants the size asked for before it is given.
+    gtk_widget_get_preferred_size(widget, nullptr, nullptr);
+    gtk_widget_size_allocate(widget, &allocation);
+}
+
 namespace {
 
 gboolean TitleUntitledMessageBox(GSignalInvocationHint*, guint count, const GValue* values,

@@ -340,10 +340,19 @@ TEST_F(ProgramProcessTest, AFileHandedOverToAnEmptyProgramOpensWithoutAWordOnSta
     ExpectOpenAtClose(program, {a}, a);
 }
 
-TEST_F(ProgramProcessTest, StartsWithOddStoredStatePrintNothingOnStandardError)
+TEST_F(ProgramProcessTest, StartsWithManyTabsOrOddStoredStatePrintNothingOnStandardError)
 {
     const std::string odd = MakeScript("two\nlines.nsi");
     const std::string a = MakeScript("a.nsi");
+    std::vector<std::string> two, eight, thirty;
+    for (int i = 1; i <= 30; ++i) {
+        const std::string path = MakeScript("script number " + std::to_string(i) + ".nsi");
+        if (i <= 2)
+            two.push_back(path);
+        if (i <= 8)
+            eight.push_back(path);
+        thirty.push_back(path);
+    }
     const std::string session = Work() + "/odd.ose";
     WriteFileBytes(session, "[File1]\nPath=" + a +
                                 "\nw=-100\nh=-100\nx=-5000\ny=9000\n"
@@ -358,6 +367,9 @@ TEST_F(ProgramProcessTest, StartsWithOddStoredStatePrintNothingOnStandardError)
         std::string preferences;
         std::string layout;
     } cases[] = {
+        {"two files", two, "", ""},
+        {"eight files", eight, "", ""},
+        {"thirty files", thirty, "", ""},
         {"a reloaded session with tabs", {}, "ReloadOnStartup=1\nLoadOnOpen=" + session + "\n", ""},
         {"a layout from a bigger screen",
          {},
