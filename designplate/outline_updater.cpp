@@ -5,6 +5,7 @@
 #include <wx/stc/stc.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -44,6 +45,8 @@ void OrvikOutlineUpdater::Restart()
     m_pieces = 0;
     m_full_pass = true;
     m_waiting = false;
+    m_lone_cr_changed = false;
+    m_no_lone_cr_to = 0;
 }
 
 bool OrvikOutlineUpdater::HasPendingWork() const
@@ -77,6 +80,18 @@ void OrvikOutlineUpdater::OnModified(wxStyledTextEvent& event)
         m_pieces = 0;
         m_waiting = false;
         m_last_change = OrvikClock::now();
+        m_no_lone_cr_to = std::min(m_no_lone_cr_to, std::max(event.GetPosition() - 1, 0));
+        // A carriage return left alone or no longer alone: the folder's lines
+        // below are counted anew. One at the end of the text may come before
+        // a line feed; one before the change may have lost or gained it.
+        const int at = event.GetPosition();
+        const wxString changed = event.GetText();
+        const wxScopedCharBuffer text = changed.utf8_str();
+        const char* cr = std::strchr(text.data(), '\r');
+        while (cr && cr[1] == '\n')
+            cr = std::strchr(cr + 1, '\r');
+        if (cr || (at > 0 && m_editor->GetCharAt(at - 1) == '\r'))
+            m_lone_cr_changed = true;
     } else if (type & wxSTC_MOD_CHANGEFOLD) {
         // Lexed by someone else (a paint after a change, a new lex of the
         // whole text): this pass has to see the line again.
@@ -128,7 +143,7 @@ void OrvikOutlineUpdater::Step(bool force, std::chrono::milliseconds budget)
 void OrvikOutlineUpdater::LexPiece(OrvikClock::time_point deadline)
 {
     const int count = m_editor->GetLineCount();
-    const int first = SafeStartLine(std::max(0, std::min(m_lex_from, count) - 1));
+    int first = SafeStartLine(std::max(0, std::min(m_lex_from, count) - 1));
     // Below the lines lexed by a paint since the change, and below the
     // changed lines, the old levels and styles are still those of the text
     // as it was: where the new run ends in the same state, nothing below
@@ -141,15 +156,36 @@ void OrvikOutlineUpdater::LexPiece(OrvikClock::time_point deadline)
         last = m_pieces == 0 ? settles_from : std::max(last, settles_from);
     }
     last = std::min(QuietLineAfter(last), count) - 1;
+    // The folder counts lines only at a line feed, while the control also
+    // ends one at a carriage return alone: below such a line end a run sets
+    // the levels of lines other than a run over the whole text does. Such a
+    // run starts at or above the first of them, and goes to the end.
+    const int lone_cr = FirstLoneCrLine(last + 1 >= count ? m_editor->GetLength()
+                                                          : m_editor->PositionFromLine(last + 1));
+    if (lone_cr >= 0 || m_lone_cr_changed) {
+        if (lone_cr >= 0)
+            first = SafeStartLine(std::min(first, lone_cr));
+        last = count - 1;
+    }
     ++m_pieces;
 
     const auto started = OrvikClock::now();
     if (last + 1 >= count) {
         Colourise(first, m_editor->GetLength());
+        if (lone_cr >= 0) {
+            // The folder ran out of lines before the control: the last ones
+            // get the level a run over the whole text leaves them, none.
+            const int mask = m_editor->GetModEventMask();
+            m_editor->SetModEventMask(mask & ~wxSTC_MOD_CHANGEFOLD);
+            for (int line = count - LoneCrCount(); line < count; ++line)
+                m_editor->SetFoldLevel(line, wxSTC_FOLDLEVELBASE);
+            m_editor->SetModEventMask(mask);
+        }
         m_model.LevelsChanged(first, count - 1);
         m_lex_from = INT_MAX;
         m_lexed_to = INT_MAX;
         m_changed_to = -1;
+        m_lone_cr_changed = false;
     } else {
         const int next = last + 1;
         const bool may_settle = next < m_lexed_to && last >= settles_from;
@@ -210,6 +246,38 @@ int OrvikOutlineUpdater::SafeStartLine(int line) const
         --line;
     }
     return line;
+}
+
+int OrvikOutlineUpdater::FirstLoneCrLine(int end)
+{
+    // Only the text after the last change, or after the part looked at, is
+    // looked at again: a script's runs would otherwise each read it all.
+    // A range that leaves the gap of the control's buffer where it is.
+    const int from = std::min(m_no_lone_cr_to, end);
+    if (from >= end)
+        return -1;
+    const int to = std::min(end + 1, m_editor->GetLength());
+    const char* range = m_editor->GetRangePointer(from, to - from);
+    const char* range_end = range + (end - from);
+    for (const char* cr = range;
+         (cr = static_cast<const char*>(std::memchr(cr, '\r', range_end - cr))); ++cr) {
+        if (cr + 1 - range >= to - from || cr[1] != '\n') {
+            m_no_lone_cr_to = from + static_cast<int>(cr - range);
+            return m_editor->LineFromPosition(m_no_lone_cr_to);
+        }
+    }
+    m_no_lone_cr_to = std::max(m_no_lone_cr_to, end);
+    return -1;
+}
+
+int OrvikOutlineUpdater::LoneCrCount() const
+{
+    const char* text = m_editor->GetCharacterPointer();
+    const int length = m_editor->GetLength();
+    int lone = 0;
+    for (int at = 0; at < length; ++at)
+        lone += text[at] == '\r' && (at + 1 == length || text[at + 1] != '\n');
+    return lone;
 }
 
 int OrvikOutlineUpdater::QuietLineAfter(int line) const

@@ -54,6 +54,10 @@ private:
     // The line where a run that has to lex `line` starts: the style before
     // it must be the one the lexer goes on in.
     int SafeStartLine(int line) const;
+    // The line ended by the first carriage return alone before `end`; -1 if
+    // none.
+    int FirstLoneCrLine(int end);
+    int LoneCrCount() const;
     // The first line after `line` where a lexer run may stop without folding
     // the line above differently from a run over the whole text.
     int QuietLineAfter(int line) const;
@@ -78,6 +82,11 @@ private:
     bool m_full_pass = true;
     // The rows wait for the script's end to come out of a new block.
     bool m_waiting = false;
+    // A change made or undid a line end of a carriage return alone: the levels
+    // below it are those of other lines now.
+    bool m_lone_cr_changed = false;
+    // No carriage return alone lies above this position.
+    int m_no_lone_cr_to = 0;
     int m_synced_end_depth = 0;
     std::chrono::steady_clock::time_point m_last_change;
 };

@@ -419,6 +419,24 @@ TEST_F(OutlineLexerTest, KeptOutlineEqualsAFreshOneInTheCasesFound)
           {Edit::kInsert, 22, 49, "SectionGroup g\n"},
           {Edit::kPaste, 28, 6, "", 30, 35},
           {Edit::kInsert, 78, 0, "!Else\n"}}},
+        // The folder ends lines only at a line feed, the control at a
+        // carriage return alone too: a run started below one set the levels
+        // of other lines than a run over the whole text.
+        {"lines pasted below a line ended by a carriage return alone",
+         "Section a\rFunctionEnd\r\n!macro M\r\n!macroend\r\n",
+         {{Edit::kPaste, 4, 0, "", 4, 1}}},
+        {"a line feed typed after a carriage return alone",
+         "Section a\rFunctionEnd\r\n!macro M\r\n!macroend\r\n",
+         {{Edit::kInsert, 0, 10, "\n"}}},
+        // Made a line end or taken out, a carriage return alone changes the
+        // lines the levels below belong to.
+        {"a carriage return alone joined to a line feed or taken out, blocks below",
+         "Section a\rx\r\ny\r\ny\r\ny\r\nSectionEnd\r\nFunction f\r\nFunctionEnd\r\nSection "
+         "b\r\nSectionEnd\r\n",
+         {{Edit::kInsert, 0, 10, "\n"},
+          {Edit::kUndo},
+          {Edit::kDelete, 0, 9, "", 1},
+          {Edit::kUndo}}},
     };
     orvik_test::OutlineChecker checker;
     for (const auto& c : cases) {
