@@ -64,6 +64,7 @@ constexpr int kIdleMs = 3000;
 constexpr int kSettleMs = 500;
 constexpr int kAfterKeystrokeMs = 2000;
 constexpr int kWizardRuns = 3;
+constexpr int kAfterWizardMs = 1000;
 constexpr int kChildTimeoutMs = 15 * 60 * 1000;
 constexpr double kOutlineGoal = 2.0;
 constexpr double kGapGoalMs = 50;
@@ -304,7 +305,10 @@ bool MeasureWizards(const OrvikOpenedScript& opened)
             std::printf("wizard_ms_%s %.1f\n", command, ms);
             std::printf("wizard_cpu_ms_%s %.1f\n", command, watch.cpu_at_shown - cpu_start);
             std::fflush(stdout);
-            RunEventLoop(200);
+            // GTK takes a press within twice the double-click time of the
+            // last double click's first press, at the same spot, for a
+            // triple click: the next double click would not be one.
+            RunEventLoop(kAfterWizardMs);
         }
     }
     return true;
