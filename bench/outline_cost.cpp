@@ -4,7 +4,8 @@
 // - opening a 20 MB script: the About page's cost of opening it until it is
 //   painted, against the View page's until its outline is complete, and the
 //   longest stop of the event loop meanwhile; also with every processor kept
-//   busy by other work;
+//   busy by other work; and the NSIS lexer's own single pass over the text,
+//   which the outline cannot do without;
 // - one keystroke that changes the nesting of the whole script (the first
 //   "SectionEnd" deleted): the longest stop of the event loop after it;
 // - Replace All of every "$INSTDIR" (about 130,000 of them);
@@ -64,6 +65,7 @@ constexpr int kIdleMs = 3000;
 constexpr int kSettleMs = 500;
 constexpr int kAfterKeystrokeMs = 2000;
 constexpr int kWizardRuns = 3;
+constexpr int kAfterWizardMs = 1000;
 constexpr int kChildTimeoutMs = 15 * 60 * 1000;
 constexpr double kOutlineGoal = 2.0;
 constexpr double kGapGoalMs = 50;
@@ -228,6 +230,25 @@ bool MeasureRenesting(const OrvikOpenedScript& opened)
     return deleted || Fail("the keystroke deleted nothing") == 0;
 }
 
+// The NSIS lexer alone, once over the whole text with the About page, its
+// change notifications to the program left out as the outline leaves them
+// out: the part of the outline's cost that is the lexer's own, since the
+// outline needs every line's fold level from it at least once.
+void MeasureLexerPass(const OrvikOpenedScript& opened)
+{
+    OrvikTextEditCtrl* editor = opened.editor;
+    RunEventLoop(kSettleMs);
+    const int mask = editor->GetModEventMask();
+    editor->SetModEventMask(
+        mask & ~(wxSTC_MOD_CHANGEFOLD | wxSTC_MOD_CHANGEMARKER | wxSTC_MOD_CHANGESTYLE));
+    const double cpu_start = ThreadCpuMilliseconds();
+    editor->Colourise(0, -1);
+    const double cpu = ThreadCpuMilliseconds() - cpu_start;
+    editor->SetModEventMask(mask);
+    std::printf("lexer_cpu_ms %.1f\n", cpu);
+    std::fflush(stdout);
+}
+
 // Replaces every "$INSTDIR" as the Replace dialog's Replace All does; the CPU
 // it takes until the outline has followed.
 void MeasureReplaceAll(const OrvikOpenedScript& opened)
@@ -304,7 +325,10 @@ bool MeasureWizards(const OrvikOpenedScript& opened)
             std::printf("wizard_ms_%s %.1f\n", command, ms);
             std::printf("wizard_cpu_ms_%s %.1f\n", command, watch.cpu_at_shown - cpu_start);
             std::fflush(stdout);
-            RunEventLoop(200);
+            // GTK takes a press within twice the double-click time of the
+            // last double click's first press, at the same spot, for a
+            // triple click: the next double click would not be one.
+            RunEventLoop(kAfterWizardMs);
         }
     }
     return true;
@@ -331,6 +355,8 @@ int RunChildMode(char* program_name, const std::string& mode, const std::string&
         done = MeasureRenesting(*opened);
     else if (mode == "replace")
         MeasureReplaceAll(*opened);
+    else if (mode == "lexer")
+        MeasureLexerPass(*opened);
     else if (mode == "wizard")
         done = MeasureWizards(*opened);
     else if (mode == "keys")
@@ -463,6 +489,21 @@ int RunParent()
     std::printf("  idle CPU afterwards: About %.2f ms/s, View %.2f ms/s (goal: View ~ About)\n",
                 Lowest(open_about, "idle_cpu_ms_per_s"), Lowest(open_view, "idle_cpu_ms_per_s"));
 
+    // How much of that is the lexer's own single pass over the text.
+    OrvikChildValues lexer;
+    for (int run = 0; run < kRuns; ++run) {
+        const std::optional<OrvikChildValues> values = parent.Run("lexer", *large, kAboutPage);
+        if (!values)
+            return 1;
+        lexer.insert(values->begin(), values->end());
+    }
+    const double lexer_floor =
+        Median(ValuesOf(open_about, "open_cpu_ms")) + Median(ValuesOf(lexer, "lexer_cpu_ms"));
+    std::printf("  the NSIS lexer once over the whole text: %s ms CPU; the About page's open and "
+                "that pass: %.0f ms; the View page's outline against it: CPU %.2f\n",
+                Spread(lexer, "lexer_cpu_ms").c_str(), lexer_floor,
+                Median(ValuesOf(open_view, "outline_cpu_ms")) / lexer_floor);
+
     OrvikChildValues loaded_about;
     OrvikChildValues loaded_view;
     if (!parent.RunPairs("loaded", *large, &loaded_about, &loaded_view, 2))
@@ -553,12 +594,12 @@ int main(int argc, char** argv)
     if (mode == "warmup" && argc == 2)
         return RunWarmUp(argv[0]);
     if (argc == 5 && (mode == "open" || mode == "loaded" || mode == "renest" || mode == "replace" ||
-                      mode == "wizard" || mode == "keys"))
+                      mode == "lexer" || mode == "wizard" || mode == "keys"))
         return RunChildMode(argv[0], mode, argv[2], std::atoi(argv[3]), argv[4]);
     if (argc == 1)
         return RunParent();
     std::fprintf(stderr,
-                 "usage: %s [warmup | open|loaded|renest|replace|wizard|keys SCRIPT PAGE "
+                 "usage: %s [warmup | open|loaded|renest|replace|lexer|wizard|keys SCRIPT PAGE "
                  "XDG_ROOT]\n",
                  argv[0]);
     return 2;

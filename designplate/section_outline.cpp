@@ -3,6 +3,7 @@
 #include "common/script_tokenizer.h"
 
 #include <algorithm>
+#include <string>
 #include <unordered_set>
 
 namespace {
@@ -538,26 +539,46 @@ OrvikRowChange OrvikOutlineModel::SyncRows()
 
 namespace {
 
-// Names each once, in their order, joined with ";" after each.
+// Names each once, in their order, joined with ";" after each. Kept as
+// UTF-8 until the end: a large script offers tens of thousands of them.
 class OrvikNameList {
 public:
-    void Add(const wxString& name)
+    void Add(std::string_view name)
     {
-        if (m_seen.insert(name).second)
-            m_joined << name << ';';
+        if (m_seen.emplace(name).second)
+            m_joined.append(name).push_back(';');
     }
-    const wxString& Joined() const { return m_joined; }
+    wxString Joined() const { return wxString::FromUTF8(m_joined.data(), m_joined.size()); }
 
 private:
-    std::unordered_set<wxString> m_seen;
-    wxString m_joined;
+    std::unordered_set<std::string> m_seen;
+    std::string m_joined;
 };
 
 // A "Function" line's name for the wizard; none for a function without one.
 void AddFunctionName(const OrvikOutlineLabel& label, OrvikNameList* names)
 {
     if (label.image == kOutlineImageFunction && !label.text.empty() && label.text[0] != '-')
-        names->Add(label.text);
+        names->Add(label.text.utf8_string());
+}
+
+bool IsPlainNameChar(char ch)
+{
+    return IsAsciiLetter(ch) || (ch >= '0' && ch <= '9') || ch == '_' || ch == '.';
+}
+
+// The name of a "Function" line that holds one plain word after the keyword
+// and nothing else, read from its bytes as the outline's label would read
+// it; empty for any other line, which takes the full reading.
+std::string_view PlainFunctionName(std::string_view after_keyword)
+{
+    const std::string_view rest = SkipBlanks(after_keyword);
+    std::size_t end = 0;
+    while (end < rest.size() && IsPlainNameChar(rest[end]))
+        ++end;
+    if (!SkipBlanks(rest.substr(end)).empty())
+        return {};
+    return rest.substr(0, end);
 }
 
 bool IsBlank(char ch)
@@ -628,10 +649,19 @@ wxString ScanFunctionNames(std::string_view text, bool ignore_case)
             const std::string_view words = SkipBlanks(line);
             if (words.size() >= kFunction.size() &&
                 SameWord(words.substr(0, kFunction.size()), kFunction, ignore_case) &&
-                (words.size() == kFunction.size() || IsBlank(words[kFunction.size()])))
-                AddFunctionName(OutlineLabel(wxString::FromUTF8(line.data(), line.size())), &names);
+                (words.size() == kFunction.size() || IsBlank(words[kFunction.size()]))) {
+                const std::string_view plain = PlainFunctionName(words.substr(kFunction.size()));
+                if (!plain.empty())
+                    names.Add(plain);
+                else
+                    AddFunctionName(OutlineLabel(wxString::FromUTF8(line.data(), line.size())),
+                                    &names);
+            }
         }
-        in_comment = OpenBlockComment(line) != std::string_view::npos;
+        // Most lines hold no "/*": a search for it is far quicker than the
+        // walk over strings and comments.
+        in_comment = line.find("/*") != std::string_view::npos &&
+                     OpenBlockComment(line) != std::string_view::npos;
     }
     return names.Joined();
 }

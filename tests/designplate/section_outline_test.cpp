@@ -553,11 +553,17 @@ TEST(SectionOutline, FunctionNamesFromTheEntriesOrTheText)
                              "Function '\"inner\"'\n"
                              "Function\n"
                              "Functions NotOne\n"
-                             "\tFunction Tabbed";
+                             "\tFunction Tabbed\n"
+                             "Function Commented ; after the name\n"
+                             "Function -Hidden\n"
+                             "Function un.Dotted_2 \t\n"
+                             "Function Tabbed";
     // Each name once, unquoted as the outline shows it.
-    EXPECT_EQ(".onInit;Un.x;AfterComment;AfterString;Quoted;\"inner\";Tabbed;",
-              ScanFunctionNames(text, false));
-    EXPECT_EQ(".onInit;Un.x;lower;AfterComment;AfterString;Quoted;\"inner\";Tabbed;",
+    EXPECT_EQ(
+        ".onInit;Un.x;AfterComment;AfterString;Quoted;\"inner\";Tabbed;Commented;un.Dotted_2;",
+        ScanFunctionNames(text, false));
+    EXPECT_EQ(".onInit;Un.x;lower;AfterComment;AfterString;Quoted;\"inner\";Tabbed;Commented;un."
+              "Dotted_2;",
               ScanFunctionNames(text, true));
     EXPECT_EQ("", ScanFunctionNames("", false));
 }

@@ -373,8 +373,9 @@ TEST(AtomicFileWrite, TemporaryFileIsTheOwnersAlone)
     SetAtomicWritePauseForTests(nullptr);
     EXPECT_TRUE(written);
     EXPECT_EQ(g_temporary_mode & 077, 0u) << std::oct << g_temporary_mode;
-    if (::geteuid() == 0)
+    if (::geteuid() == 0) {
         EXPECT_EQ(g_other_user_read, 0);
+    }
     EXPECT_EQ(Mode(path), 0600u);
     EXPECT_EQ(ReadFileBytes(path), "the new secret");
     fs::remove_all(folder);
