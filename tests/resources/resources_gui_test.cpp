@@ -7,6 +7,9 @@
 #include <wx/filename.h>
 #include <wx/icon.h>
 #include <wx/image.h>
+#include <wx/imagpng.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
 
 #include <set>
 #include <string>
@@ -53,6 +56,24 @@ std::string PixelBytes(const wxImage& image)
         bytes.append(reinterpret_cast<const char*>(image.GetAlpha()), pixels);
     return bytes;
 }
+
+// The warnings and errors logged while it lives.
+class CollectLog : public wxLog {
+public:
+    CollectLog() : m_previous(wxLog::SetActiveTarget(this)) {}
+    ~CollectLog() override { wxLog::SetActiveTarget(m_previous); }
+    wxString text;
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel level, const wxString& message) override
+    {
+        if (level <= wxLOG_Warning)
+            text << message << '\n';
+    }
+
+private:
+    wxLog* m_previous;
+};
 
 using ResourcesTest = orvik_test::GuiTest;
 
@@ -138,4 +159,24 @@ TEST_F(ResourcesTest, EveryImageFileIsEmbeddedUnchanged)
         }
     }
     EXPECT_EQ(size_t(files), EmbeddedImages().size());
+}
+
+// A warning of the PNG decoder reaches the user as a box over the window at
+// every start; 16 bits per channel give nothing the screen shows, at twice
+// the decoding work of every start.
+TEST_F(ResourcesTest, EveryImageDecodesWithoutAWordAtEightBitsPerChannel)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    for (const OrvikEmbeddedImage& image : EmbeddedImages()) {
+        // The signature, the header chunk's length and type, width, height,
+        // then the bit depth.
+        ASSERT_GT(image.size, 24u) << image.name;
+        EXPECT_EQ(8, image.data[24]) << image.name;
+        CollectLog log;
+        wxMemoryInputStream in(image.data, image.size);
+        wxImage decoded;
+        EXPECT_TRUE(decoded.LoadFile(in, wxBITMAP_TYPE_PNG)) << image.name;
+        EXPECT_TRUE(log.text.empty()) << image.name << ": " << log.text.utf8_string();
+    }
 }
