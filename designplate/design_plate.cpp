@@ -514,8 +514,8 @@ void OrvikDesignPlate::OnIdle(wxIdleEvent& event)
     event.Skip();
     if (GetSelection() != kPlateViewPage || m_updates_suspended)
         return;
-    // A document can become current without its view being activated (the
-    // one left after a close): the page shows the current one's outline.
+    // Every way a document becomes current activates its view, which shows
+    // its outline; should one ever not, the page still follows it here.
     OrvikTextEditCtrl* current = CurrentEditor();
     if (current && current != m_shown_editor)
         ShowSectionTree(current);
