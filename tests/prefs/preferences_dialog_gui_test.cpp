@@ -9,6 +9,7 @@
 #include "prefs/preferences_values.h"
 #include "prefs/style_table.h"
 
+#include "support/collect_log.h"
 #include "support/modal_driver.h"
 #include "support/program_test.h"
 #include "support/screenshot.h"
@@ -674,24 +675,6 @@ private:
     bool* m_parent_shown;
 };
 
-// Keeps every log message, so a test sees one that would show up later.
-class CollectLog : public wxLog {
-public:
-    CollectLog() : m_previous(wxLog::SetActiveTarget(this)) {}
-    ~CollectLog() override { wxLog::SetActiveTarget(m_previous); }
-    std::vector<wxString> messages;
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override
-    {
-        if (level <= wxLOG_Warning)
-            messages.push_back(text);
-    }
-
-private:
-    wxLog* m_previous;
-};
-
 } // namespace
 
 TEST_F(PreferencesDialogTest, AnUntouchedSaveKeepsWhatWasStored)
@@ -849,7 +832,7 @@ TEST_F(PreferencesDialogTest, AStoreThatCannotBeWrittenIsReportedOnceWhileTheDia
     const std::string folder = file.substr(0, file.rfind('/'));
     ASSERT_EQ(0, ::unlink(file.c_str()));
     ASSERT_EQ(0, ::mkdir(file.c_str(), 0700)); // the store is a folder now
-    CollectLog log;
+    orvik_test::CollectLog log;
 
     wxString message;
     bool parent_shown = false;

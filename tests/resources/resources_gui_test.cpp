@@ -1,5 +1,6 @@
 #include "resources/embedded_images.h"
 #include "resources/resources.h"
+#include "support/collect_log.h"
 #include "support/gui_test.h"
 #include "support/test_env.h"
 
@@ -8,7 +9,6 @@
 #include <wx/icon.h>
 #include <wx/image.h>
 #include <wx/imagpng.h>
-#include <wx/log.h>
 #include <wx/mstream.h>
 
 #include <set>
@@ -56,24 +56,6 @@ std::string PixelBytes(const wxImage& image)
         bytes.append(reinterpret_cast<const char*>(image.GetAlpha()), pixels);
     return bytes;
 }
-
-// The warnings and errors logged while it lives.
-class CollectLog : public wxLog {
-public:
-    CollectLog() : m_previous(wxLog::SetActiveTarget(this)) {}
-    ~CollectLog() override { wxLog::SetActiveTarget(m_previous); }
-    wxString text;
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel level, const wxString& message) override
-    {
-        if (level <= wxLOG_Warning)
-            text << message << '\n';
-    }
-
-private:
-    wxLog* m_previous;
-};
 
 using ResourcesTest = orvik_test::GuiTest;
 
@@ -173,10 +155,10 @@ TEST_F(ResourcesTest, EveryImageDecodesWithoutAWordAtEightBitsPerChannel)
         // then the bit depth.
         ASSERT_GT(image.size, 24u) << image.name;
         EXPECT_EQ(8, image.data[24]) << image.name;
-        CollectLog log;
+        orvik_test::CollectLog log;
         wxMemoryInputStream in(image.data, image.size);
         wxImage decoded;
         EXPECT_TRUE(decoded.LoadFile(in, wxBITMAP_TYPE_PNG)) << image.name;
-        EXPECT_TRUE(log.text.empty()) << image.name << ": " << log.text.utf8_string();
+        EXPECT_TRUE(log.messages.empty()) << image.name << ": " << log.messages.front();
     }
 }
