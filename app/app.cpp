@@ -28,8 +28,8 @@
 #include <wx/config.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/snglinst.h>
 
+#include <cerrno>
 #include <utility>
 
 namespace {
@@ -106,19 +106,34 @@ bool OrvikApp::StartUp(const wxArrayString& files)
     SetAppDisplayName("Orvik Lum");
     SetVendorName("Tamsel");
 
-    // One instance per user: a second start hands its file over and ends.
-    m_checker = std::make_unique<wxSingleInstanceChecker>();
-    {
-        wxLogNull quiet;
-        // Without a private runtime folder the lock goes to the home folder,
-        // where it must not show among the user's files.
-        const wxString runtime = RuntimeFolder();
-        m_checker->Create(runtime.empty() ? ".OrvikVersion2" : "OrvikVersion2", runtime);
-    }
+    // One instance per user: a second start hands its files over and ends.
+    // An instance that ended while this one tried leaves its place to it.
     m_handed_over = false;
-    if (m_checker->IsAnotherRunning()) {
-        m_handed_over = files.empty() || NotifyRunningInstance(files);
+    const std::string lock_path = InstanceLockPath();
+    while (!m_lock.Take(lock_path)) {
+        // A lock that cannot be had at all keeps nobody out.
+        if (errno != EWOULDBLOCK)
+            break;
+        if (files.empty()) {
+            m_handed_over = true;
+            return false;
+        }
+        const OrvikHandOverResult result = HandOverToRunningInstance(files, lock_path);
+        if (result == OrvikHandOverResult::NoInstance)
+            continue;
+        m_handed_over = result == OrvikHandOverResult::Handed;
+        if (!m_handed_over)
+            ReportHandOverFailed();
         return false;
+    }
+    // Listening from the start: a file handed over while this instance
+    // starts waits in the socket's queue and opens once the window is up.
+    m_server = std::make_unique<OrvikDDEServer>([] { return GetMainFrame(); });
+    wxString server_error;
+    if (!StartIpcServer(*m_server, &server_error)) {
+        m_server.reset();
+        // Nobody can hand anything over: a second start need not wait.
+        m_lock.MarkServing();
     }
 
     m_settings_warnings.clear();
@@ -170,37 +185,39 @@ bool OrvikApp::StartUp(const wxArrayString& files)
     m_frame->SetDropTarget(new OrvikFrameDropTarget(m_frame));
     SetTopWindow(m_frame);
 
-    m_server = std::make_unique<OrvikDDEServer>([] { return GetMainFrame(); });
-    wxString server_error;
-    if (!StartIpcServer(*m_server, &server_error)) {
-        m_server.reset();
+    if (!server_error.empty())
         OrvikMessageBox(server_error, "Orvik Lum", wxOK | wxICON_EXCLAMATION);
-    }
+
+    // The window first: the documents open after it shows, the current one
+    // at once, the others from the event loop, behind it.
+    PrepareFirstShow(m_frame);
+    m_frame->Show();
 
     // Sessions named on the command line are loaded in place of the last
     // working files; every other file opens as a document, the last one
     // ending current.
-    wxArrayString sessions;
+    std::vector<OrvikQueuedOpen> opens;
     wxArrayString documents;
+    bool session_named = false;
     for (const wxString& file : files) {
         if (!IsRegularFile(file))
             continue;
-        (IsSessionPath(file) ? sessions : documents).push_back(file);
+        if (IsSessionPath(file)) {
+            session_named = true;
+            for (OrvikQueuedOpen& open : m_frame->PrepareSession(file))
+                opens.push_back(open);
+        } else {
+            documents.push_back(file);
+        }
     }
-    if (sessions.empty())
-        m_frame->LoadSession(wxString());
-    for (const wxString& session : sessions)
-        m_frame->LoadSession(session);
-    wxDocument* last = nullptr;
-    for (const wxString& document : documents)
-        if (wxDocument* doc = g_doc_manager->CreateDocument(document, wxDOC_SILENT))
-            last = doc;
-    if (last)
-        m_frame->BringForwardWhenIdle(last->GetFilename());
-    m_frame->FocusCurrentEditor();
-
-    PrepareFirstShow(m_frame);
-    m_frame->Show();
+    if (!session_named)
+        opens = m_frame->PrepareSession(wxString());
+    for (const wxString& document : documents) {
+        OrvikQueuedOpen open;
+        open.path = document;
+        opens.push_back(open);
+    }
+    m_frame->OpenAtStart(std::move(opens));
     m_frame->FocusCurrentEditor();
 
     OrvikDesignPlate* plate = m_frame->GetDesignPlate();
@@ -214,7 +231,15 @@ bool OrvikApp::StartUp(const wxArrayString& files)
     m_check_default_editor = check_default_editor;
     m_first_idle_pending = true;
     Bind(wxEVT_IDLE, &OrvikApp::OnFirstIdle, this);
+    // The event loop that serves the hand-overs runs from here on.
+    m_lock.MarkServing();
     return true;
+}
+
+bool OrvikApp::StartUpFinished() const
+{
+    const OrvikFrame* frame = GetMainFrame();
+    return !m_first_idle_pending && !(frame && frame->HasQueuedOpens());
 }
 
 void OrvikApp::OnFirstIdle(wxIdleEvent& event)
@@ -316,7 +341,7 @@ void OrvikApp::ShutDown()
     delete wxConfigBase::Set(nullptr);
     m_frame = nullptr;
     m_icons = wxIconBundle();
-    m_checker.reset();
+    m_lock.Release();
     g_app = nullptr;
 }
 

@@ -7,13 +7,14 @@
 #include <wx/iconbndl.h>
 #include <wx/timer.h>
 
+#include "platform/instance_lock.h"
+
 #include <memory>
 
 class wxDocManager;
 class wxIdleEvent;
 class wxDocument;
 class wxMenu;
-class wxSingleInstanceChecker;
 class wxView;
 class OrvikChildFrame;
 class OrvikDocManager;
@@ -48,8 +49,8 @@ public:
     bool HandedOver() const { return m_handed_over; }
     // False while start-up work that waits for the first idle time (the
     // frame's icons, the check of the NSIS compiler and the default editor)
-    // has not run.
-    bool StartUpFinished() const { return !m_first_idle_pending; }
+    // has not run, or documents of the start still wait to be opened.
+    bool StartUpFinished() const;
 
     wxMenu* GetRecentFilesMenu() const { return m_recent_files_menu; }
     void SetRecentFilesMenu(wxMenu* menu) { m_recent_files_menu = menu; }
@@ -65,7 +66,7 @@ private:
     const wxIconBundle& ProgramIcons();
 
     wxMenu* m_recent_files_menu = nullptr; // owned by the main menu bar
-    std::unique_ptr<wxSingleInstanceChecker> m_checker;
+    OrvikInstanceLock m_lock;
     std::unique_ptr<OrvikDDEServer> m_server;
     std::unique_ptr<OrvikTerminationSignals> m_termination_signals;
     OrvikFrame* m_frame = nullptr;

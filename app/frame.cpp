@@ -491,6 +491,12 @@ wxStatusBar* OrvikFrame::OnCreateStatusBar(int number, long style, wxWindowID id
 
 void OrvikFrame::OnIdle(wxIdleEvent& event)
 {
+    // Not while an open of the queue waits in a question of its own, nor
+    // behind a modal dialog: the user is answering it, and a session
+    // question asked while a save question waits could not be answered.
+    // The idle time after the dialog has closed comes back here.
+    if (!m_open_queue.empty() && !m_opening_queued && !AnyModalWindowShown() && OpenQueuedFiles())
+        event.RequestMore();
     FlushCompileOutput();
     UpdateLineColumnStatus();
     event.Skip();
@@ -646,20 +652,75 @@ void OrvikFrame::OnPageSetup(wxCommandEvent&)
 
 void OrvikFrame::OnOpenRequest(wxCommandEvent& event)
 {
-    const wxString path = event.GetString();
-    if (path.empty())
+    if (event.GetString().empty())
         return;
-    // The file came from outside (a file manager, another start): the
-    // window comes forward with it.
-    BringToFront(this);
-    if (!IsSessionPath(path)) {
-        // A handed-over file ends current, also when it was open already.
-        if (wxDocument* doc = GetDocumentManager()->CreateDocument(path, wxDOC_SILENT))
+    OrvikQueuedOpen entry;
+    entry.path = event.GetString();
+    m_open_queue.push_back(entry);
+    ++m_open_requests;
+}
+
+bool OrvikFrame::OpenQueuedFiles()
+{
+    // A slice of the loop's time: enough files at once that the windows are
+    // laid out once for many, short enough that the window answers and the
+    // hand-overs still coming are taken between two slices.
+    constexpr long kSliceMs = 40;
+    const wxLongLong start = wxGetLocalTimeMillis();
+    m_opening_queued = true;
+    while (!m_open_queue.empty() && wxGetLocalTimeMillis() - start < kSliceMs) {
+        const OrvikQueuedOpen entry = m_open_queue.front();
+        m_open_queue.pop_front();
+        OpenQueuedFile(entry);
+        // The program may have been closed while a question of the open (a
+        // file that cannot be read) waited.
+        if (!GetMainFrame())
+            return false;
+    }
+    m_opening_queued = false;
+    return !m_open_queue.empty();
+}
+
+void OrvikFrame::OpenQueuedFile(const OrvikQueuedOpen& entry)
+{
+    if (IsSessionPath(entry.path)) {
+        BringToFront(this);
+        if (QueryCloseAll())
+            LoadSession(wxFileName(entry.path).GetFullPath());
+        return;
+    }
+    if (entry.bring_forward) {
+        // The file came from outside (a file manager, another start): the
+        // window comes forward with it, and the file ends current, also
+        // when it was open already.
+        BringToFront(this);
+        if (wxDocument* doc = GetDocumentManager()->CreateDocument(entry.path, wxDOC_SILENT))
             BringForwardWhenIdle(doc->GetFilename());
         return;
     }
-    if (QueryCloseAll())
-        LoadSession(wxFileName(path).GetFullPath());
+    // Behind the current document, which stays where the user is.
+    wxDocument* current = GetDocumentManager()->GetCurrentDocument();
+    const wxString keep = current ? current->GetFilename() : wxString();
+    m_opening_in_background = true;
+    wxDocument* doc = OpenPlaced(entry);
+    m_opening_in_background = false;
+    if (!doc) {
+        // Its tab was set up for it; with nothing to show it goes again.
+        const wxDocVector open = GetDocumentManager()->GetDocumentsVector();
+        if (std::none_of(open.begin(), open.end(),
+                         [&entry](wxDocument* d) { return d->GetFilename() == entry.path; }))
+            m_file_notebook->RemoveTab(entry.path);
+        return;
+    }
+    if (!entry.before.empty())
+        for (wxDocument* next : GetDocumentManager()->GetDocumentsVector())
+            if (next->GetFilename() == entry.before) {
+                static_cast<OrvikDocManager*>(GetDocumentManager())->MoveDocumentBefore(doc, next);
+                break;
+            }
+    // GTK raises the newest frame in idle time; the current one comes back.
+    if (!keep.empty() && m_bring_forward.empty())
+        BringForwardWhenIdle(keep);
 }
 
 void OrvikFrame::OnSuggestions(wxCommandEvent&)
@@ -705,7 +766,14 @@ void OrvikFrame::OnMove(wxMoveEvent& event)
 void OrvikFrame::OnCloseWindow(wxCloseEvent& event)
 {
     if (event.CanVeto()) {
-        if (!QueryCloseAll()) {
+        // Files handed over before the close or while its save questions
+        // waited were asked for and taken: they open, and the program stays.
+        const unsigned requests = m_open_requests;
+        const auto handed_over = [this] {
+            return std::any_of(m_open_queue.begin(), m_open_queue.end(),
+                               [](const OrvikQueuedOpen& e) { return e.bring_forward; });
+        };
+        if (!QueryCloseAll() || requests != m_open_requests || handed_over()) {
             event.Veto();
             return;
         }

@@ -9,6 +9,7 @@
 #include <wx/docmdi.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,25 @@ class OrvikFindReplaceDialog;
 struct OrvikFindCycle;
 class wxStyledTextCtrl;
 class wxBookCtrlEvent;
+
+// A document to open from the event loop: handed over, or one of those a
+// start opens after its window is up.
+struct OrvikQueuedOpen {
+    wxString path;
+    // Comes forward when it opens (a handed-over file); the others open
+    // behind the current document.
+    bool bring_forward = true;
+    // Goes before this document in the manager's order (the start's current
+    // document, opened first).
+    wxString before;
+    // A session's caret and frame size for it.
+    bool has_place = false;
+    int pos = 0;
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+};
 
 class OrvikFrame : public wxDocMDIParentFrame {
 public:
@@ -88,6 +108,18 @@ public:
     void FocusCurrentEditor();
     void OnInternalIdle() override;
     void LoadSession(const wxString& path);
+    // What a session opens, in order; its saved tab order is set up on an
+    // empty tab bar first.
+    std::vector<OrvikQueuedOpen> PrepareSession(const wxString& path);
+    // The documents of a start, once the window shows: the current one (the
+    // last that comes forward) opens now, the others from the event loop,
+    // each tab in its place from the start.
+    void OpenAtStart(std::vector<OrvikQueuedOpen> opens);
+    // True while documents wait to be opened from the event loop.
+    bool HasQueuedOpens() const { return !m_open_queue.empty(); }
+    // True while a document opens behind the current one: its view neither
+    // takes the focus nor becomes current.
+    bool OpensInBackground() const { return m_opening_in_background; }
     bool SaveSession(const wxString& path);
     // Brings the open document of a path forward.
     void ActivateDocument(const wxString& path);
@@ -167,6 +199,12 @@ private:
     void OnAbout(wxCommandEvent& event);
     // Queued requests
     void OnOpenRequest(wxCommandEvent& event);
+    // Opens from the queue for a short while; false once it is empty.
+    bool OpenQueuedFiles();
+    void OpenQueuedFile(const OrvikQueuedOpen& entry);
+    // Opens a document and gives it the session's place; null when it did
+    // not open (or was open already).
+    wxDocument* OpenPlaced(const OrvikQueuedOpen& entry);
     void OnGotoError(wxCommandEvent& event);
     void OnFeedLine(wxThreadEvent& event);
     void OnFeedDone(wxThreadEvent& event);
@@ -202,6 +240,15 @@ private:
     // A document a loaded session, the command line or a hand-over chose,
     // brought forward once the new frames' own activations are done.
     wxString m_bring_forward;
+    // Files handed over (or chosen beyond the first in the Open dialog),
+    // opened one per turn of the event loop, so that the hand-overs still
+    // coming are answered between two opens.
+    std::deque<OrvikQueuedOpen> m_open_queue;
+    bool m_opening_queued = false;
+    bool m_opening_in_background = false;
+    // Counts the open requests that came, so a close can tell whether one
+    // came while it asked its questions.
+    unsigned m_open_requests = 0;
     OrvikDesignPlate* m_design_plate = nullptr;
     wxSashLayoutWindow* m_design_plate_pane = nullptr;
     wxSashLayoutWindow* m_file_toolbar_pane = nullptr;

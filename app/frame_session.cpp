@@ -7,6 +7,7 @@
 #include "editor/child_frame.h"
 #include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_view.h"
+#include "platform/config_store.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -18,7 +19,6 @@
 #include <wx/log.h>
 
 #include <algorithm>
-#include <random>
 #include <utility>
 
 namespace {
@@ -99,10 +99,8 @@ bool OrvikFrame::SaveSession(const wxString& path)
                 ReportLastFilesNotSaved(folder);
                 return false;
             }
-            std::minstd_rand generator(static_cast<unsigned>(wxGetLocalTimeMillis().GetLo()));
-            std::uniform_int_distribution<int> numbers(0, 32767);
-            target = FromBytes(MakeUniqueFileName(Bytes(folder), "ose", "reopen", FileExists,
-                                                  [&] { return numbers(generator); }));
+            target = FromBytes(
+                ProfileSessionFileName(Bytes(folder), "ose", "reopen", Bytes(ConfigStorePath())));
         }
     }
 
@@ -128,6 +126,23 @@ bool OrvikFrame::SaveSession(const wxString& path)
                                                  : doc->GetFilename() == m_bring_forward;
         documents.push_back(entry);
     }
+    // Documents of the start that have not opened yet are the user's too.
+    for (const OrvikQueuedOpen& queued : m_open_queue) {
+        if (queued.bring_forward || IsSessionPath(queued.path))
+            continue;
+        OrvikSessionDocument entry;
+        entry.path = Bytes(queued.path);
+        entry.pos = queued.pos;
+        entry.w = queued.w;
+        entry.h = queued.h;
+        entry.x = queued.x;
+        entry.y = queued.y;
+        const auto next = std::find_if(
+            documents.begin(), documents.end(), [&queued](const OrvikSessionDocument& d) {
+                return !queued.before.empty() && d.path == Bytes(queued.before);
+            });
+        documents.insert(next, entry);
+    }
     std::vector<std::string> tabs;
     for (const wxString& tab : m_file_notebook->GetTabPaths())
         tabs.push_back(Bytes(tab));
@@ -145,7 +160,7 @@ bool OrvikFrame::SaveSession(const wxString& path)
     return saved;
 }
 
-void OrvikFrame::LoadSession(const wxString& path)
+std::vector<OrvikQueuedOpen> OrvikFrame::PrepareSession(const wxString& path)
 {
     wxString file = path;
     // Only an empty path falls back to the last working files; a session
@@ -153,50 +168,78 @@ void OrvikFrame::LoadSession(const wxString& path)
     if (file.empty())
         file = ReadText(wxConfigBase::Get(), kPrefLoadOnOpen, LoaderDefaultLoadOnOpen());
     if (!IsRegularFile(file))
-        return;
+        return {};
     OrvikIniFile session;
     if (!session.Load(Bytes(file)))
-        return;
+        return {};
     const OrvikSessionPlan plan = ReadSession(session, FileExists);
 
     // The saved tab order, before any document opens, only on an empty bar.
-    std::vector<wxString> placeholder_tabs;
     if (plan.has_tab_order && m_file_notebook->GetPageCount() == 0) {
         for (const std::string& tab : plan.tab_order) {
             const wxString name = FromBytes(tab);
             m_file_notebook->RemoveTab(name);
             m_file_notebook->AddTab(name, false);
-            placeholder_tabs.push_back(name);
         }
     }
-
-    wxDocManager* manager = GetDocumentManager();
-    wxDocument* selected = nullptr;
+    std::vector<OrvikQueuedOpen> opens;
     for (const OrvikSessionDocument& entry : plan.documents) {
-        const wxString name = FromBytes(entry.path);
-        const wxDocVector before = manager->GetDocumentsVector();
-        wxDocument* doc = manager->CreateDocument(name, wxDOC_SILENT);
-        // wx may hand back an open document; only a new one takes the
-        // session's place and caret.
-        const bool created = doc && std::find(before.begin(), before.end(), doc) == before.end();
-        if (!created)
-            continue;
-        auto* view = wxDynamicCast(doc->GetFirstView(), OrvikTextEditView);
-        if (view && view->GetChildFrame()) {
-            // A size of nothing, or less, is no size to give a window.
-            if (entry.w > 0 && entry.h > 0)
-                view->GetChildFrame()->SetSize(-1, -1, entry.w, entry.h, wxSIZE_USE_EXISTING);
-            view->GetChildFrame()->SetSize(entry.x, entry.y, -1, -1, wxSIZE_USE_EXISTING);
-        }
-        if (OrvikTextEditCtrl* editor = view ? view->GetEditor() : nullptr) {
-            editor->RevealLine(editor->LineFromPosition(entry.pos));
-            editor->GotoPos(entry.pos);
-        }
-        if (entry.selected)
+        OrvikQueuedOpen open;
+        open.path = FromBytes(entry.path);
+        open.bring_forward = entry.selected;
+        open.has_place = true;
+        open.pos = entry.pos;
+        open.x = entry.x;
+        open.y = entry.y;
+        open.w = entry.w;
+        open.h = entry.h;
+        opens.push_back(open);
+    }
+    return opens;
+}
+
+wxDocument* OrvikFrame::OpenPlaced(const OrvikQueuedOpen& entry)
+{
+    wxDocManager* manager = GetDocumentManager();
+    const wxDocVector before = manager->GetDocumentsVector();
+    wxDocument* doc = manager->CreateDocument(entry.path, wxDOC_SILENT);
+    // wx may hand back an open document; only a new one takes the
+    // session's place and caret.
+    const bool created = doc && std::find(before.begin(), before.end(), doc) == before.end();
+    if (!created)
+        return nullptr;
+    if (!entry.has_place)
+        return doc;
+    auto* view = wxDynamicCast(doc->GetFirstView(), OrvikTextEditView);
+    if (view && view->GetChildFrame()) {
+        // A size of nothing, or less, is no size to give a window.
+        if (entry.w > 0 && entry.h > 0)
+            view->GetChildFrame()->SetSize(-1, -1, entry.w, entry.h, wxSIZE_USE_EXISTING);
+        view->GetChildFrame()->SetSize(entry.x, entry.y, -1, -1, wxSIZE_USE_EXISTING);
+    }
+    if (OrvikTextEditCtrl* editor = view ? view->GetEditor() : nullptr) {
+        editor->RevealLine(editor->LineFromPosition(entry.pos));
+        editor->GotoPos(entry.pos);
+    }
+    return doc;
+}
+
+void OrvikFrame::LoadSession(const wxString& path)
+{
+    const bool empty_bar = m_file_notebook->GetPageCount() == 0;
+    const std::vector<OrvikQueuedOpen> opens = PrepareSession(path);
+    std::vector<wxString> placeholder_tabs;
+    if (empty_bar)
+        for (const wxString& tab : m_file_notebook->GetTabPaths())
+            placeholder_tabs.push_back(tab);
+    wxDocument* selected = nullptr;
+    for (const OrvikQueuedOpen& entry : opens) {
+        wxDocument* doc = OpenPlaced(entry);
+        if (doc && entry.bring_forward)
             selected = doc;
     }
     // Tabs whose documents did not open go again.
-    const wxDocVector open = manager->GetDocumentsVector();
+    const wxDocVector open = GetDocumentManager()->GetDocumentsVector();
     for (const wxString& tab : placeholder_tabs) {
         const bool has_document = std::any_of(
             open.begin(), open.end(), [&tab](wxDocument* d) { return d->GetFilename() == tab; });
@@ -216,6 +259,44 @@ void OrvikFrame::LoadSession(const wxString& path)
     FocusCurrentEditor();
     if (selected)
         BringForwardWhenIdle(selected->GetFilename());
+}
+
+void OrvikFrame::OpenAtStart(std::vector<OrvikQueuedOpen> opens)
+{
+    // The current one: the last that comes forward.
+    const auto current = std::find_if(opens.rbegin(), opens.rend(),
+                                      [](const OrvikQueuedOpen& e) { return e.bring_forward; });
+    // Every tab in its place now, in the order the documents will have; a
+    // session's saved order stands before them.
+    for (const OrvikQueuedOpen& entry : opens)
+        if (m_file_notebook->FindTab(entry.path) < 0)
+            m_file_notebook->AddTab(entry.path, false);
+    wxDocument* first = nullptr;
+    if (current != opens.rend()) {
+        first = OpenPlaced(*current);
+        if (!first)
+            m_file_notebook->RemoveTab(current->path);
+    }
+    if (first) {
+        if (auto* view = wxDynamicCast(first->GetFirstView(), OrvikTextEditView))
+            if (view->GetChildFrame()) {
+                view->GetChildFrame()->Activate();
+                view->Activate(true);
+            }
+        BringForwardWhenIdle(first->GetFilename());
+    }
+    const std::size_t current_index =
+        current == opens.rend() ? opens.size() : opens.size() - 1 - (current - opens.rbegin());
+    for (std::size_t i = 0; i < opens.size(); ++i) {
+        if (i == current_index)
+            continue;
+        OrvikQueuedOpen entry = opens[i];
+        entry.bring_forward = false;
+        if (first && i < current_index)
+            entry.before = first->GetFilename();
+        m_open_queue.push_back(entry);
+    }
+    FocusCurrentEditor();
 }
 
 void OrvikFrame::OnInternalIdle()

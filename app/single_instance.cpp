@@ -3,6 +3,7 @@
 #include "app/handover_protocol.h"
 #include "common/command_ids.h"
 #include "platform/folders.h"
+#include "platform/instance_lock.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 
@@ -30,8 +31,12 @@ const char kTopic[] = "OpenFile";
 const char kItem[] = "OpenFile";
 const char kService[] = "4297";
 
-// More at once than any file manager opens; past it a connection is refused.
+// Connections served at once; the others wait in the socket's queue until
+// one ends.
 constexpr size_t kMaxConnections = 32;
+// How often a second start looks again at an instance that is starting.
+constexpr int kStillStartingCheckMs = 250;
+constexpr int kConnectRetryMs = 50;
 constexpr size_t kReadChunk = 64 * 1024;
 // How often stalled connections are looked for.
 constexpr int kExpiryCheckMs = 250;
@@ -94,13 +99,13 @@ struct OrvikDDEServer::Impl {
 
     void AcceptAll()
     {
-        for (;;) {
+        while (links.size() < kMaxConnections) {
             OrvikUniqueFd fd = AcceptLocalConnection(listening.get());
             if (!fd.valid())
                 return;
             // The socket's folder keeps others out already; this holds even
             // if it did not.
-            if (links.size() >= kMaxConnections || !IsPeerSameUser(fd.get()))
+            if (!IsPeerSameUser(fd.get()))
                 continue;
             auto link = std::make_unique<Link>();
             link->server = this;
@@ -114,6 +119,17 @@ struct OrvikDDEServer::Impl {
             if (!timer.IsRunning())
                 timer.Start(kExpiryCheckMs);
         }
+        // At the cap the others wait in the queue, and the listener is not
+        // watched until a connection ends: it would wake the loop for them
+        // again and again.
+        listener_source.reset();
+    }
+
+    void WatchListener()
+    {
+        if (!listener_source && listening.valid())
+            listener_source.reset(
+                wxEventLoopBase::AddSourceForFD(listening.get(), &listener, wxEVENT_SOURCE_INPUT));
     }
 
     void Read(Link* link)
@@ -186,6 +202,7 @@ struct OrvikDDEServer::Impl {
         Shut(*link);
         closed.push_back(std::move(*it));
         links.erase(it);
+        WatchListener();
         if (wxTheApp)
             wxTheApp->CallAfter([alive = std::weak_ptr<bool>(alive), this] {
                 if (alive.lock())
@@ -227,8 +244,7 @@ bool OrvikDDEServer::Create(const wxString& service)
         return false;
     m_impl->listening = std::move(fd);
     m_impl->path = path;
-    m_impl->listener_source.reset(wxEventLoopBase::AddSourceForFD(
-        m_impl->listening.get(), &m_impl->listener, wxEVENT_SOURCE_INPUT));
+    m_impl->WatchListener();
     if (!m_impl->listener_source) {
         m_impl->listening.reset();
         ::unlink(path.c_str());
@@ -348,30 +364,29 @@ bool StartIpcServer(OrvikDDEServer& server, wxString* error)
 
 namespace {
 
-// Connects, trying while nobody listens yet (the first instance may still
-// be starting) for up to retry_ms.
-OrvikUniqueFd ConnectToRunningInstance(const std::string& service, int retry_ms)
+// Waits for bytes like ReceiveBefore, and past the deadline for as long as
+// `keep_waiting` says the other side is worth waiting for.
+OrvikReceived ReceiveWaiting(int fd, std::string* out, std::size_t max_bytes,
+                             OrvikDeadline deadline, const std::function<bool()>& keep_waiting)
 {
-    const OrvikDeadline give_up = DeadlineIn(retry_ms);
     for (;;) {
-        OrvikUniqueFd fd = ConnectToLocalSocket(service);
-        if (fd.valid())
-            return fd;
-        const bool worth_retrying = errno == ENOENT || errno == ECONNREFUSED || errno == EAGAIN;
-        if (!worth_retrying || std::chrono::steady_clock::now() >= give_up)
-            return fd;
-        wxMilliSleep(100);
+        const OrvikReceived got = ReceiveBefore(fd, out, max_bytes, deadline);
+        if (got != OrvikReceived::Failed || errno != ETIMEDOUT || !keep_waiting())
+            return got;
+        deadline = DeadlineIn(kStillStartingCheckMs);
     }
 }
 
 // The whole exchange with a running instance, each step bounded by the
-// deadline: the connect request and its answer, the paths, the disconnect,
-// and the instance's close that says it has read them all.
-bool HandOver(int fd, const wxArrayString& paths, OrvikDeadline deadline)
+// deadline (or waiting on while `keep_waiting` says so): the connect
+// request and its answer, the paths, the disconnect, and the instance's
+// close that says it has received them all.
+bool HandOver(int fd, const wxArrayString& paths, OrvikDeadline deadline,
+              const std::function<bool()>& keep_waiting)
 {
     std::string answer;
     if (!SendAllBefore(fd, EncodeHandOverConnect(kTopic), deadline) ||
-        ReceiveBefore(fd, &answer, 1, deadline) != OrvikReceived::Bytes ||
+        ReceiveWaiting(fd, &answer, 1, deadline, keep_waiting) != OrvikReceived::Bytes ||
         answer != std::string(1, char(OrvikHandOverCode::Connect)))
         return false;
     std::string message;
@@ -388,12 +403,65 @@ bool HandOver(int fd, const wxArrayString& paths, OrvikDeadline deadline)
     // The instance closes its end once it has read the disconnect.
     std::string rest;
     OrvikReceived got;
-    while ((got = ReceiveBefore(fd, &rest, 256, deadline)) == OrvikReceived::Bytes) {
+    while ((got = ReceiveWaiting(fd, &rest, 256, deadline, keep_waiting)) == OrvikReceived::Bytes) {
     }
     return got == OrvikReceived::End;
 }
 
 } // namespace
+
+std::string InstanceLockPath()
+{
+    // Without a private runtime folder the lock goes to the home folder,
+    // where it must not show among the user's files.
+    const wxString runtime = RuntimeFolder();
+    return FileSystemBytes(runtime.empty() ? JoinPath(wxGetHomeDir(), ".OrvikVersion2")
+                                           : JoinPath(runtime, "OrvikVersion2"));
+}
+
+OrvikHandOverResult HandOverToRunningInstance(const wxArrayString& paths,
+                                              const std::string& lock_path, int retry_ms,
+                                              int answer_ms)
+{
+    const wxString service = IpcServiceName();
+    if (service.empty())
+        return OrvikHandOverResult::Failed;
+    const OrvikDeadline longest = DeadlineIn(kStartingInstanceWaitMs);
+    const auto state = [&lock_path] {
+        return lock_path.empty() ? OrvikLockState::Serving : OrvikInstanceLock::StateAt(lock_path);
+    };
+    // An instance that is alive and still starting takes the paths once its
+    // window is up: it is worth waiting for.
+    const std::function<bool()> still_starting = [&] {
+        return std::chrono::steady_clock::now() < longest && state() == OrvikLockState::Starting;
+    };
+    const OrvikDeadline give_up = DeadlineIn(retry_ms);
+    for (;;) {
+        if (state() == OrvikLockState::Free)
+            return OrvikHandOverResult::NoInstance;
+        const OrvikUniqueFd fd = ConnectToLocalSocket(FileSystemBytes(service));
+        if (fd.valid()) {
+            if (HandOver(fd.get(), paths, DeadlineIn(answer_ms), still_starting))
+                return OrvikHandOverResult::Handed;
+            // An instance that ended meanwhile leaves the place to this one.
+            return state() == OrvikLockState::Free ? OrvikHandOverResult::NoInstance
+                                                   : OrvikHandOverResult::Failed;
+        }
+        // Nobody listens yet (the instance is starting), or its queue of
+        // waiting connections is full (many starts at once): try again.
+        const bool worth_retrying = errno == ENOENT || errno == ECONNREFUSED || errno == EAGAIN;
+        if (!worth_retrying || (std::chrono::steady_clock::now() >= give_up && !still_starting()))
+            return state() == OrvikLockState::Free ? OrvikHandOverResult::NoInstance
+                                                   : OrvikHandOverResult::Failed;
+        wxMilliSleep(kConnectRetryMs);
+    }
+}
+
+void ReportHandOverFailed()
+{
+    OrvikMessageBox("Unable to notify Orvik of file to open.", wxMessageBoxCaptionStr,
+                    wxOK | wxCENTRE);
+}
 
 bool NotifyRunningInstance(const wxString& path, int retry_ms, int answer_ms)
 {
@@ -402,15 +470,10 @@ bool NotifyRunningInstance(const wxString& path, int retry_ms, int answer_ms)
 
 bool NotifyRunningInstance(const wxArrayString& paths, int retry_ms, int answer_ms)
 {
-    const wxString service = IpcServiceName();
-    bool handed = false;
-    if (!service.empty()) {
-        const OrvikUniqueFd fd = ConnectToRunningInstance(FileSystemBytes(service), retry_ms);
-        handed = fd.valid() && HandOver(fd.get(), paths, DeadlineIn(answer_ms));
-    }
+    const bool handed = HandOverToRunningInstance(paths, std::string(), retry_ms, answer_ms) ==
+                        OrvikHandOverResult::Handed;
     if (!handed)
-        OrvikMessageBox("Unable to notify Orvik of file to open.", wxMessageBoxCaptionStr,
-                        wxOK | wxCENTRE);
+        ReportHandOverFailed();
     return handed;
 }
 

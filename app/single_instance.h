@@ -5,7 +5,10 @@
 // ID_OPEN_REQUEST command. Both sides speak the framework's IPC protocol
 // (app/handover_protocol.h), but never wait: the running instance reads
 // without blocking and drops a connection that stalls, and a second start
-// gives up after a few seconds, so neither hangs on the other.
+// gives up after a few seconds, so neither hangs on the other. The one
+// exception: an instance that holds the instance lock and is still starting
+// (platform/instance_lock.h) is waited for longer, since it takes the files
+// as soon as its window is up.
 #pragma once
 
 #include "platform/local_socket.h"
@@ -32,6 +35,9 @@ inline constexpr int kNotifyRetryMs = 5000;
 inline constexpr int kHandOverTimeoutMs = 5000;
 // How long the running instance keeps a connection that sends nothing.
 inline constexpr int kConnectionIdleMs = 5000;
+// How long a second start waits at most for an instance that is alive but
+// still starting (loading a large session on a busy machine).
+inline constexpr int kStartingInstanceWaitMs = 120000;
 
 class OrvikDDEServer {
 public:
@@ -101,6 +107,28 @@ wxString IpcServiceName();
 // Starts listening on IpcServiceName(). On failure returns false and, when
 // asked, gives the text to show the user.
 bool StartIpcServer(OrvikDDEServer& server, wxString* error = nullptr);
+
+// The lock file that says an instance runs: in the runtime folder, else a
+// hidden file in the home folder.
+std::string InstanceLockPath();
+
+enum class OrvikHandOverResult {
+    Handed,     // the running instance has received every path
+    NoInstance, // nobody holds the instance lock any more: this start may run
+    Failed,     // an instance holds the lock but did not take the paths
+};
+
+// The hand-over without the message. With a lock path, an instance still
+// starting is waited for up to kStartingInstanceWaitMs, and a lock that
+// nobody holds ends the attempt with NoInstance; without one, only the
+// socket counts.
+OrvikHandOverResult HandOverToRunningInstance(const wxArrayString& paths,
+                                              const std::string& lock_path,
+                                              int retry_ms = kNotifyRetryMs,
+                                              int answer_ms = kHandOverTimeoutMs);
+
+// Shows "Unable to notify Orvik of file to open.".
+void ReportHandOverFailed();
 
 // Hands the path (already absolute) to the running instance, trying for up
 // to retry_ms while it is not yet listening and waiting at most

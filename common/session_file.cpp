@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <unordered_map>
 
@@ -135,6 +136,20 @@ std::string MakeUniqueFileName(const std::string& folder, const std::string& ext
             return name;
     }
     return std::string();
+}
+
+std::string ProfileSessionFileName(const std::string& folder, const std::string& extension,
+                                   const std::string& prefix, const std::string& profile)
+{
+    // FNV-1a: the same profile gives the same number on every system.
+    std::uint32_t hash = 2166136261u;
+    for (const char c : profile) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    char number[16];
+    std::snprintf(number, sizeof number, "%05u", static_cast<unsigned>(hash % 100000));
+    return folder + prefix + number + "." + extension;
 }
 
 bool IsGeneratedSessionName(const std::string& path, const std::string& folder,

@@ -50,6 +50,14 @@ std::string MakeUniqueFileName(const std::string& folder, const std::string& ext
                                const std::string& prefix, const OrvikFileExists& exists,
                                const std::function<int()>& next_number);
 
+// The one reopen session of a settings profile: folder + prefix + five
+// digits taken from the profile (its settings file's path) + "." +
+// extension. Each exit of that profile replaces the same file, so an exit
+// cut short after writing it and before the settings name it leaves no
+// file behind that the next exit would not replace.
+std::string ProfileSessionFileName(const std::string& folder, const std::string& extension,
+                                   const std::string& prefix, const std::string& profile);
+
 // True for a name MakeUniqueFileName gives for that prefix and extension in
 // that folder: the only files the exit save may replace.
 bool IsGeneratedSessionName(const std::string& path, const std::string& folder,

@@ -83,3 +83,11 @@ void OrvikDocManager::ActivateView(wxView* view, bool activate)
     auto* current = wxDynamicCast(GetCurrentView(), OrvikTextEditView);
     plate->ShowSectionTree(current ? current->GetEditor() : nullptr);
 }
+
+void OrvikDocManager::MoveDocumentBefore(wxDocument* doc, wxDocument* next)
+{
+    if (doc == next || !m_docs.Find(doc) || !m_docs.Find(next))
+        return;
+    m_docs.DeleteObject(doc);
+    m_docs.Insert(m_docs.Find(next), doc);
+}

@@ -14,6 +14,9 @@ public:
     // The Design Plate's View page shows the outline of the document that is
     // current now, whichever way it became current.
     void ActivateView(wxView* view, bool activate = true) override;
+    // Puts a document just before another in the manager's order (the order
+    // of Save All and of the session written at exit).
+    void MoveDocumentBefore(wxDocument* doc, wxDocument* next);
 };
 
 // The Open dialog's list of file types: the NSIS entry first, then each

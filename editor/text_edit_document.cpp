@@ -191,6 +191,8 @@ void OrvikTextEditDocument::AddNotebookTab(const wxString& path, bool modified)
     tabs->AddTab(path, modified);
     if (tabs->GetPageCount() == 1)
         tabs->Refresh();
+    if (frame->OpensInBackground())
+        return;
     if (OrvikTextEditView* view = GetTextView()) {
         OrvikChildFrame* child = view->GetChildFrame();
         if (child) {

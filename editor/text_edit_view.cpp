@@ -90,7 +90,8 @@ wxEND_EVENT_TABLE()
     }
 
     long style = 0;
-    if (OrvikFrame* frame = GetMainFrame()) {
+    OrvikFrame* frame = GetMainFrame();
+    if (frame) {
         wxMDIChildFrame* active = frame->GetActiveChild();
         if (active ? active->IsMaximized() : frame->GetOpenMaximized())
             style = wxMAXIMIZE;
@@ -100,6 +101,9 @@ wxEND_EVENT_TABLE()
     m_editor = m_child_frame->GetEditor();
     SetFrame(m_child_frame);
     m_child_frame->Show();
+    // Opened behind the current document, it stays behind it.
+    if (frame && frame->OpensInBackground())
+        return true;
     Activate(true);
     m_editor->SetFocus();
     return true;

@@ -64,12 +64,14 @@ OrvikUniqueFd ListenOnLocalSocket(const std::string& path)
     if (!fd.valid())
         return fd;
     // Only the one instance that holds the lock listens: a socket file left
-    // by one that was killed is in the way, nothing else.
+    // by one that was killed is in the way, nothing else. The queue is as
+    // long as the system allows: many starts at once (a file manager opens
+    // one per file) wait there rather than being refused.
     struct stat existing;
     if (::lstat(path.c_str(), &existing) == 0 && S_ISSOCK(existing.st_mode))
         ::unlink(path.c_str());
     if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::chmod(path.c_str(), 0600) != 0 || ::listen(fd.get(), 16) != 0) {
+        ::chmod(path.c_str(), 0600) != 0 || ::listen(fd.get(), SOMAXCONN) != 0) {
         const int error = errno;
         fd.reset();
         errno = error;

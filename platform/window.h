@@ -45,6 +45,9 @@ int ShowModalWithTitle(wxMessageDialog& dialog, const wxString& caption);
 // caller shows the next, so callers that need them all gone ask again.
 bool CloseModalWindows();
 
+// True while a modal dialog (the framework's or a native one) is shown.
+bool AnyModalWindowShown();
+
 // Brings a top-level window to the front and gives it the keyboard, as the
 // desktop does for a window the user chose: a file handed over from a file
 // manager comes forward with its window. The window manager may still

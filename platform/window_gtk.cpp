@@ -109,6 +109,26 @@ bool CloseModalWindows()
     return found;
 }
 
+bool AnyModalWindowShown()
+{
+    bool found = false;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item != nullptr && !found; item = item->next) {
+        auto* window = static_cast<GtkWidget*>(item->data);
+        found = gtk_widget_get_visible(window) && GTK_IS_WINDOW(window) &&
+                gtk_window_get_modal(GTK_WINDOW(window));
+    }
+    g_list_free(windows);
+    if (found)
+        return true;
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<wxDialog*>(window);
+        if (dialog != nullptr && dialog->IsModal())
+            return true;
+    }
+    return false;
+}
+
 void BringToFront(wxWindow* window)
 {
     auto* top_level = dynamic_cast<wxTopLevelWindow*>(window);

@@ -7,6 +7,7 @@
 #include "common/session_file.h"
 #include "platform/config_store.h"
 #include "platform/folders.h"
+#include "platform/instance_lock.h"
 
 #include "platform/env_guard.h"
 #include "support/program_process.h"
@@ -15,11 +16,11 @@
 
 #include <wx/fileconf.h>
 #include <wx/frame.h>
-#include <wx/snglinst.h>
 #include <wx/uiaction.h>
 
 #include <csignal>
 #include <memory>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -395,9 +396,10 @@ TEST_F(ProgramProcessTest, StartsWithManyTabsOrOddStoredStatePrintNothingOnStand
 
 TEST_F(ProgramProcessTest, AHandOverNobodyTakesIsReportedInATitledBoxAndFails)
 {
-    // Another instance holds the lock but never listens.
-    wxSingleInstanceChecker lock;
-    ASSERT_TRUE(lock.Create("OrvikVersion2", RuntimeFolder()));
+    // Another instance holds the lock, past its start, but never listens.
+    OrvikInstanceLock lock;
+    ASSERT_TRUE(lock.Take(InstanceLockPath()));
+    lock.MarkServing();
     const std::string a = MakeScript("a.nsi");
 
     ProgramProcess program({a}, Work());
@@ -480,4 +482,62 @@ TEST_F(ProgramTest, WithoutAPrivateRuntimeFolderTheLockIsAHiddenFile)
     EXPECT_TRUE(wxFileExists(wxString::FromUTF8(home + "/.OrvikVersion2")));
     EXPECT_FALSE(wxFileExists(wxString::FromUTF8(home + "/OrvikVersion2")));
     Stop();
+}
+
+TEST_F(ProgramProcessTest, AfterAKillTheNextStartRuns)
+{
+    WriteSettings("ReloadOnStartup=1\n");
+    const std::string a = MakeScript("a.nsi");
+    ProgramProcess killed({}, Work());
+    ASSERT_TRUE(killed.WaitForWindow("Orvik Lum"));
+    ASSERT_TRUE(killed.Signal(SIGKILL));
+    killed.WaitForExit();
+    ASSERT_EQ(SIGKILL, killed.EndSignal());
+    // What it left behind names a process that is alive now (this one), as
+    // when another process has the dead one's number.
+    const std::string lock = InstanceLockPath();
+    ASSERT_TRUE(WriteFileBytes(lock, std::to_string(::getpid()) + "\n"));
+    ASSERT_EQ(OrvikLockState::Free, OrvikInstanceLock::StateAt(lock));
+
+    // The next start is the instance and opens its file itself.
+    ProgramProcess next({"a.nsi"}, Work());
+    ExpectOpenAtClose(next, {a}, a);
+}
+
+TEST_F(ProgramProcessTest, AFileHandedOverWhileTheFirstStartsOpensThere)
+{
+    // A session long enough that the first start is still loading it when
+    // the second start comes.
+    std::string session;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 60; ++i) {
+        paths.push_back(MakeScript("s" + std::to_string(i) + ".nsi"));
+        session += "[File" + std::to_string(i + 1) + "]\nPath=" + paths.back() + "\n";
+    }
+    WriteFileBytes(Work() + "/last.ose", session);
+    WriteSettings("ReloadOnStartup=1\nLoadOnOpen=" + Work() + "/last.ose\n");
+    const std::string late = MakeScript("late.nsi");
+
+    ProgramProcess first({}, Work());
+    ASSERT_TRUE(orvik_test::WaitFor(
+        [] { return OrvikInstanceLock::StateAt(InstanceLockPath()) == OrvikLockState::Starting; },
+        30000));
+    ProgramProcess second({"late.nsi"}, Work());
+    EXPECT_EQ(std::optional<int>(0), second.WaitForExit(kStartingInstanceWaitMs + 30000));
+    EXPECT_EQ("", second.Stderr());
+    ASSERT_TRUE(first.WaitForWindow("Orvik Lum"));
+    // The handed-over file opens once the window is up, after the session;
+    // a close that comes before it has opened is refused.
+    std::optional<int> status;
+    for (int attempt = 0; attempt < 30 && !status; ++attempt) {
+        orvik_test::PumpEvents(1000);
+        first.RequestClose("Orvik Lum");
+        status = first.WaitForExit(2000);
+    }
+    EXPECT_EQ(std::optional<int>(0), status);
+    paths.push_back(late);
+    const OrvikSessionPlan plan = LastWorkingFiles();
+    EXPECT_EQ(paths, Paths(plan));
+    EXPECT_EQ(late, Selected(plan));
+    EXPECT_EQ("", first.Stderr());
 }

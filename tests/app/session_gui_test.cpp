@@ -15,6 +15,10 @@
 #include <wx/config.h>
 #include <wx/uiaction.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -253,6 +257,29 @@ TEST_F(ProgramTest, ExitSessionIsWrittenOnlyWhenAsked)
     // The next exit rewrites the same file.
     EXPECT_TRUE(frame->SaveSession(wxString()));
     EXPECT_EQ(written, config->Read("/Preferences/LoadOnOpen", ""));
+}
+
+TEST_F(ProgramTest, ExitsCutShortBeforeTheSettingsAreWrittenLeaveOneReopenSession)
+{
+    OrvikFrame* frame = Start();
+    ASSERT_NE(nullptr, frame);
+    GetDocManager()->CreateDocument(MakeScript("one.nsi", "Name one\n"), wxDOC_SILENT);
+    PumpEvents(50);
+    const std::string folder = orvik_test::TestFolder() + "/work/sessions";
+    wxConfigBase* config = wxConfigBase::Get();
+    config->Write("/Preferences/ReloadOnStartup", 1L);
+    config->Write("/Preferences/SessionsPath", wxString::FromUTF8(folder));
+    // Each exit is killed after writing the session and before the settings
+    // that name it reach the disk: the next one starts without the name.
+    for (int exit = 0; exit < 5; ++exit) {
+        config->DeleteEntry("/Preferences/LoadOnOpen");
+        EXPECT_TRUE(frame->SaveSession(wxString()));
+    }
+    std::vector<std::string> sessions;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        sessions.push_back(entry.path().string());
+    ASSERT_EQ(1u, sessions.size());
+    EXPECT_EQ(wxString::FromUTF8(sessions[0]), config->Read("/Preferences/LoadOnOpen", ""));
 }
 
 namespace {

@@ -4,14 +4,18 @@
 #include "common/command_ids.h"
 #include "platform/folders.h"
 #include "support/gui_test.h"
+#include "support/program_test.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
+#include <wx/dialog.h>
 #include <wx/event.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/stopwatch.h>
 #include <wx/testing.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -29,6 +33,7 @@ extern char** environ;
 
 namespace {
 
+using orvik_test::ProgramTest;
 using orvik_test::TestFolder;
 using orvik_test::WaitFor;
 using orvik_test::WriteFileBytes;
@@ -403,6 +408,106 @@ TEST_F(SingleInstanceTest, ASecondStartGivesUpOnAnInstanceThatDoesNotAnswer)
     EXPECT_EQ(helper.Wait(30000), 1);
     EXPECT_EQ(helper.Output(), "Message|Unable to notify Orvik of file to open.\n");
     ::unlink(service.c_str());
+}
+
+TEST_F(ProgramTest, ManySecondStartsAtOnceAllOpenTheirFiles)
+{
+    // A file manager opening many files starts one process per file, all
+    // at once: far more than the connections served at a time.
+    ASSERT_NE(nullptr, Start());
+    constexpr int kStarts = 80;
+    std::vector<std::string> paths;
+    std::vector<std::unique_ptr<HelperProcess>> starts;
+    for (int i = 0; i < kStarts; ++i) {
+        paths.push_back(TestFolder() + "/work/burst" + std::to_string(i) + ".nsi");
+        ASSERT_TRUE(WriteFileBytes(paths.back(), "Name \"x\"\n"));
+    }
+    for (const std::string& path : paths)
+        starts.push_back(std::make_unique<HelperProcess>(std::vector<std::string>{path}));
+    for (auto& start : starts)
+        EXPECT_EQ(0, start->Wait(120000)) << start->Output();
+    // Every start was answered before its file opened; they all open.
+    EXPECT_TRUE(
+        WaitFor([] { return GetDocManager()->GetDocumentsVector().size() == kStarts; }, 120000));
+    std::vector<std::string> open;
+    for (wxDocument* doc : GetDocManager()->GetDocumentsVector())
+        open.push_back(std::string(doc->GetFilename().fn_str()));
+    std::sort(open.begin(), open.end());
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, open);
+}
+
+TEST_F(ProgramTest, AFileHandedOverWhileADialogIsOpenOpensWhenItCloses)
+{
+    ASSERT_NE(nullptr, Start());
+    const std::string path = TestFolder() + "/work/during.nsi";
+    ASSERT_TRUE(WriteFileBytes(path, "Name \"x\"\n"));
+    wxDialog dialog(GetMainFrame(), wxID_ANY, "Preferences");
+    int code = -1;
+    size_t open_during = 99;
+    // The second start comes while the dialog waits for the user.
+    dialog.CallAfter([&] {
+        HelperProcess second({path});
+        code = second.Wait();
+        orvik_test::PumpEvents(500);
+        open_during = GetDocManager()->GetDocumentsVector().size();
+        dialog.EndModal(wxID_CANCEL);
+    });
+    dialog.ShowModal();
+    // It was answered at once, and opened once the user was done.
+    EXPECT_EQ(0, code);
+    EXPECT_EQ(0u, open_during);
+    EXPECT_TRUE(WaitFor([] { return GetDocManager()->GetDocumentsVector().size() == 1; }));
+    ASSERT_NE(nullptr, GetDocManager()->GetCurrentDocument());
+    EXPECT_EQ(wxString::FromUTF8(path), GetDocManager()->GetCurrentDocument()->GetFilename());
+}
+
+namespace {
+
+// Answers the next message box with No, after a second start has handed a
+// file over while the box waited.
+class HandOverDuringQuestion : public wxModalDialogHook {
+public:
+    explicit HandOverDuringQuestion(std::string path) : m_path(std::move(path)) {}
+    int code = -1;
+
+protected:
+    int Enter(wxDialog*) override
+    {
+        HelperProcess second({m_path});
+        code = second.Wait();
+        orvik_test::PumpEvents(300);
+        return wxID_NO;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::string m_path;
+};
+
+} // namespace
+
+TEST_F(ProgramTest, AFileHandedOverWhileTheExitAsksToSaveKeepsTheProgramOpen)
+{
+    OrvikFrame* frame = Start();
+    ASSERT_NE(nullptr, frame);
+    OrvikTextEditCtrl* editor = NewEditor();
+    ASSERT_NE(nullptr, editor);
+    editor->AddText("changed");
+    const std::string path = TestFolder() + "/work/during-exit.nsi";
+    ASSERT_TRUE(WriteFileBytes(path, "Name \"x\"\n"));
+    HandOverDuringQuestion answer(path);
+    answer.Register();
+    // The user asked to exit, then (while asked about the change) to open a
+    // file: the file opens, and the program stays to show it.
+    EXPECT_FALSE(frame->Close());
+    answer.Unregister();
+    EXPECT_EQ(0, answer.code);
+    ASSERT_EQ(frame, GetMainFrame());
+    EXPECT_TRUE(WaitFor([&path] {
+        const wxDocument* current = GetDocManager()->GetCurrentDocument();
+        return current && current->GetFilename() == wxString::FromUTF8(path);
+    }));
 }
 
 TEST(SingleInstance, PeerCheckNeedsTheSameUser)

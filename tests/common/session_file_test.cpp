@@ -121,6 +121,22 @@ TEST(SessionFile, UniqueNames)
     EXPECT_EQ(100, calls);
 }
 
+TEST(SessionFile, EachProfileHasOneReopenSessionOfItsOwn)
+{
+    const std::string folder = "/d/sessions/";
+    const std::string a = "/home/u/.config/Orvik Lum/orvik-lum.conf";
+    const std::string b = "/home/u/other-profile/Orvik Lum/orvik-lum.conf";
+    const std::string name = ProfileSessionFileName(folder, "ose", "reopen", a);
+    // Every exit of a profile writes the same file, whatever came between.
+    EXPECT_EQ(name, ProfileSessionFileName(folder, "ose", "reopen", a));
+    EXPECT_NE(name, ProfileSessionFileName(folder, "ose", "reopen", b));
+    EXPECT_NE(name, ProfileSessionFileName(folder, "ose", "reopen", ""));
+    // It is one of the program's own names, which the next exit replaces.
+    EXPECT_TRUE(IsGeneratedSessionName(name, folder, "reopen", "ose")) << name;
+    EXPECT_TRUE(IsGeneratedSessionName(ProfileSessionFileName(folder, "ose", "reopen", ""), folder,
+                                       "reopen", "ose"));
+}
+
 TEST(SessionFile, OnlyGeneratedNamesCountAsTheProgramsOwn)
 {
     const std::string folder = "/d/sessions/";
