@@ -8,6 +8,7 @@
 #include <wx/dcclient.h>
 #include <wx/menu.h>
 #include <wx/renderer.h>
+#include <wx/settings.h>
 #include <wx/tooltip.h>
 
 namespace {
@@ -199,6 +200,12 @@ wxColour ParseColour(const wxString& text)
         return static_cast<unsigned char>(HexPrefixValue(digits.Mid(first, 2)));
     };
     return wxColour(component(0), component(2), component(4));
+}
+
+wxColour ThemeLinkColour()
+{
+    const wxColour colour = wxSystemSettings::GetColour(wxSYS_COLOUR_HOTLIGHT);
+    return colour.IsOk() ? colour : wxColour("BLUE");
 }
 
 void StyleOrangeLink(OrvikHyperlink* link, bool on_white)

@@ -77,6 +77,10 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
+// The desktop theme's colour for links: readable on the theme's own
+// background, light or dark.
+wxColour ThemeLinkColour();
+
 // "#RRGGBB" read like OrvikColour (only "0-9a-gA-G" count, in pairs), each
 // pair converted as base 16 up to its first non-hex digit ("G" ends it).
 wxColour ParseColour(const wxString& text);

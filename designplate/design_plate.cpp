@@ -231,12 +231,13 @@ void OrvikDesignPlate::BuildAboutPage(wxPanel* page)
     const wxString shown = scheme_end == wxNOT_FOUND ? address : address.Mid(scheme_end + 3);
     auto* link = new OrvikHyperlink(page, wxID_ANY, shown, wxDefaultPosition, wxDefaultSize, 0,
                                     "statictextlink2", address);
-    // Blue and underlined whether hovered or not; a link starts underlined.
+    // The theme's link colour and underlined whether hovered or not; a link
+    // starts underlined.
     link->SetHoverEffects(true);
     link->SetHoverUnderline(true);
-    link->SetLinkColour(wxColour("blue"));
-    link->SetVisitedColour(wxColour("blue"));
-    link->SetHoverColour(wxColour("blue"));
+    link->SetLinkColour(ThemeLinkColour());
+    link->SetVisitedColour(ThemeLinkColour());
+    link->SetHoverColour(ThemeLinkColour());
     link->UpdateLink(true);
 
     auto* line =

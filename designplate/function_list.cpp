@@ -5,6 +5,7 @@
 #include "resources/resources.h"
 
 #include <wx/graphics.h>
+#include <wx/settings.h>
 #include <wx/tooltip.h>
 
 #include <algorithm>
@@ -12,8 +13,8 @@
 
 namespace {
 
-// A stand-in when the resources lack the cross: two dark strokes on a
-// transparent ground.
+// A stand-in when the resources lack the cross: two strokes in the theme's
+// text colour on a transparent ground.
 wxBitmap DrawCross(const wxSize& size)
 {
     wxImage image(size);
@@ -22,7 +23,7 @@ wxBitmap DrawCross(const wxSize& size)
     {
         std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(image));
         if (gc) {
-            gc->SetPen(wxPen(wxColour(0x40, 0x40, 0x40), 2));
+            gc->SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT), 2));
             gc->StrokeLine(2, 2, size.x - 2, size.y - 2);
             gc->StrokeLine(size.x - 2, 2, 2, size.y - 2);
         }
@@ -33,7 +34,21 @@ wxBitmap DrawCross(const wxSize& size)
 wxBitmap CrossBitmap(const wxSize& size)
 {
     const wxBitmap bitmap = LoadResourceBitmap("ICON_CROSS", size);
-    return bitmap.IsOk() ? bitmap : DrawCross(size);
+    if (!bitmap.IsOk())
+        return DrawCross(size);
+    // In the theme's text colour, so that it shows on a dark theme too; the
+    // image's alpha keeps its shape.
+    wxImage image = bitmap.ConvertToImage();
+    if (!image.HasAlpha())
+        return bitmap;
+    const wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT);
+    unsigned char* rgb = image.GetData();
+    for (int i = 0; i < image.GetWidth() * image.GetHeight(); ++i) {
+        rgb[3 * i] = text.Red();
+        rgb[3 * i + 1] = text.Green();
+        rgb[3 * i + 2] = text.Blue();
+    }
+    return wxBitmap(image);
 }
 
 } // namespace

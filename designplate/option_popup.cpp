@@ -88,8 +88,8 @@ OrvikOptionPopup::OrvikOptionPopup(wxWindow* parent, wxWindowID id, const wxPoin
     SetSizer(sizer);
     sizer->SetSizeHints(this);
     Move(anchor.x - GetSize().x, anchor.y);
-    // Shows as a thin black frame around the list.
-    SetBackgroundColour(*wxBLACK);
+    // Shows as a thin frame around the list, in the theme's text colour.
+    SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
 
     // A click chooses where the button comes up, even on the entry GTK has
     // marked already (which sends no selection event); keys only move the

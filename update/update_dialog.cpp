@@ -39,9 +39,11 @@ void StyleLink(OrvikHyperlink* link)
 {
     link->SetBold(true);
     link->SetHoverUnderline(true);
-    link->SetLinkColour(*wxBLUE);
-    link->SetVisitedColour(*wxBLUE);
-    link->SetHoverColour(*wxRED);
+    // The theme's link colour, readable on a dark theme too; the hover
+    // underline tells the pointer is on it.
+    link->SetLinkColour(ThemeLinkColour());
+    link->SetVisitedColour(ThemeLinkColour());
+    link->SetHoverColour(ThemeLinkColour());
     link->SetHoverEffects(true);
     link->UpdateLink(true);
 }

@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -292,16 +293,38 @@ TEST_F(DesignPlateTest, ReadmeTwiceOpensOneDocument)
     EXPECT_EQ(4u, GetDocManager()->GetDocumentsVector().size());
 }
 
-// The About page's link to the maker is blue and underlined, at rest and
-// under the pointer.
-TEST_F(DesignPlateTest, AboutPageLinkStaysBlueAndUnderlined)
+// WCAG's contrast ratio of two colours, 1 to 21.
+double Contrast(const wxColour& a, const wxColour& b)
+{
+    const auto luminance = [](const wxColour& c) {
+        const auto linear = [](unsigned char v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.Red()) + 0.7152 * linear(c.Green()) + 0.0722 * linear(c.Blue());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The About page's link to the maker has the theme's link colour, readable
+// on the page in a light and in a dark theme (the dark shard runs this
+// under Adwaita:dark), and is underlined, at rest and under the pointer.
+TEST_F(DesignPlateTest, AboutPageLinkStaysReadableAndUnderlined)
 {
     OrvikDesignPlate* plate = StartOnPage(kPlateAboutPage);
     ASSERT_NE(nullptr, plate);
     auto* link = dynamic_cast<OrvikHyperlink*>(
         plate->GetPage(kPlateAboutPage)->FindWindowByName("statictextlink2"));
     ASSERT_NE(nullptr, link);
-    const wxColour blue("blue");
+    const wxColour blue = ThemeLinkColour();
+    EXPECT_GE(Contrast(blue, plate->GetPage(kPlateAboutPage)->GetBackgroundColour()), 4.5)
+        << blue.GetAsString(wxC2S_HTML_SYNTAX).utf8_string() << " on "
+        << plate->GetPage(kPlateAboutPage)
+               ->GetBackgroundColour()
+               .GetAsString(wxC2S_HTML_SYNTAX)
+               .utf8_string();
     EXPECT_EQ(blue, link->GetForegroundColour());
     EXPECT_TRUE(link->GetFont().GetUnderlined());
     EXPECT_FALSE(link->GetFont().GetWeight() == wxFONTWEIGHT_BOLD);
@@ -316,6 +339,37 @@ TEST_F(DesignPlateTest, AboutPageLinkStaysBlueAndUnderlined)
     EXPECT_TRUE(WaitFor([link] { return !link->GetCursor().IsOk(); }));
     EXPECT_EQ(blue, link->GetForegroundColour());
     EXPECT_TRUE(link->GetFont().GetUnderlined());
+}
+
+// Every page's close cross shows on its page, light or dark.
+TEST_F(DesignPlateTest, CloseCrossIsReadableOnEveryPage)
+{
+    OrvikDesignPlate* plate = StartOnPage(kPlateAboutPage);
+    ASSERT_NE(nullptr, plate);
+    for (size_t page = 0; page < plate->GetPageCount(); ++page) {
+        SCOPED_TRACE(page);
+        wxWindowList windows = plate->GetPage(page)->GetChildren();
+        const auto found = std::find_if(windows.begin(), windows.end(), [](wxWindow* w) {
+            return dynamic_cast<OrvikCloseButton*>(w) != nullptr;
+        });
+        ASSERT_NE(windows.end(), found);
+        const wxImage cross = static_cast<OrvikCloseButton*>(*found)->GetBitmap().ConvertToImage();
+        ASSERT_TRUE(cross.IsOk() && cross.HasAlpha());
+        // The colour of the cross's solid pixels.
+        double r = 0, g = 0, b = 0, n = 0;
+        for (int y = 0; y < cross.GetHeight(); ++y)
+            for (int x = 0; x < cross.GetWidth(); ++x)
+                if (cross.GetAlpha(x, y) > 200) {
+                    r += cross.GetRed(x, y);
+                    g += cross.GetGreen(x, y);
+                    b += cross.GetBlue(x, y);
+                    ++n;
+                }
+        ASSERT_GT(n, 0);
+        const wxColour ink(r / n, g / n, b / n);
+        EXPECT_GE(Contrast(ink, (*found)->GetParent()->GetBackgroundColour()), 3.0)
+            << ink.GetAsString(wxC2S_HTML_SYNTAX).utf8_string();
+    }
 }
 
 TEST_F(DesignPlateTest, MissingTextFileIsReported)
