@@ -204,6 +204,56 @@ bool UseFreshXdgFolders(const std::string& root, const std::string& settings)
     return WriteQuietStore(root + "/config", settings);
 }
 
+void OrvikPaintCounter::Watch(wxWindow* window)
+{
+    window->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+        ++m_paints;
+        event.Skip();
+    });
+}
+
+OrvikPaintedAndIdle::OrvikPaintedAndIdle(wxWindow* watched, std::function<bool()> ready,
+                                         std::function<void()> end)
+    : m_watched(watched), m_ready(std::move(ready)), m_end(std::move(end))
+{
+    m_counter.Watch(watched);
+    wxTheApp->Bind(wxEVT_IDLE, &OrvikPaintedAndIdle::OnIdle, this);
+}
+
+OrvikPaintedAndIdle::~OrvikPaintedAndIdle()
+{
+    if (wxTheApp)
+        wxTheApp->Unbind(wxEVT_IDLE, &OrvikPaintedAndIdle::OnIdle, this);
+}
+
+void OrvikPaintedAndIdle::OnIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    if (m_flushed) {
+        m_end();
+        return;
+    }
+    if (m_counter.Paints() == 0 || !m_ready())
+        return;
+    wxGetTopLevelParent(m_watched)->Update();
+    m_flushed = true;
+    event.RequestMore();
+}
+
+bool OrvikStartedToIdleApp::OnInit()
+{
+    if (!OrvikApp::OnInit())
+        return false;
+    OrvikFrame* frame = GetMainFrame();
+    OrvikTextEditCtrl* editor = frame ? frame->GetCurrentEditor() : nullptr;
+    wxWindow* watched = editor ? static_cast<wxWindow*>(editor) : frame;
+    if (!watched)
+        return false;
+    m_end = std::make_unique<OrvikPaintedAndIdle>(
+        watched, [this] { return StartUpFinished(); }, m_end_call);
+    return true;
+}
+
 OrvikTextEditCtrl* EditorOf(wxDocument* doc)
 {
     auto* script = wxDynamicCast(doc, OrvikTextEditDocument);
@@ -217,13 +267,18 @@ wxStyledTextCtrl* OpenFloorEditor(const std::string& bytes)
     editor->SetLexer(wxSTC_LEX_NSIS);
     editor->SetProperty("fold", "1");
     frame->Show();
+    LoadFloorBytes(editor, bytes);
+    return editor;
+}
+
+void LoadFloorBytes(wxStyledTextCtrl* editor, const std::string& bytes)
+{
     editor->SetUndoCollection(false);
     const int event_mask = editor->GetModEventMask();
     editor->SetModEventMask(0);
     editor->AddTextRaw(bytes.data(), static_cast<int>(bytes.size()));
     editor->SetModEventMask(event_mask);
     editor->SetUndoCollection(true);
-    return editor;
 }
 
 OrvikProgramWithScript::OrvikProgramWithScript(char* program_name, const std::string& xdg_root,

@@ -20,6 +20,8 @@
 #include "app/app.h"
 
 class wxDocument;
+class wxIdleEvent;
+class wxWindow;
 class wxStyledTextCtrl;
 class OrvikTextEditCtrl;
 
@@ -115,6 +117,49 @@ private:
     double m_longest = 0;
 };
 
+// Counts the paints of a window, then lets it paint as usual.
+class OrvikPaintCounter {
+public:
+    void Watch(wxWindow* window);
+    int Paints() const { return m_paints; }
+
+private:
+    int m_paints = 0;
+};
+
+// Calls `end` at the idle time after `ready` holds and the watched window
+// has painted: whatever was left to paint then is painted first, and the
+// next idle pass, after it, is the end.
+class OrvikPaintedAndIdle {
+public:
+    OrvikPaintedAndIdle(wxWindow* watched, std::function<bool()> ready, std::function<void()> end);
+    ~OrvikPaintedAndIdle();
+    OrvikPaintedAndIdle(const OrvikPaintedAndIdle&) = delete;
+    OrvikPaintedAndIdle& operator=(const OrvikPaintedAndIdle&) = delete;
+
+private:
+    void OnIdle(wxIdleEvent& event);
+
+    wxWindow* m_watched;
+    std::function<bool()> m_ready;
+    std::function<void()> m_end;
+    OrvikPaintCounter m_counter;
+    bool m_flushed = false;
+};
+
+// The program's own application, started as its main() starts it, which
+// calls `end` once its window is painted and it is idle with its start-up
+// done (every document of the start open).
+class OrvikStartedToIdleApp : public OrvikApp {
+public:
+    explicit OrvikStartedToIdleApp(std::function<void()> end) : m_end_call(std::move(end)) {}
+    bool OnInit() override;
+
+private:
+    std::function<void()> m_end_call;
+    std::unique_ptr<OrvikPaintedAndIdle> m_end;
+};
+
 // Points the XDG folders into `root` with a settings store that asks
 // nothing at start; `settings` is appended to the store.
 bool UseFreshXdgFolders(const std::string& root, const std::string& settings = std::string());
@@ -126,6 +171,8 @@ OrvikTextEditCtrl* EditorOf(wxDocument* doc);
 // no undo history, and no modification events, which wx would fill with a
 // copy of the text.
 wxStyledTextCtrl* OpenFloorEditor(const std::string& bytes);
+// The bytes into a bare control that way.
+void LoadFloorBytes(wxStyledTextCtrl* editor, const std::string& bytes);
 
 // The program started by hand with a new user's settings under `xdg_root`,
 // a script open and the work of its first idle time done; closed again at

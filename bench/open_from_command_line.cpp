@@ -57,53 +57,6 @@ long long g_started_ns = 0;
     std::_Exit(0);
 }
 
-// Counts the paints of a window, then lets it paint as usual.
-class OrvikPaintCounter {
-public:
-    void Watch(wxWindow* window)
-    {
-        window->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
-            ++m_paints;
-            event.Skip();
-        });
-    }
-    int Paints() const { return m_paints; }
-
-private:
-    int m_paints = 0;
-};
-
-// Ends the child at the idle time after `ready` holds and the watched
-// window has painted: whatever was left to paint then is painted first, and
-// the next idle pass, after it, is the end.
-class OrvikPaintedAndIdle {
-public:
-    OrvikPaintedAndIdle(wxWindow* watched, std::function<bool()> ready)
-        : m_watched(watched), m_ready(std::move(ready))
-    {
-        m_counter.Watch(watched);
-        wxTheApp->Bind(wxEVT_IDLE, &OrvikPaintedAndIdle::OnIdle, this);
-    }
-
-private:
-    void OnIdle(wxIdleEvent& event)
-    {
-        event.Skip();
-        if (m_flushed)
-            ReportAndEnd();
-        if (m_counter.Paints() == 0 || !m_ready())
-            return;
-        wxGetTopLevelParent(m_watched)->Update();
-        m_flushed = true;
-        event.RequestMore();
-    }
-
-    wxWindow* m_watched;
-    std::function<bool()> m_ready;
-    OrvikPaintCounter m_counter;
-    bool m_flushed = false;
-};
-
 // --- The floor -------------------------------------------------------------------
 
 class OrvikFloorApp : public wxApp {
@@ -118,7 +71,8 @@ public:
             bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
         wxStyledTextCtrl* editor = OpenFloorEditor(bytes);
-        m_end = std::make_unique<OrvikPaintedAndIdle>(editor, [] { return true; });
+        m_end = std::make_unique<OrvikPaintedAndIdle>(
+            editor, [] { return true; }, ReportAndEnd);
         return true;
     }
 
@@ -128,27 +82,6 @@ private:
 };
 
 // --- The program -----------------------------------------------------------------
-
-// The program's own application, its start-up reading the command line.
-class OrvikCommandLineApp : public OrvikApp {
-public:
-    bool OnInit() override
-    {
-        if (!OrvikApp::OnInit())
-            return false;
-        OrvikFrame* frame = GetMainFrame();
-        OrvikTextEditCtrl* editor = frame ? frame->GetCurrentEditor() : nullptr;
-        wxWindow* watched = editor ? static_cast<wxWindow*>(editor) : frame;
-        if (!watched)
-            return false;
-        m_end =
-            std::make_unique<OrvikPaintedAndIdle>(watched, [this] { return StartUpFinished(); });
-        return true;
-    }
-
-private:
-    std::unique_ptr<OrvikPaintedAndIdle> m_end;
-};
 
 int RunAsChild(char* self, const std::string& mode, const std::string& path,
                const std::string& xdg_root)
@@ -165,7 +98,7 @@ int RunAsChild(char* self, const std::string& mode, const std::string& path,
     } else {
         if (!UseFreshXdgFolders(xdg_root))
             return Fail("cannot make the XDG folders under " + xdg_root);
-        wxApp::SetInstance(new OrvikCommandLineApp);
+        wxApp::SetInstance(new OrvikStartedToIdleApp(ReportAndEnd));
     }
     return wxEntry(child_argc, child_argv);
 }
