@@ -699,11 +699,12 @@ void OrvikFrame::OpenQueuedFile(const OrvikQueuedOpen& entry)
         return;
     }
     // Behind the current document, which stays where the user is.
-    wxDocument* current = GetDocumentManager()->GetCurrentDocument();
-    const wxString keep = current ? current->GetFilename() : wxString();
     m_opening_in_background = true;
     wxDocument* doc = OpenPlaced(entry);
     m_opening_in_background = false;
+    // GTK would raise the newest frame, with the keyboard, in idle time:
+    // what the user types meanwhile would land in it.
+    m_justInserted = false;
     if (!doc) {
         // Its tab was set up for it; with nothing to show it goes again.
         const wxDocVector open = GetDocumentManager()->GetDocumentsVector();
@@ -718,9 +719,6 @@ void OrvikFrame::OpenQueuedFile(const OrvikQueuedOpen& entry)
                 static_cast<OrvikDocManager*>(GetDocumentManager())->MoveDocumentBefore(doc, next);
                 break;
             }
-    // GTK raises the newest frame in idle time; the current one comes back.
-    if (!keep.empty() && m_bring_forward.empty())
-        BringForwardWhenIdle(keep);
 }
 
 void OrvikFrame::OnSuggestions(wxCommandEvent&)

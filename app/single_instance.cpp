@@ -430,10 +430,15 @@ OrvikHandOverResult HandOverToRunningInstance(const wxArrayString& paths,
     const auto state = [&lock_path] {
         return lock_path.empty() ? OrvikLockState::Serving : OrvikInstanceLock::StateAt(lock_path);
     };
-    // An instance that is alive and still starting takes the paths once its
-    // window is up: it is worth waiting for.
-    const std::function<bool()> still_starting = [&] {
-        return std::chrono::steady_clock::now() < longest && state() == OrvikLockState::Starting;
+    // An instance that is alive, still starting or busy (a large session,
+    // many files at once, a loaded machine), takes the paths as soon as its
+    // event loop turns: it is worth waiting for. One that is stopped is not.
+    const std::function<bool()> worth_waiting = [&] {
+        if (lock_path.empty() || std::chrono::steady_clock::now() >= longest)
+            return false;
+        const OrvikLockState now = state();
+        return now == OrvikLockState::Starting ||
+               (now == OrvikLockState::Serving && !OrvikInstanceLock::HolderStoppedAt(lock_path));
     };
     const OrvikDeadline give_up = DeadlineIn(retry_ms);
     for (;;) {
@@ -441,7 +446,7 @@ OrvikHandOverResult HandOverToRunningInstance(const wxArrayString& paths,
             return OrvikHandOverResult::NoInstance;
         const OrvikUniqueFd fd = ConnectToLocalSocket(FileSystemBytes(service));
         if (fd.valid()) {
-            if (HandOver(fd.get(), paths, DeadlineIn(answer_ms), still_starting))
+            if (HandOver(fd.get(), paths, DeadlineIn(answer_ms), worth_waiting))
                 return OrvikHandOverResult::Handed;
             // An instance that ended meanwhile leaves the place to this one.
             return state() == OrvikLockState::Free ? OrvikHandOverResult::NoInstance
@@ -450,7 +455,7 @@ OrvikHandOverResult HandOverToRunningInstance(const wxArrayString& paths,
         // Nobody listens yet (the instance is starting), or its queue of
         // waiting connections is full (many starts at once): try again.
         const bool worth_retrying = errno == ENOENT || errno == ECONNREFUSED || errno == EAGAIN;
-        if (!worth_retrying || (std::chrono::steady_clock::now() >= give_up && !still_starting()))
+        if (!worth_retrying || (std::chrono::steady_clock::now() >= give_up && !worth_waiting()))
             return state() == OrvikLockState::Free ? OrvikHandOverResult::NoInstance
                                                    : OrvikHandOverResult::Failed;
         wxMilliSleep(kConnectRetryMs);

@@ -36,7 +36,7 @@ inline constexpr int kHandOverTimeoutMs = 5000;
 // How long the running instance keeps a connection that sends nothing.
 inline constexpr int kConnectionIdleMs = 5000;
 // How long a second start waits at most for an instance that is alive but
-// still starting (loading a large session on a busy machine).
+// still starting or busy (loading a large session on a busy machine).
 inline constexpr int kStartingInstanceWaitMs = 120000;
 
 class OrvikDDEServer {
@@ -118,10 +118,10 @@ enum class OrvikHandOverResult {
     Failed,     // an instance holds the lock but did not take the paths
 };
 
-// The hand-over without the message. With a lock path, an instance still
-// starting is waited for up to kStartingInstanceWaitMs, and a lock that
-// nobody holds ends the attempt with NoInstance; without one, only the
-// socket counts.
+// The hand-over without the message. With a lock path, an instance that
+// holds the lock and is not stopped is waited for up to
+// kStartingInstanceWaitMs, and a lock that nobody holds ends the attempt
+// with NoInstance; without one, only the socket counts.
 OrvikHandOverResult HandOverToRunningInstance(const wxArrayString& paths,
                                               const std::string& lock_path,
                                               int retry_ms = kNotifyRetryMs,

@@ -75,8 +75,12 @@ wxString OrvikDocManager::MakeNewDocumentName()
 
 void OrvikDocManager::ActivateView(wxView* view, bool activate)
 {
-    wxDocManager::ActivateView(view, activate);
     OrvikFrame* frame = GetMainFrame();
+    // The framework activates every document it creates; one opened behind
+    // the current document leaves that one current.
+    if (activate && frame && frame->OpensInBackground())
+        return;
+    wxDocManager::ActivateView(view, activate);
     OrvikDesignPlate* plate = frame ? frame->GetDesignPlate() : nullptr;
     if (!plate)
         return;

@@ -3,7 +3,7 @@
 // however it ends (a crash, kill -9, the OOM killer): a file left behind
 // never keeps the next start out, whichever process has the dead one's
 // number by then. The file also tells a second start whether the holder is
-// still starting (not yet taking hand-overs) or serving.
+// still starting (not yet taking hand-overs) or serving, and its process.
 #pragma once
 
 #include "platform/unique_fd.h"
@@ -35,6 +35,9 @@ public:
 
     // What a second start sees at the path.
     static OrvikLockState StateAt(const std::string& path);
+    // True when the holder at the path is stopped (Ctrl+Z, a debugger):
+    // it answers nothing until it is continued.
+    static bool HolderStoppedAt(const std::string& path);
 
 private:
     OrvikUniqueFd m_fd;

@@ -1,9 +1,14 @@
 #include "platform/instance_lock.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,7 +56,12 @@ bool OrvikInstanceLock::Take(const std::string& path)
     // says nothing now.
     while (::ftruncate(fd.get(), 0) < 0 && errno == EINTR) {
     }
-    WriteState(fd.get(), kStarting);
+    // The state byte, then the holder's process number.
+    char content[32];
+    const int length =
+        std::snprintf(content, sizeof content, "%c%ld\n", kStarting, static_cast<long>(::getpid()));
+    while (::pwrite(fd.get(), content, static_cast<std::size_t>(length), 0) < 0 && errno == EINTR) {
+    }
     m_fd = std::move(fd);
     return true;
 }
@@ -77,4 +87,23 @@ OrvikLockState OrvikInstanceLock::StateAt(const std::string& path)
     while (::pread(fd.get(), &state, 1, 0) < 0 && errno == EINTR) {
     }
     return state == kServing ? OrvikLockState::Serving : OrvikLockState::Starting;
+}
+
+bool OrvikInstanceLock::HolderStoppedAt(const std::string& path)
+{
+    OrvikUniqueFd fd = OpenLockFile(path, O_RDONLY);
+    std::string content;
+    if (!fd.valid() || ReadToEnd(fd.get(), content) != 0 || content.size() < 2)
+        return false;
+    const long pid = std::strtol(content.c_str() + 1, nullptr, 10);
+    if (pid <= 0)
+        return false;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    if (!std::getline(in, stat))
+        return false;
+    // The state follows the name, which is in parentheses and may hold any.
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() &&
+           (stat[close + 2] == 'T' || stat[close + 2] == 't');
 }

@@ -1,7 +1,7 @@
 // A second start of the program in miniature, for the hand-over tests: hands
 // each path argument to the running instance and exits 0 when all arrived.
 //
-//   orvik_notify_helper [--retry-ms=N] [--topic=NAME [--hold-ms=N]] path...
+//   orvik_notify_helper [--retry-ms=N] [--answer-ms=N] [--topic=NAME [--hold-ms=N]] path...
 //
 // --topic connects with that topic instead, through the framework's own IPC
 // client as older builds of the program did, and, after waiting --hold-ms,
@@ -81,6 +81,7 @@ int main(int argc, char** argv)
         hook.Register();
 
         long retry_ms = kNotifyRetryMs;
+        long answer_ms = kHandOverTimeoutMs;
         long hold_ms = 0;
         wxString topic;
         wxArrayString paths;
@@ -89,6 +90,8 @@ int main(int argc, char** argv)
             wxString value;
             if (arg.StartsWith("--retry-ms=", &value))
                 value.ToLong(&retry_ms);
+            else if (arg.StartsWith("--answer-ms=", &value))
+                value.ToLong(&answer_ms);
             else if (arg.StartsWith("--hold-ms=", &value))
                 value.ToLong(&hold_ms);
             else if (arg.StartsWith("--topic=", &value))
@@ -101,7 +104,8 @@ int main(int argc, char** argv)
         } else {
             result = 0;
             for (const wxString& path : paths)
-                if (!NotifyRunningInstance(path, static_cast<int>(retry_ms)))
+                if (!NotifyRunningInstance(path, static_cast<int>(retry_ms),
+                                           static_cast<int>(answer_ms)))
                     result = 1;
         }
         hook.Unregister();

@@ -422,8 +422,11 @@ TEST_F(ProgramTest, ManySecondStartsAtOnceAllOpenTheirFiles)
         paths.push_back(TestFolder() + "/work/burst" + std::to_string(i) + ".nsi");
         ASSERT_TRUE(WriteFileBytes(paths.back(), "Name \"x\"\n"));
     }
+    // Not how long each waits (the benchmark reports that; a test build on
+    // a busy machine is slow), but that every one is answered.
     for (const std::string& path : paths)
-        starts.push_back(std::make_unique<HelperProcess>(std::vector<std::string>{path}));
+        starts.push_back(std::make_unique<HelperProcess>(
+            std::vector<std::string>{"--retry-ms=120000", "--answer-ms=120000", path}));
     for (auto& start : starts)
         EXPECT_EQ(0, start->Wait(120000)) << start->Output();
     // Every start was answered before its file opened; they all open.
