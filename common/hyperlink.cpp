@@ -11,6 +11,9 @@
 #include <wx/settings.h>
 #include <wx/tooltip.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // Base-16 value of up to two characters, ending at the first non-hex digit.
@@ -202,10 +205,32 @@ wxColour ParseColour(const wxString& text)
     return wxColour(component(0), component(2), component(4));
 }
 
-wxColour ThemeLinkColour()
+double ColourContrast(const wxColour& a, const wxColour& b)
 {
-    const wxColour colour = wxSystemSettings::GetColour(wxSYS_COLOUR_HOTLIGHT);
-    return colour.IsOk() ? colour : wxColour("BLUE");
+    const auto luminance = [](const wxColour& c) {
+        const auto linear = [](unsigned char v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.Red()) + 0.7152 * linear(c.Green()) + 0.0722 * linear(c.Blue());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+wxColour ThemeLinkColour(const wxColour& background)
+{
+    wxColour colour = wxSystemSettings::GetColour(wxSYS_COLOUR_HOTLIGHT);
+    if (!colour.IsOk())
+        colour = wxColour("BLUE");
+    if (!background.IsOk())
+        return colour;
+    // Themes give one link colour for light and dark variants alike.
+    const bool dark = ColourContrast(background, *wxBLACK) < ColourContrast(background, *wxWHITE);
+    for (int step = 0; step < 20 && ColourContrast(colour, background) < 4.5; ++step)
+        colour = colour.ChangeLightness(dark ? 110 : 90);
+    return colour;
 }
 
 void StyleOrangeLink(OrvikHyperlink* link, bool on_white)

@@ -77,9 +77,12 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
-// The desktop theme's colour for links: readable on the theme's own
-// background, light or dark.
-wxColour ThemeLinkColour();
+// The contrast ratio of two colours as WCAG defines it, 1 to 21.
+double ColourContrast(const wxColour& a, const wxColour& b);
+
+// The desktop theme's colour for links, made lighter (on a dark
+// background) or darker until it reads on the background at 4.5:1.
+wxColour ThemeLinkColour(const wxColour& background);
 
 // "#RRGGBB" read like OrvikColour (only "0-9a-gA-G" count, in pairs), each
 // pair converted as base 16 up to its first non-hex digit ("G" ends it).

@@ -235,9 +235,10 @@ void OrvikDesignPlate::BuildAboutPage(wxPanel* page)
     // starts underlined.
     link->SetHoverEffects(true);
     link->SetHoverUnderline(true);
-    link->SetLinkColour(ThemeLinkColour());
-    link->SetVisitedColour(ThemeLinkColour());
-    link->SetHoverColour(ThemeLinkColour());
+    const wxColour colour = ThemeLinkColour(page->GetBackgroundColour());
+    link->SetLinkColour(colour);
+    link->SetVisitedColour(colour);
+    link->SetHoverColour(colour);
     link->UpdateLink(true);
 
     auto* line =

@@ -41,9 +41,10 @@ void StyleLink(OrvikHyperlink* link)
     link->SetHoverUnderline(true);
     // The theme's link colour, readable on a dark theme too; the hover
     // underline tells the pointer is on it.
-    link->SetLinkColour(ThemeLinkColour());
-    link->SetVisitedColour(ThemeLinkColour());
-    link->SetHoverColour(ThemeLinkColour());
+    const wxColour colour = ThemeLinkColour(link->GetParent()->GetBackgroundColour());
+    link->SetLinkColour(colour);
+    link->SetVisitedColour(colour);
+    link->SetHoverColour(colour);
     link->SetHoverEffects(true);
     link->UpdateLink(true);
 }
