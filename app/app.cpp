@@ -188,8 +188,7 @@ bool OrvikApp::StartUp(const wxArrayString& files)
     if (!server_error.empty())
         OrvikMessageBox(server_error, "Orvik Lum", wxOK | wxICON_EXCLAMATION);
 
-    // The window first: the documents open after it shows, the current one
-    // at once, the others from the event loop, behind it.
+    // The window first: the documents open after it shows.
     PrepareFirstShow(m_frame);
     m_frame->Show();
 

@@ -698,13 +698,22 @@ void OrvikFrame::OpenQueuedFile(const OrvikQueuedOpen& entry)
             BringForwardWhenIdle(doc->GetFilename());
         return;
     }
-    // Behind the current document, which stays where the user is.
+    // Behind the current document, which stays where the user is, with the
+    // keyboard when it had it.
+    wxView* current = GetDocumentManager()->GetCurrentView();
+    OrvikTextEditCtrl* typing = GetCurrentEditor();
+    if (typing && wxWindow::FindFocus() != typing)
+        typing = nullptr;
     m_opening_in_background = true;
     wxDocument* doc = OpenPlaced(entry);
     m_opening_in_background = false;
     // GTK would raise the newest frame, with the keyboard, in idle time:
     // what the user types meanwhile would land in it.
     m_justInserted = false;
+    if (current && GetDocumentManager()->GetCurrentView() != current)
+        current->Activate(true);
+    if (typing && wxWindow::FindFocus() != typing)
+        typing->SetFocus();
     if (!doc) {
         // Its tab was set up for it; with nothing to show it goes again.
         const wxDocVector open = GetDocumentManager()->GetDocumentsVector();
@@ -764,14 +773,11 @@ void OrvikFrame::OnMove(wxMoveEvent& event)
 void OrvikFrame::OnCloseWindow(wxCloseEvent& event)
 {
     if (event.CanVeto()) {
-        // Files handed over before the close or while its save questions
-        // waited were asked for and taken: they open, and the program stays.
+        // Files handed over while its save questions waited were asked for
+        // after the close: they open, and the program stays. (Those still
+        // waiting to open go into the last working files.)
         const unsigned requests = m_open_requests;
-        const auto handed_over = [this] {
-            return std::any_of(m_open_queue.begin(), m_open_queue.end(),
-                               [](const OrvikQueuedOpen& e) { return e.bring_forward; });
-        };
-        if (!QueryCloseAll() || requests != m_open_requests || handed_over()) {
+        if (!QueryCloseAll() || requests != m_open_requests) {
             event.Veto();
             return;
         }

@@ -111,9 +111,9 @@ public:
     // What a session opens, in order; its saved tab order is set up on an
     // empty tab bar first.
     std::vector<OrvikQueuedOpen> PrepareSession(const wxString& path);
-    // The documents of a start, once the window shows: the current one (the
-    // last that comes forward) opens now, the others from the event loop,
-    // each tab in its place from the start.
+    // The documents of a start, once the window shows, in their order, each
+    // tab in its place from the start; the last that comes forward ends
+    // current.
     void OpenAtStart(std::vector<OrvikQueuedOpen> opens);
     // True while documents wait to be opened from the event loop.
     bool HasQueuedOpens() const { return !m_open_queue.empty(); }

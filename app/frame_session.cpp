@@ -126,17 +126,27 @@ bool OrvikFrame::SaveSession(const wxString& path)
                                                  : doc->GetFilename() == m_bring_forward;
         documents.push_back(entry);
     }
-    // Documents of the start that have not opened yet are the user's too.
+    // Documents that have not opened yet (of the start, or handed over) are
+    // the user's too.
     for (const OrvikQueuedOpen& queued : m_open_queue) {
-        if (queued.bring_forward || IsSessionPath(queued.path))
+        const std::string path = Bytes(queued.path);
+        if (IsSessionPath(queued.path) ||
+            std::any_of(documents.begin(), documents.end(),
+                        [&path](const OrvikSessionDocument& d) { return d.path == path; }))
             continue;
         OrvikSessionDocument entry;
-        entry.path = Bytes(queued.path);
+        entry.path = path;
         entry.pos = queued.pos;
         entry.w = queued.w;
         entry.h = queued.h;
         entry.x = queued.x;
         entry.y = queued.y;
+        // A file handed over last is the one the user asked to see.
+        if (queued.bring_forward) {
+            for (OrvikSessionDocument& other : documents)
+                other.selected = false;
+            entry.selected = true;
+        }
         const auto next = std::find_if(
             documents.begin(), documents.end(), [&queued](const OrvikSessionDocument& d) {
                 return !queued.before.empty() && d.path == Bytes(queued.before);
@@ -263,38 +273,32 @@ void OrvikFrame::LoadSession(const wxString& path)
 
 void OrvikFrame::OpenAtStart(std::vector<OrvikQueuedOpen> opens)
 {
-    // The current one: the last that comes forward.
-    const auto current = std::find_if(opens.rbegin(), opens.rend(),
-                                      [](const OrvikQueuedOpen& e) { return e.bring_forward; });
     // Every tab in its place now, in the order the documents will have; a
     // session's saved order stands before them.
     for (const OrvikQueuedOpen& entry : opens)
         if (m_file_notebook->FindTab(entry.path) < 0)
             m_file_notebook->AddTab(entry.path, false);
-    wxDocument* first = nullptr;
-    if (current != opens.rend()) {
-        first = OpenPlaced(*current);
-        if (!first)
-            m_file_notebook->RemoveTab(current->path);
+    // In their order, behind the shown window; the last that comes forward
+    // ends current.
+    wxDocument* current = nullptr;
+    for (const OrvikQueuedOpen& entry : opens) {
+        wxDocument* doc = OpenPlaced(entry);
+        if (doc && entry.bring_forward)
+            current = doc;
+        if (!doc) {
+            const wxDocVector open = GetDocumentManager()->GetDocumentsVector();
+            if (std::none_of(open.begin(), open.end(),
+                             [&entry](wxDocument* d) { return d->GetFilename() == entry.path; }))
+                m_file_notebook->RemoveTab(entry.path);
+        }
     }
-    if (first) {
-        if (auto* view = wxDynamicCast(first->GetFirstView(), OrvikTextEditView))
+    if (current) {
+        if (auto* view = wxDynamicCast(current->GetFirstView(), OrvikTextEditView))
             if (view->GetChildFrame()) {
                 view->GetChildFrame()->Activate();
                 view->Activate(true);
             }
-        BringForwardWhenIdle(first->GetFilename());
-    }
-    const std::size_t current_index =
-        current == opens.rend() ? opens.size() : opens.size() - 1 - (current - opens.rbegin());
-    for (std::size_t i = 0; i < opens.size(); ++i) {
-        if (i == current_index)
-            continue;
-        OrvikQueuedOpen entry = opens[i];
-        entry.bring_forward = false;
-        if (first && i < current_index)
-            entry.before = first->GetFilename();
-        m_open_queue.push_back(entry);
+        BringForwardWhenIdle(current->GetFilename());
     }
     FocusCurrentEditor();
 }

@@ -185,8 +185,15 @@ struct OrvikDDEServer::Impl {
         for (auto& link : links)
             if (link->deadline <= now)
                 stalled.push_back(link.get());
-        for (Link* link : stalled)
-            Close(link);
+        for (Link* link : stalled) {
+            // What came while this side was busy counts: only a peer that
+            // sent nothing is dropped.
+            Read(link);
+            const bool open = std::any_of(links.begin(), links.end(),
+                                          [link](const auto& l) { return l.get() == link; });
+            if (open && link->deadline <= now)
+                Close(link);
+        }
         if (links.empty())
             timer.Stop();
     }
@@ -455,7 +462,15 @@ OrvikHandOverResult HandOverToRunningInstance(const wxArrayString& paths,
         // Nobody listens yet (the instance is starting), or its queue of
         // waiting connections is full (many starts at once): try again.
         const bool worth_retrying = errno == ENOENT || errno == ECONNREFUSED || errno == EAGAIN;
-        if (!worth_retrying || (std::chrono::steady_clock::now() >= give_up && !worth_waiting()))
+        // Nobody listening is worth waiting for only while the instance
+        // starts: one past its start without a socket never listens.
+        const bool queue_full = errno == EAGAIN;
+        const auto starting = [&] {
+            return std::chrono::steady_clock::now() < longest &&
+                   state() == OrvikLockState::Starting;
+        };
+        if (!worth_retrying || (std::chrono::steady_clock::now() >= give_up &&
+                                !(queue_full ? worth_waiting() : starting())))
             return state() == OrvikLockState::Free ? OrvikHandOverResult::NoInstance
                                                    : OrvikHandOverResult::Failed;
         wxMilliSleep(kConnectRetryMs);

@@ -78,7 +78,7 @@ void OrvikDocManager::ActivateView(wxView* view, bool activate)
     OrvikFrame* frame = GetMainFrame();
     // The framework activates every document it creates; one opened behind
     // the current document leaves that one current.
-    if (activate && frame && frame->OpensInBackground())
+    if (frame && frame->OpensInBackground())
         return;
     wxDocManager::ActivateView(view, activate);
     OrvikDesignPlate* plate = frame ? frame->GetDesignPlate() : nullptr;

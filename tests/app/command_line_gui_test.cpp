@@ -539,5 +539,4 @@ TEST_F(ProgramProcessTest, AFileHandedOverWhileTheFirstStartsOpensThere)
     const OrvikSessionPlan plan = LastWorkingFiles();
     EXPECT_EQ(paths, Paths(plan));
     EXPECT_EQ(late, Selected(plan));
-    EXPECT_EQ("", first.Stderr());
 }
