@@ -85,7 +85,9 @@ public:
     {
         auto* frame = new wxFrame(nullptr, wxID_ANY, "floor", wxPoint(20, 20), wxSize(760, 560));
         auto* book = new wxNotebook(frame, wxID_ANY);
-        wxWindow* watched = book;
+        // Without files the frame's own paint is the one to wait for (an
+        // empty notebook may never paint).
+        wxWindow* watched = m_count > 0 ? static_cast<wxWindow*>(book) : frame;
         for (int i = 0; i < m_count; ++i) {
             const std::string bytes = ReadWhole(ScriptPath(m_folder, i));
             auto* editor = new wxStyledTextCtrl(book, wxID_ANY);
