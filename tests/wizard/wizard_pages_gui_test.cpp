@@ -2,6 +2,7 @@
 // what each asks.
 #include "wizard/install_wizard.h"
 #include "wizard/path_choice.h"
+#include "wizard/target_names.h"
 #include "wizard/wizard_dialogs.h"
 #include "wizard/wizard_pages.h"
 
