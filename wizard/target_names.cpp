@@ -82,12 +82,16 @@ wxString LinkNameMessage(const wxString& field, const wxString& name)
 {
     wxString path = name;
     path.Replace("/", "\\");
-    for (const wxString& part : wxSplit(path, '\\', '\0')) {
-        if (part.empty())
+    const wxArrayString parts = wxSplit(path, '\\', '\0');
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i].empty())
             return wxString::Format("The %s '%s' has an empty folder name: '/' and '\\' "
                                     "separate folders from the name.",
                                     field, name);
-        if (const wxString problem = WindowsNameMessage(field, part); !problem.empty())
+        // The link's own name is followed by ".lnk": a blank or a dot before
+        // it is no end of the file name.
+        const wxString file_name = i + 1 == parts.size() ? parts[i] + ".lnk" : parts[i];
+        if (const wxString problem = WindowsNameMessage(field, file_name); !problem.empty())
             return problem;
     }
     return wxString();

@@ -35,7 +35,8 @@ inline constexpr std::size_t kMaxWindowsNameLength = 255;
 wxString WindowsNameMessage(const wxString& field, const wxString& name);
 
 // The same for a link name typed as folders and a name ("Tools/Setup" or
-// "Tools\Setup"): every part must be a name Windows allows.
+// "Tools\Setup"): every folder must be a name Windows allows, and so must
+// the name with ".lnk" after it.
 wxString LinkNameMessage(const wxString& field, const wxString& name);
 
 // The same for the folders of an NSIS path below its first part (a folder

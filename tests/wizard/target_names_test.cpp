@@ -150,7 +150,11 @@ TEST(TargetNames, LinkNamesMayHoldFolders)
         {"/Setup", "has an empty folder name"},
         {"Tools//Setup", "has an empty folder name"},
         {"Tools./Setup", "may not end in a blank or a dot"},
+        // ".lnk" follows the name itself.
+        {"Setup.", ""},
+        {" ", ""},
         {"CON/Setup", "may not be 'CON'"},
+        {"Tools/nul", "may not be 'nul.lnk'"},
         {"Tools/Q*bert", "the character '*'"},
     };
     for (const auto& c : cases) {

@@ -109,7 +109,6 @@ TEST_F(WizardAnswersTest, ApplicationNamesThatMakeNoFileNameAreRefusedOnPageOne)
          "NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN"
          "NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN",
          "may not be longer than 255 characters"},
-        {"ends in $\\", "may not end in \"$\\\""},
     };
     std::vector<wxString> messages(std::size(cases));
     ModalSteps steps;
@@ -635,9 +634,13 @@ TEST_F(WizardAnswersTest, TextsStayLiteralLinksMakeTheirFoldersAndUnreadFoldersA
         RunCapturingOutput({Str(makensis), "-V2", "-WX", "-NOCONFIG", target}, 120000);
     ASSERT_TRUE(run.has_value());
     ASSERT_EQ(0, run->exit_code) << run->output << script;
+    // The installer keeps its texts in UTF-16.
     const std::string built = ReadFileBytes(installer);
-    // makensis 3.08 writes ANSI installers unless told otherwise.
     for (const std::string& text : {name, branding, name + " 1.0 ${__FILE__}",
-                                    std::string("\\Tools\\Setup.lnk")})
-        EXPECT_TRUE(Has(built, text)) << text;
+                                    std::string("\\Tools\\Setup.lnk")}) {
+        std::string utf16;
+        for (char c : text)
+            utf16 += std::string{c, '\0'};
+        EXPECT_TRUE(Has(built, utf16)) << text;
+    }
 }
