@@ -20,6 +20,7 @@
 #include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/clipbrd.h>
 #include <wx/colordlg.h>
 #include <wx/dirdlg.h>
 #include <wx/listbox.h>
@@ -675,6 +676,63 @@ TEST_F(WizardTest, FlagsChosenInThePopupOfTheModalWizardMakeALineThatCompiles)
         RunCapturingOutput({makensis.utf8_string(), "-V1", "-NOCONFIG", script}, 60000);
     ASSERT_TRUE(run.has_value());
     EXPECT_EQ(0, run->exit_code) << run->output;
+}
+
+// A message pasted from another window with its line breaks: one command,
+// in the script's own line ends, whose text keeps the breaks inside its
+// quotes, and makensis builds it.
+TEST_F(WizardTest, APastedMessageWithLineBreaksStaysOneCommand)
+{
+    const std::string out = orvik_test::TestFolder() + "/proj/pasted.exe";
+    const std::string head = "OutFile \"" + out + "\"\r\nRequestExecutionLevel user\r\nSection\r\n";
+    OrvikTextEditCtrl* editor = OpenScript(head + "\r\nSectionEnd\r\n", "pasted.nsi");
+    ASSERT_NE(nullptr, editor);
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxTextDataObject("first line\nSection \"x\"\r\nsecond"));
+    wxTheClipboard->Flush();
+    wxTheClipboard->Close();
+
+    ModalSteps steps;
+    steps.ThenClick(ModalSteps::Always, [](auto* w) { return Text(w, 0); });
+    steps.Then([](auto* w) { return Text(w, 0)->HasFocus(); },
+               [](auto*) { wxUIActionSimulator().Char('v', wxMOD_CONTROL); });
+    steps.ThenClick([](auto* w) { return Text(w, 0)->GetValue().EndsWith("second"); },
+                    [](auto* w) { return w->FindWindow(wxID_OK); });
+    EXPECT_TRUE(steps.Run([&] { EXPECT_TRUE(editor->InsertFunction("DetailPrint", 3)); }));
+    EXPECT_EQ(head + "DetailPrint 'first line$\\r$\\nSection \"x\"$\\r$\\nsecond'\r\n\r\nSectionEnd\r\n",
+              editor->GetText().utf8_string());
+
+    const std::string told =
+        CompileTelling("pasted", editor->GetText().utf8_string());
+    // makensis shows the message with its line breaks, as the installer will.
+    EXPECT_NE(std::string::npos, told.find("DetailPrint: \"first line\r\nSection \"x\"\r\nsecond\""))
+        << told;
+}
+
+// Where the argument is a name, a path or a number a line break is refused
+// with its reason, and the dialog stays open; a text of the same command
+// takes it.
+TEST_F(WizardTest, ALineBreakOutsideATextIsRefused)
+{
+    OrvikFunctionWizard wizard(m_frame, Params("WriteRegStr"), wxID_ANY);
+    wizard.Show();
+    Text(&wizard, 0)->SetValue("HKCU");
+    Text(&wizard, 1)->SetValue("Software\\A\nB");
+    Text(&wizard, 2)->SetValue("Name");
+    Text(&wizard, 3)->SetValue("two\nlines");
+    wxString message;
+    wxTEST_DIALOG(PressOK(&wizard), ExpectMessage(wxID_OK, &message));
+    EXPECT_EQ("Error with argument 2,\nA line break can stand only in a text, not in a name, a "
+              "path or a number.",
+              message);
+    EXPECT_EQ(wxID_CANCEL, wizard.GetResultCode());
+    EXPECT_TRUE(wizard.IsShown());
+
+    Text(&wizard, 1)->SetValue("Software\\A B");
+    PressOK(&wizard);
+    EXPECT_EQ(wxID_OK, wizard.GetResultCode());
+    EXPECT_EQ("WriteRegStr HKCU \"Software\\A B\" \"Name\" \"two$\\r$\\nlines\"",
+              wizard.GetCommandText());
 }
 
 TEST_F(WizardTest, FolderAndColourDialogsComeOverTheModalWizardOnceThePopupIsGone)
