@@ -267,8 +267,11 @@ bool OrvikFrame::SaveSettingsOnClose(bool can_stay)
     GetDocumentManager()->FileHistorySave(*config);
     config->SetPath("/");
     wxString error;
-    // A file left as it is was said so as it was read.
-    if (SaveConfigStore(config, &error) || IsConfigStoreKept(config))
+    bool said_before = false;
+    // A file left as it is was said so as it was read; a failure said while
+    // the preferences were saved is not said again.
+    if (SaveConfigStore(config, &error, &said_before) || said_before ||
+        IsConfigStoreKept(config))
         return true;
     // Said once, while the program is still there to act on it (free some
     // room, mend the folder's rights); the store's last try at exit is

@@ -36,9 +36,11 @@ wxConfigBase* CreateConfigStore(const wxString& global_file = wxString(),
                                 wxArrayString* warnings = nullptr);
 
 // Writes the store's changes to its file; false with the reason (naming the
-// file) when it cannot be written. Works on any store: one that is not the
-// program's own reports only that it failed.
-bool SaveConfigStore(wxConfigBase* store, wxString* error);
+// file) when it cannot be written, for the caller to say. `said_before`
+// tells whether the same failure was handed to a caller already (said, so
+// not to be said again). Works on any store: one that is not the program's
+// own reports only that it failed.
+bool SaveConfigStore(wxConfigBase* store, wxString* error, bool* said_before = nullptr);
 
 // Whether the store's file is left as it is, as reading it found (and said).
 bool IsConfigStoreKept(wxConfigBase* store);

@@ -160,6 +160,23 @@ public:
 
     bool Flush(bool = false) override { return WriteToFile(nullptr); }
 
+    // Writes the store, handing the reason of a failure to the caller,
+    // who says it; `said_before` tells whether the same failure was
+    // handed out already.
+    bool Save(wxString* error, bool* said_before)
+    {
+        wxString reason;
+        const bool saved = WriteToFile(&reason);
+        if (said_before)
+            *said_before = !saved && reason == m_failure_handed_out;
+        if (error) {
+            *error = reason;
+            if (!saved)
+                m_failure_handed_out = reason;
+        }
+        return saved;
+    }
+
     bool IsKept() const { return !m_kept.empty(); }
 
     bool WriteToFile(wxString* error)
@@ -270,6 +287,7 @@ private:
     // The file was last written from another program's lines, not the
     // store's own.
     bool m_merged = false;
+    wxString m_failure_handed_out;
 };
 
 } // namespace
@@ -340,10 +358,12 @@ wxConfigBase* CreateConfigStore(const wxString& global_file, wxArrayString* warn
     return store;
 }
 
-bool SaveConfigStore(wxConfigBase* store, wxString* error)
+bool SaveConfigStore(wxConfigBase* store, wxString* error, bool* said_before)
 {
+    if (said_before)
+        *said_before = false;
     if (auto* own = dynamic_cast<OrvikConfigStore*>(store))
-        return own->WriteToFile(error);
+        return own->Save(error, said_before);
     if (store && store->Flush())
         return true;
     if (error)

@@ -473,3 +473,25 @@ TEST(ConfigStore, APathOnALatin1LineNamesTheFileWithItsBytes)
     EXPECT_EQ("/x/caf\xC3\xA9",
               std::string(ReadConfigPath(store.get(), "/Preferences/NsisHtmlPath", "").fn_str()));
 }
+
+TEST(ConfigStore, AFailureHandedToACallerIsKnownWhenItComesAgain)
+{
+    std::unique_ptr<wxConfigBase> store = OpenStore(nullptr);
+    ASSERT_TRUE(store->Write("/Preferences/FontSize", 12L));
+    ASSERT_EQ(0, ::mkdir(StoreFile().c_str(), 0700)); // the store is a folder
+    bool said_before = true;
+    // A save that hands out nothing (the window's place, saved quietly)
+    // says nothing either.
+    EXPECT_FALSE(SaveConfigStore(store.get(), nullptr, &said_before));
+    EXPECT_FALSE(said_before);
+    wxString first;
+    EXPECT_FALSE(SaveConfigStore(store.get(), &first, &said_before));
+    EXPECT_FALSE(said_before);
+    wxString again;
+    EXPECT_FALSE(SaveConfigStore(store.get(), &again, &said_before));
+    EXPECT_TRUE(said_before);
+    EXPECT_EQ(first, again);
+    ASSERT_EQ(0, ::rmdir(StoreFile().c_str()));
+    EXPECT_TRUE(SaveConfigStore(store.get(), &again, &said_before));
+    EXPECT_FALSE(said_before);
+}
