@@ -193,6 +193,12 @@ private:
     wxStyledTextCtrl* FindTarget(OrvikFindCycle** cycle) const;
     void ReadPrinterSettings();
     void WritePrinterSettings();
+    // The panes, the window's place and the printer settings into the store.
+    void WriteFrameSettings();
+    // Writes the settings as the program closes; when they cannot be
+    // written, says so and, when the close may still be refused, asks
+    // whether to close all the same. False to stay open.
+    bool SaveSettingsOnClose(bool can_stay);
     void ReadOutputPath(int exit_code, int term_signal);
     void StopFeeder();
     // Shows the output that came since the last turn of the event loop.

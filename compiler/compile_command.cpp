@@ -102,7 +102,7 @@ std::optional<wxString> TrailingLocationFile(const wxString& line)
 OrvikCompileSettings ReadCompileSettings(wxConfigBase* config)
 {
     OrvikCompileSettings settings;
-    settings.compiler = ReadText(config, kPrefNsisPath, CompileDefaultNsisPath());
+    settings.compiler = ReadPath(config, kPrefNsisPath, CompileDefaultNsisPath());
     settings.save_on_compile = ReadSwitch(config, kPrefSaveOnCompile, kCompileDefaultSaveOnCompile);
     settings.extra_args = ReadText(config, kPrefNsisArgs, kCompileDefaultNsisArgs);
     settings.stdin_mode = ReadSwitch(config, kPrefCompileStdOut, kCompileDefaultCompileStdOut);
