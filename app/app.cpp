@@ -182,10 +182,14 @@ bool OrvikApp::StartUp(const wxArrayString& files)
     // ending current.
     wxArrayString sessions;
     wxArrayString documents;
+    // A FIFO, a device, a folder or a missing file is said once the window
+    // shows, all in one message.
+    wxArrayString unopened;
     for (const wxString& file : files) {
-        if (!IsRegularFile(file))
-            continue;
-        (IsSessionPath(file) ? sessions : documents).push_back(file);
+        if (!CanOpenAsDocument(file))
+            unopened.push_back(file);
+        else
+            (IsSessionPath(file) ? sessions : documents).push_back(file);
     }
     if (sessions.empty())
         m_frame->LoadSession(wxString());
@@ -202,6 +206,7 @@ bool OrvikApp::StartUp(const wxArrayString& files)
     PrepareFirstShow(m_frame);
     m_frame->Show();
     m_frame->FocusCurrentEditor();
+    ShowOpenErrors(unopened);
 
     OrvikDesignPlate* plate = m_frame->GetDesignPlate();
     plate->SetUpdatesSuspended(false);

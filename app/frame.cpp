@@ -20,6 +20,7 @@
 #include "editor/doc_manager.h"
 #include "editor/html_printing.h"
 #include "editor/text_edit_ctrl.h"
+#include "editor/text_edit_document.h"
 #include "editor/text_edit_view.h"
 #include "platform/compact_style.h"
 #include "platform/config_store.h"
@@ -42,6 +43,7 @@
 #include <wx/toolbar.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -689,6 +691,14 @@ void OrvikFrame::OnOpenRequest(wxCommandEvent& event)
     // The file came from outside (a file manager, another start): the
     // window comes forward with it.
     BringToFront(this);
+    if (!CanOpenAsDocument(path)) {
+        // The names of one hand-over arrive one by one: one message says
+        // all that could not be opened.
+        if (m_unopened.empty())
+            CallAfter([this] { ShowOpenErrors(std::exchange(m_unopened, wxArrayString())); });
+        m_unopened.push_back(path);
+        return;
+    }
     if (!IsSessionPath(path)) {
         // A handed-over file ends current, also when it was open already.
         if (wxDocument* doc = GetDocumentManager()->CreateDocument(path, wxDOC_SILENT))

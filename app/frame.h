@@ -208,6 +208,8 @@ private:
     // A document a loaded session, the command line or a hand-over chose,
     // brought forward once the new frames' own activations are done.
     wxString m_bring_forward;
+    // Handed-over names that could not be opened, said together.
+    wxArrayString m_unopened;
     OrvikDesignPlate* m_design_plate = nullptr;
     wxSashLayoutWindow* m_design_plate_pane = nullptr;
     wxSashLayoutWindow* m_file_toolbar_pane = nullptr;

@@ -215,6 +215,15 @@ private:
 
 using OrvikChildValues = std::multimap<std::string, double>;
 
+// After a warm-up start, writes a generated NSIS script of each size in
+// megabytes (named <stem><size>.nsi) and runs this binary as "program SCRIPT
+// XDG_ROOT" for each script, in turns, `runs` times over, each with a fresh
+// XDG root; the values of each script's runs, or nothing (the reason
+// printed) when a script or a child failed.
+std::optional<std::vector<OrvikChildValues>>
+RunProgramOnLargeScripts(OrvikParentRun& run, const std::string& stem,
+                         const std::vector<std::size_t>& sizes_mb, int runs, int timeout_ms);
+
 // The "key value" lines of a child's output; the other lines go to `others`.
 OrvikChildValues ParseChildValues(const std::string& output,
                                   std::vector<std::string>* others = nullptr);

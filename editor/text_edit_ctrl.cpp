@@ -28,6 +28,11 @@
 #include <wx/menu.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -351,6 +356,14 @@ bool OrvikTextEditCtrl::LoadFile(const wxString& path, wxString* error)
     return true;
 }
 
+bool OrvikTextEditCtrl::LoadTextOf(const wxString& from, const wxString& path, wxString* error)
+{
+    if (!LoadFile(from, error))
+        return false;
+    RecordFileTime(path);
+    return true;
+}
+
 std::string_view OrvikTextEditCtrl::GetTextView()
 {
     const int length = GetLength();
@@ -469,6 +482,20 @@ void OrvikTextEditCtrl::StyleThrough(int pos)
     const int styled = GetEndStyled();
     if (styled < pos)
         Colourise(PositionFromLine(LineFromPosition(styled)), std::min(pos, GetLength()));
+}
+
+void OrvikTextEditCtrl::ReadStyles(std::size_t start, std::size_t count, unsigned char* styles)
+{
+    std::fill(styles, styles + count, 0);
+    const std::size_t length = static_cast<std::size_t>(GetLength());
+    const std::size_t end = std::min(start + count, length);
+    if (start >= end)
+        return;
+    StyleThrough(static_cast<int>(end));
+    const wxMemoryBuffer styled = GetStyledText(static_cast<int>(start), static_cast<int>(end));
+    const auto* pairs = static_cast<const unsigned char*>(styled.GetData());
+    for (std::size_t i = 0; i < end - start && 2 * i + 1 < styled.GetDataLen(); ++i)
+        styles[i] = pairs[2 * i + 1];
 }
 
 void OrvikTextEditCtrl::RevealLine(int line)
@@ -790,6 +817,29 @@ void OrvikTextEditCtrl::OnKillFocus(wxFocusEvent& event)
     event.Skip();
 }
 
+namespace {
+
+// Why the file at the path no longer holds the document: gone, replaced by
+// something that is not a file, or no longer readable; "" while it does.
+wxString LostFileReason(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR
+                   ? "This file has been deleted outside of Orvik Lum."
+                   : wxString("This file can no longer be read: ") + std::strerror(errno) + ".";
+    if (S_ISDIR(info.st_mode))
+        return "This file has been replaced by a folder outside of Orvik Lum.";
+    if (!S_ISREG(info.st_mode))
+        return "This file has been replaced by something that is not a file outside of Orvik "
+               "Lum.";
+    if (::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0)
+        return wxString("This file can no longer be read: ") + std::strerror(errno) + ".";
+    return wxString();
+}
+
+} // namespace
+
 void OrvikTextEditCtrl::OnSetFocus(wxFocusEvent& event)
 {
     event.Skip();
@@ -798,8 +848,20 @@ void OrvikTextEditCtrl::OnSetFocus(wxFocusEvent& event)
         return;
     wxDocument* doc = m_view->GetDocument();
     const wxString path = doc->GetFilename();
+    if (const wxString lost = LostFileReason(std::string(path.fn_str())); !lost.empty()) {
+        // The text here is now the only copy: it counts as unsaved, so that
+        // Save writes it back and Close asks first. Said once.
+        m_file_stamp = OrvikFileStamp();
+        doc->Modify(true);
+        m_asking_reload = true;
+        OrvikMessageBox(path + "\n\n" + lost +
+                            "\nIts text is kept here as an unsaved change: save it to write the "
+                            "file again.",
+                        "Orvik Lum", wxOK | wxICON_EXCLAMATION, this);
+        m_asking_reload = false;
+        return;
+    }
     const OrvikFileStamp stamp = FileStampOf(std::string(path.fn_str()));
-    // A file that is gone has no time; there is nothing to reload from.
     if (!stamp.Exists() || stamp == m_file_stamp)
         return;
     m_file_stamp = stamp;

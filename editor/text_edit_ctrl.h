@@ -60,6 +60,9 @@ public:
     // was. Both fill `error` with a message naming the file.
     bool LoadFile(const wxString& path, wxString* error = nullptr);
     bool SaveFile(const wxString& path, wxString* error = nullptr);
+    // Loads the text of the file `from` as that of the file at `path`, whose
+    // time it records.
+    bool LoadTextOf(const wxString& from, const wxString& path, wxString* error);
     OrvikScriptEncoding GetScriptEncoding() const { return m_encoding; }
     // True when another program has written the file since this control read
     // or wrote it at that path (its time or size differ).
@@ -99,6 +102,9 @@ public:
     int FindBlockStart(int line);
     // Lexes what is not lexed yet up to the position.
     void StyleThrough(int pos);
+    // The lexer styles of the `count` bytes from `start`, lexed first where
+    // they are not yet: one call to the control for the whole range.
+    void ReadStyles(std::size_t start, std::size_t count, unsigned char* styles);
     // Opens the folds that hide the line. Whatever takes the caret to a line
     // calls it first: on a hidden line the user would type into text that
     // does not show.

@@ -25,6 +25,7 @@ public:
     ProgramProcess& operator=(const ProgramProcess&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
     // Runs the event loop (this process may be the instance it talks to)
     // until the process ends; its exit status, or nothing when it did not
     // end in time or was killed by a signal.
