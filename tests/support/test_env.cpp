@@ -119,7 +119,9 @@ const std::vector<LineEndForm>& OtherLineEndForms()
     static const std::vector<LineEndForm> forms = {
         {"carriage returns alone", {"\r"}},
         {"carriage returns and line feeds", {"\r\n"}},
-        {"mixed line ends", {"\r", "\n", "\r\n", "\r"}},
+        // No line end of one kind and one of another make a pair on an empty
+        // line between them.
+        {"mixed line ends", {"\r\n", "\r", "\r\n", "\n"}},
     };
     return forms;
 }
