@@ -106,6 +106,7 @@ wxBEGIN_EVENT_TABLE(OrvikTextEditCtrl, wxStyledTextCtrl)
     EVT_KEY_DOWN(OrvikTextEditCtrl::OnKeyDown)
     EVT_STC_CALLTIP_CLICK(wxID_ANY, OrvikTextEditCtrl::OnCallTipClick)
     EVT_STC_MODIFIED(wxID_ANY, OrvikTextEditCtrl::OnModified)
+    EVT_PAINT(OrvikTextEditCtrl::OnPaint)
 wxEND_EVENT_TABLE()
     // clang-format on
 
@@ -332,6 +333,7 @@ bool OrvikTextEditCtrl::LoadFile(const wxString& path, wxString* error)
     if (!script.utf8.empty())
         AddTextRaw(script.utf8.data(), static_cast<int>(script.utf8.size()));
     SetModEventMask(event_mask);
+    m_lexed_text.Reload();
     ++m_load_count;
     m_column_place[0] = -1;
     SetUndoCollection(true);
@@ -482,6 +484,7 @@ void OrvikTextEditCtrl::StyleThrough(int pos)
     const int styled = GetEndStyled();
     if (styled < pos)
         Colourise(PositionFromLine(LineFromPosition(styled)), std::min(pos, GetLength()));
+    m_lexed_text.LexThrough(pos);
 }
 
 void OrvikTextEditCtrl::ReadStyles(std::size_t start, std::size_t count, unsigned char* styles)
@@ -704,8 +707,20 @@ int OrvikTextEditCtrl::GetCaretColumn()
 void OrvikTextEditCtrl::OnModified(wxStyledTextEvent& event)
 {
     event.Skip();
+    m_lexed_text.OnModified(event);
     if (event.GetModificationType() & (wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT))
         m_column_place[0] = -1;
+}
+
+void OrvikTextEditCtrl::OnPaint(wxPaintEvent& event)
+{
+    // The control lexes what it shows before it paints; the fold margin's
+    // levels then come from the copy that folds for it, lexed as far.
+    if (m_lexed_text.HasCopy()) {
+        const int last = DocLineFromVisible(GetFirstVisibleLine() + LinesOnScreen()) + 1;
+        m_lexed_text.LexThrough(last < GetLineCount() ? PositionFromLine(last) : GetLength());
+    }
+    event.Skip();
 }
 
 // --- Call tips ---------------------------------------------------------------
@@ -748,6 +763,9 @@ void OrvikTextEditCtrl::OnIdle(wxIdleEvent& event)
 
 void OrvikTextEditCtrl::OnMarginClick(wxStyledTextEvent& event)
 {
+    // The control finds the end of a fold by lexing on as far as it needs;
+    // a copy that folds for it is lexed to the end.
+    m_lexed_text.LexThrough(GetLength());
     ToggleFold(LineFromPosition(event.GetPosition()));
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/find_cycle.h"
 #include "editor/editor_setup.h"
+#include "editor/lexed_text.h"
 #include "editor/script_file.h"
 
 #include <wx/stc/stc.h>
@@ -140,6 +141,9 @@ public:
     // The state of the last search in this editor.
     OrvikFindCycle m_find_cycle;
 
+    // The text as the lexer folds it (see OrvikLexedText).
+    OrvikLexedText* GetLexedText() { return &m_lexed_text; }
+
     wxWindow* GetSectionTree() const { return m_section_tree; }
     void SetSectionTree(wxWindow* tree) { m_section_tree = tree; }
 
@@ -156,6 +160,7 @@ private:
     void OnKeyDown(wxKeyEvent& event);
     void OnCallTipClick(wxStyledTextEvent& event);
     void OnModified(wxStyledTextEvent& event);
+    void OnPaint(wxPaintEvent& event);
     void OnHelp(wxCommandEvent& event);
 
     void ApplyColours(const OrvikEditorSettings& settings);
@@ -170,6 +175,7 @@ private:
     std::string_view LineBytesOf(const char* text, int line);
 
     OrvikTextEditView* m_view;
+    OrvikLexedText m_lexed_text{this};
     // What the last set-up applied.
     std::optional<OrvikEditorSettings> m_settings;
     wxWindow* m_section_tree = nullptr;

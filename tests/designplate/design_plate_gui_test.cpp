@@ -760,6 +760,40 @@ TEST_F(DesignPlateTest, ViewPageShowsTheOutlineOfTheScript)
     EXPECT_TRUE(tree->IsShown());
 }
 
+// A script saved with carriage returns alone (an old Mac editor), or with
+// every kind of line end mixed: makensis reads it line by line, and the View
+// page shows its outline; what is typed into it with the file's own line end
+// joins the outline.
+TEST_F(DesignPlateTest, ViewPageShowsTheOutlineWhateverEndsTheLines)
+{
+    OrvikDesignPlate* plate = StartOnPage(kPlateViewPage);
+    ASSERT_NE(nullptr, plate);
+    const std::vector<orvik_test::LineEndForm>& forms = orvik_test::OtherLineEndForms();
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+        SCOPED_TRACE(forms[i].name);
+        const std::string name = "line_ends" + std::to_string(i) + ".nsi";
+        const std::string script = orvik_test::WithLineEnds(kScript, forms[i].ends);
+        OrvikTextEditCtrl* editor = OpenScript(name, script);
+        ASSERT_NE(nullptr, editor);
+        ASSERT_TRUE(WaitFor([editor] { return Outline(TreeOf(editor)) == kScriptOutline; }))
+            << testing::PrintToString(Outline(TreeOf(editor)));
+
+        editor->DocumentEnd();
+        wxUIActionSimulator sim;
+        sim.Text("Function typed");
+        sim.Char(WXK_RETURN);
+        sim.Text("FunctionEnd");
+        sim.Char(WXK_RETURN);
+        EXPECT_TRUE(WaitFor([editor] {
+            const std::vector<std::string> now = Outline(TreeOf(editor));
+            return !now.empty() && now.back() == "typed [1] @32";
+        })) << testing::PrintToString(Outline(TreeOf(editor)));
+        if (const char* folder = std::getenv("ORVIK_SCREENSHOTS")) {
+            EXPECT_TRUE(SaveScreenshot(m_frame, std::string(folder) + "/outline-" + name + ".png"));
+        }
+    }
+}
+
 TEST_F(DesignPlateTest, OutlineFollowsEditsOnceTheLastBlockCloses)
 {
     OrvikDesignPlate* plate = StartOnPage(kPlateViewPage);

@@ -1035,57 +1035,66 @@ TEST_F(WizardTest, InstallColorsAsksForTwoColoursOrTheWindowsOnes)
 }
 
 // Call offers the script's functions, StrCmp the labels of the function the
-// caret is in, whether the View page has read the script or not.
+// caret is in, whether the View page has read the script or not, and whatever
+// ends its lines: makensis also ends a line at a carriage return alone.
 TEST_F(WizardTest, CallAndStrCmpOfferTheFunctionsAndTheLabelsAroundTheCaret)
 {
-    const std::string script = "Function first\n"
-                               "  again:\n"
-                               "  Nop\n"
-                               "  done:\n"
-                               "\n"
-                               "FunctionEnd\n"
-                               "/* Function InAComment\n"
-                               "*/\n"
-                               "Function \"Quoted name\"\n"
-                               "  elsewhere:\n"
-                               "FunctionEnd\n";
-    OrvikTextEditCtrl* editor = OpenScript(script);
-    ASSERT_NE(nullptr, editor);
-    auto entries = [](OrvikFunctionWizard* w) {
-        std::vector<std::string> out;
-        wxListBox* list = w->GetOpenPopup()->GetList();
-        for (unsigned i = 0; i < list->GetCount(); ++i)
-            out.push_back(list->GetString(i).utf8_string());
-        return out;
-    };
-    for (const bool view_page : {false, true}) {
-        SCOPED_TRACE(view_page ? "View page" : "Functions page");
-        OrvikDesignPlate* plate = m_frame->GetDesignPlate();
-        plate->SetSelection(view_page ? kPlateViewPage : kPlateFunctionsPage);
-        if (view_page) {
-            ASSERT_TRUE(WaitFor([editor] {
-                auto* tree = dynamic_cast<OrvikSectionTree*>(editor->GetSectionTree());
-                return tree && tree->IsCurrent();
-            }));
+    const std::string text = "Function first\n"
+                             "  again:\n"
+                             "  Nop\n"
+                             "  done:\n"
+                             "\n"
+                             "FunctionEnd\n"
+                             "/* Function InAComment\n"
+                             "*/\n"
+                             "Function \"Quoted name\"\n"
+                             "  elsewhere:\n"
+                             "FunctionEnd\n";
+    std::vector<orvik_test::LineEndForm> forms = {{"line feeds", {"\n"}}};
+    for (const orvik_test::LineEndForm& form : orvik_test::OtherLineEndForms())
+        forms.push_back(form);
+    for (std::size_t form = 0; form < forms.size(); ++form) {
+        SCOPED_TRACE(forms[form].name);
+        const std::string script = orvik_test::WithLineEnds(text, forms[form].ends);
+        OrvikTextEditCtrl* editor = OpenScript(script, "w" + std::to_string(form) + ".nsi");
+        ASSERT_NE(nullptr, editor);
+        auto entries = [](OrvikFunctionWizard* w) {
+            std::vector<std::string> out;
+            wxListBox* list = w->GetOpenPopup()->GetList();
+            for (unsigned i = 0; i < list->GetCount(); ++i)
+                out.push_back(list->GetString(i).utf8_string());
+            return out;
+        };
+        for (const bool view_page : {false, true}) {
+            SCOPED_TRACE(view_page ? "View page" : "Functions page");
+            OrvikDesignPlate* plate = m_frame->GetDesignPlate();
+            plate->SetSelection(view_page ? kPlateViewPage : kPlateFunctionsPage);
+            if (view_page) {
+                ASSERT_TRUE(WaitFor([editor] {
+                    auto* tree = dynamic_cast<OrvikSectionTree*>(editor->GetSectionTree());
+                    return tree && tree->IsCurrent();
+                }));
+            }
+            for (const char* command : {"Call", "StrCmp"}) {
+                SCOPED_TRACE(command);
+                const bool call = std::string(command) == "Call";
+                const int row = call ? 0 : 2;
+                std::vector<std::string> offered;
+                ModalSteps steps;
+                steps.ThenClick(ModalSteps::Always,
+                                [row](auto* w) { return w->GetSelectButton(row); });
+                steps.Then(ModalSteps::PopupShown, [&](auto* w) {
+                    offered = entries(w);
+                    w->GetOpenPopup()->Dismiss();
+                    w->EndModal(wxID_CANCEL);
+                });
+                EXPECT_TRUE(steps.Run([&] { editor->InsertFunction(command, 4); }));
+                const std::vector<std::string> expected =
+                    call ? std::vector<std::string>{"first", "Quoted name"}
+                         : std::vector<std::string>{"again", "done"};
+                EXPECT_EQ(expected, offered);
+            }
         }
-        for (const char* command : {"Call", "StrCmp"}) {
-            SCOPED_TRACE(command);
-            const bool call = std::string(command) == "Call";
-            const int row = call ? 0 : 2;
-            std::vector<std::string> offered;
-            ModalSteps steps;
-            steps.ThenClick(ModalSteps::Always, [row](auto* w) { return w->GetSelectButton(row); });
-            steps.Then(ModalSteps::PopupShown, [&](auto* w) {
-                offered = entries(w);
-                w->GetOpenPopup()->Dismiss();
-                w->EndModal(wxID_CANCEL);
-            });
-            EXPECT_TRUE(steps.Run([&] { editor->InsertFunction(command, 4); }));
-            const std::vector<std::string> expected =
-                call ? std::vector<std::string>{"first", "Quoted name"}
-                     : std::vector<std::string>{"again", "done"};
-            EXPECT_EQ(expected, offered);
-        }
+        EXPECT_EQ(script, editor->GetText().utf8_string());
     }
-    EXPECT_EQ(script, editor->GetText().utf8_string());
 }

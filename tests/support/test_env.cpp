@@ -99,6 +99,33 @@ std::string ReadFileBytes(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::string WithLineEnds(std::string_view text, const std::vector<std::string>& ends)
+{
+    std::string out;
+    std::size_t line = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')
+            ++at;
+        if (text[at] == '\n')
+            out += ends[line++ % ends.size()];
+        else
+            out += text[at];
+    }
+    return out;
+}
+
+const std::vector<LineEndForm>& OtherLineEndForms()
+{
+    static const std::vector<LineEndForm> forms = {
+        {"carriage returns alone", {"\r"}},
+        {"carriage returns and line feeds", {"\r\n"}},
+        // No line end of one kind and one of another make a pair on an empty
+        // line between them.
+        {"mixed line ends", {"\r\n", "\r", "\r\n", "\n"}},
+    };
+    return forms;
+}
+
 // A /proc file, which may vanish with its process at any moment.
 std::string ReadProcFile(const std::string& path)
 {

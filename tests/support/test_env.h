@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace orvik_test {
 
@@ -17,6 +19,19 @@ const std::string& TestFolder();
 bool WriteFileBytes(const std::string& path, const std::string& bytes);
 // The whole file as bytes; "" when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
+// A script's line ends in another form: the line feed (or carriage return
+// and line feed) that ends each line of `text` becomes the next of `ends`,
+// the first again after the last.
+std::string WithLineEnds(std::string_view text, const std::vector<std::string>& ends);
+struct LineEndForm {
+    std::string name;
+    std::vector<std::string> ends;
+};
+// The line ends a script comes with besides line feeds, all of which makensis
+// reads: carriage returns alone (as an old Mac editor saves), carriage
+// returns and line feeds, and the three kinds mixed.
+const std::vector<LineEndForm>& OtherLineEndForms();
+
 // A /proc file, which may vanish with its process at any moment: empty then.
 std::string ReadProcFile(const std::string& path);
 
