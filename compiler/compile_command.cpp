@@ -119,8 +119,7 @@ std::optional<OrvikErrorLocation> LineWordLocation(const wxString& text, const w
 
 // "... at <file>:<N>" at the end of the line, ")" after the digits allowed.
 // Without " at " before the colon the line names no file.
-std::optional<OrvikErrorLocation> TrailingColonLocation(const wxString& text,
-                                                        const wxString& lower)
+std::optional<OrvikErrorLocation> TrailingColonLocation(const wxString& text, const wxString& lower)
 {
     const std::size_t end = text.EndsWith(")") ? text.length() - 1 : text.length();
     std::size_t colon = end;
@@ -405,20 +404,22 @@ void WalkFolderLines(
 std::vector<wxString> CompileFolders(std::string_view script, const wxString& script_folder)
 {
     std::vector<wxString> folders{script_folder};
-    WalkFolderLines(script, script_folder, [&folders](bool is_cd, const wxString&, const wxString& folder) {
-        if (is_cd)
-            folders.push_back(folder);
-    });
+    WalkFolderLines(script, script_folder,
+                    [&folders](bool is_cd, const wxString&, const wxString& folder) {
+                        if (is_cd)
+                            folders.push_back(folder);
+                    });
     return folders;
 }
 
 std::vector<wxString> IncludeFolders(std::string_view script, const wxString& script_folder)
 {
     std::vector<wxString> folders;
-    WalkFolderLines(script, script_folder, [&folders](bool is_cd, const wxString&, const wxString& folder) {
-        if (!is_cd)
-            folders.push_back(folder);
-    });
+    WalkFolderLines(script, script_folder,
+                    [&folders](bool is_cd, const wxString&, const wxString& folder) {
+                        if (!is_cd)
+                            folders.push_back(folder);
+                    });
     return folders;
 }
 

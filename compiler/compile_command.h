@@ -131,8 +131,8 @@ std::optional<OrvikErrorLocation> ParseErrorLine(const wxString& line);
 wxString FormatGotoErrorCommand(const wxString& line_number, const wxString& file);
 
 struct OrvikGotoErrorTarget {
-    long line = 0; // counted from 1; 0 when the command names no line
-    wxString path; // absolute; "" when the named file was not found
+    long line = 0;    // counted from 1; 0 when the command names no line
+    wxString path;    // absolute; "" when the named file was not found
     wxString missing; // the file the command names when no folder holds it
 };
 

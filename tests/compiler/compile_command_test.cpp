@@ -586,10 +586,10 @@ TEST(ErrorLine, GotoTargetIsLookedForWhereTheCompilerWas)
         std::string path; // "" when not found
     };
     const Case cases[] = {
-        {"bad.nsh", folder + "/sub/bad.nsh"},      // the last folder first
-        {"main.nsi", script},                      // then the ones before
+        {"bad.nsh", folder + "/sub/bad.nsh"}, // the last folder first
+        {"main.nsi", script},                 // then the ones before
         {"deeper/d.nsh", folder + "/sub/deeper/d.nsh"},
-        {"only.nsh", folder + "/incs/only.nsh"},   // then the include folders, in order
+        {"only.nsh", folder + "/incs/only.nsh"}, // then the include folders, in order
         {"o.nsh", folder + "/other/o.nsh"},
         {"incs/only.nsh", folder + "/sub/incs/only.nsh"},
         {"gone.nsh", ""},
