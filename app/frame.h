@@ -226,6 +226,8 @@ private:
     // Where and since when this compile may have written its installer.
     std::vector<wxString> m_compile_folders;
     std::int64_t m_compile_start = 0;
+    // Where the compiler looks for included files besides its folder.
+    std::vector<wxString> m_include_folders;
     std::unique_ptr<OrvikRedirect> m_redirect;
     // Set while the current compile's script is still being handed over.
     std::unique_ptr<OrvikStdinFeeder> m_feeder;
