@@ -32,6 +32,7 @@ constexpr std::size_t kMegabyte = 1024 * 1024;
 constexpr int kRuns = 5;
 constexpr int kWarmUpKeys = 2;
 constexpr int kKeyIntervalMs = 100;
+constexpr int kKeyWaitLimitMs = 3000;
 constexpr int kChildTimeoutMs = 10 * 60 * 1000;
 constexpr double kGoal = 1.5;
 constexpr int kFoldMargin = 2;
@@ -94,7 +95,9 @@ std::string MakeScript(const OrvikLongLine& line)
     // A key goes in once the loop has gone idle after the one before (the
     // paint comes first), and not sooner than a fast typist's next key: keys
     // sent faster than the window paints would measure keys without their
-    // paints.
+    // paints. A window that never goes idle (GTK keeps allocating the
+    // floor's scroll bar with the caret megabytes into a line) still gets
+    // its keys.
     bool idle = false;
     wxTheApp->Bind(wxEVT_IDLE, [&idle](wxIdleEvent& event) {
         idle = true;
@@ -104,7 +107,8 @@ std::string MakeScript(const OrvikLongLine& line)
     int typed = 0;
     double cpu_start = 0;
     RunEventLoop(5, [&] {
-        if (!idle || MillisecondsSince(last_key) < kKeyIntervalMs)
+        const double since_key = MillisecondsSince(last_key);
+        if (since_key < kKeyIntervalMs || (!idle && since_key < kKeyWaitLimitMs))
             return true;
         if (typed == kWarmUpKeys)
             cpu_start = ProcessCpuMilliseconds();
