@@ -228,9 +228,10 @@ wxStyledTextCtrl* OpenFloorEditor(const std::string& bytes)
 }
 
 OrvikProgramWithScript::OrvikProgramWithScript(char* program_name, const std::string& xdg_root,
-                                               const std::string& script)
+                                               const std::string& script,
+                                               const std::string& settings)
 {
-    if (!UseFreshXdgFolders(xdg_root)) {
+    if (!UseFreshXdgFolders(xdg_root, settings)) {
         m_error = "cannot make the XDG folders under " + xdg_root;
         return;
     }

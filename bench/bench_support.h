@@ -127,13 +127,13 @@ OrvikTextEditCtrl* EditorOf(wxDocument* doc);
 // copy of the text.
 wxStyledTextCtrl* OpenFloorEditor(const std::string& bytes);
 
-// The program started by hand with a new user's settings under `xdg_root`,
-// a script open and the work of its first idle time done; closed again at
-// the end.
+// The program started by hand with a new user's settings under `xdg_root`
+// (`settings` appended to them), a script open and the work of its first
+// idle time done; closed again at the end.
 class OrvikProgramWithScript {
 public:
     OrvikProgramWithScript(char* program_name, const std::string& xdg_root,
-                           const std::string& script);
+                           const std::string& script, const std::string& settings = {});
     ~OrvikProgramWithScript();
     OrvikProgramWithScript(const OrvikProgramWithScript&) = delete;
     OrvikProgramWithScript& operator=(const OrvikProgramWithScript&) = delete;

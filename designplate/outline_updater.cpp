@@ -140,8 +140,49 @@ void OrvikOutlineUpdater::Step(bool force, std::chrono::milliseconds budget)
     m_synced_end_depth = end_depth;
 }
 
+bool OrvikOutlineUpdater::TakeControlsLexing()
+{
+    // The control lexes the lines it paints from the line where its styled
+    // text ends, which a change moves up to the change, and its folding
+    // starts a line above that. Once it has lexed past the changed lines, it
+    // has given them and the line above them the styles and levels of a run
+    // over the whole text, unless the run had to start higher up (see
+    // SafeStartLine) or a carriage return alone makes a copy of the text fold
+    // in its place.
+    // Lexing them again here would lex a line of megabytes once more for
+    // every key typed beside it.
+    if (m_lexed_to != INT_MAX || m_lex_from == INT_MAX || m_changed_to < 0 || m_lexed != m_editor)
+        return false;
+    // The changed lines in view are lexed by the paint the change asked
+    // for: that comes first.
+    if (m_editor->GetEndStyled() < m_editor->GetLength() && m_editor->IsShownOnScreen())
+        m_editor->Update();
+    const int count = m_editor->GetLineCount();
+    const int end_styled = m_editor->GetEndStyled();
+    const bool styled_to_end = end_styled >= m_editor->GetLength();
+    const int styled_line = m_editor->LineFromPosition(end_styled);
+    if (!styled_to_end && styled_line <= m_changed_to + 1)
+        return false;
+    const int from = std::min(m_lex_from, count);
+    if (SafeStartLine(from) != from)
+        return false;
+    const int to = styled_to_end ? count : styled_line;
+    m_model.LevelsChanged(std::max(from - 1, 0), to - 1);
+    if (styled_to_end) {
+        m_lex_from = INT_MAX;
+        m_changed_to = -1;
+        return true;
+    }
+    // Below, the run here starts where the control's stopped.
+    m_lex_from = to;
+    m_changed_to = to;
+    return false;
+}
+
 void OrvikOutlineUpdater::LexPiece(OrvikClock::time_point deadline)
 {
+    if (TakeControlsLexing())
+        return;
     const int count = m_lexed->GetLineCount();
     int first = SafeStartLine(std::max(0, std::min(m_lex_from, count) - 1));
     // Below the lines lexed by a paint since the change, and below the

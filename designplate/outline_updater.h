@@ -55,6 +55,9 @@ private:
     bool WaitedEnough() const;
     // The last line whose fold levels and styles can be read now.
     int LastValidLine() const;
+    // Takes the lines the control has lexed since they changed as lexed;
+    // true when nothing is left to lex.
+    bool TakeControlsLexing();
     void LexPiece(std::chrono::steady_clock::time_point deadline);
     // The line where a run that has to lex `line` starts: the style before
     // it must be the one the lexer goes on in.

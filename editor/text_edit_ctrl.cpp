@@ -107,6 +107,7 @@ wxBEGIN_EVENT_TABLE(OrvikTextEditCtrl, wxStyledTextCtrl)
     EVT_STC_CALLTIP_CLICK(wxID_ANY, OrvikTextEditCtrl::OnCallTipClick)
     EVT_STC_MODIFIED(wxID_ANY, OrvikTextEditCtrl::OnModified)
     EVT_PAINT(OrvikTextEditCtrl::OnPaint)
+    EVT_STC_PAINTED(wxID_ANY, OrvikTextEditCtrl::OnPainted)
 wxEND_EVENT_TABLE()
     // clang-format on
 
@@ -159,6 +160,11 @@ void OrvikTextEditCtrl::ApplyPreferences()
         SetProperty("fold.at.else", "1");
         SetProperty("nsis.foldutilcmd", "1");
         SetWhitespaceBackground(true, wxColour(0xEC, 0xEC, 0xEC));
+        // The lines in view keep their layout between paints: by default
+        // only the caret's line does, and a repaint of the whole view (a tab
+        // marked modified, a fold, a scroll back) measures every other line
+        // in view again, a line of megabytes for seconds.
+        SetLayoutCache(wxSTC_CACHE_PAGE);
     }
     if (changed(&OrvikEditorSettings::folding)) {
         // Without a fold margin no line may stay hidden.
@@ -708,8 +714,11 @@ void OrvikTextEditCtrl::OnModified(wxStyledTextEvent& event)
 {
     event.Skip();
     m_lexed_text.OnModified(event);
-    if (event.GetModificationType() & (wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT))
+    if (event.GetModificationType() & (wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT)) {
         m_column_place[0] = -1;
+        // The word the tip was to look at has changed.
+        m_tip_check_pos = -1;
+    }
 }
 
 void OrvikTextEditCtrl::OnPaint(wxPaintEvent& event)
@@ -808,18 +817,38 @@ void OrvikTextEditCtrl::IndentNewLine()
 void OrvikTextEditCtrl::ShowCallTipAfterChar(int ch)
 {
     const int pos = GetCurrentPos();
-    const int line = LineFromPosition(pos);
     // The lexer gives a one-letter word at the end of the styled range the
     // function style without looking it up; no command is one letter long,
     // and the first letter of an argument must not bring the tip back.
-    const int word_start = WordStartPosition(pos, true);
-    if (pos - word_start < 2)
+    if (pos - WordStartPosition(pos, true) < 2)
         return;
-    // Only the word is lexed, on a line of any length: the lexer goes on from
-    // the style before it, which is current up to where the text is styled.
-    Colourise(std::min(word_start, GetEndStyled()), pos);
-    if (IsCallTipTrigger(ch, GetStyleAt(pos - 1)))
-        ShowCallTip(line);
+    // The word's style is read once the paint that follows the key has lexed
+    // it, as it lexes every line it shows: lexing it here would lex its line
+    // twice and, as the control redraws all of itself after a lexer run of
+    // the program's, lay out again every line in view, a line of megabytes
+    // above or below included.
+    m_tip_check_pos = pos;
+    m_tip_check_char = ch;
+}
+
+void OrvikTextEditCtrl::OnPainted(wxStyledTextEvent& event)
+{
+    event.Skip();
+    const int pos = m_tip_check_pos;
+    if (pos < 0)
+        return;
+    m_tip_check_pos = -1;
+    // The caret went elsewhere before the paint: the word is no longer being
+    // typed.
+    if (GetCurrentPos() != pos)
+        return;
+    // Only the word is lexed when the paint left it unstyled, on a line of
+    // any length: the lexer goes on from the style before it, which is
+    // current up to where the text is styled.
+    if (GetEndStyled() < pos)
+        Colourise(std::min(WordStartPosition(pos, true), GetEndStyled()), pos);
+    if (IsCallTipTrigger(m_tip_check_char, GetStyleAt(pos - 1)))
+        ShowCallTip(LineFromPosition(pos));
 }
 
 void OrvikTextEditCtrl::OnMouseEvent(wxMouseEvent& event)

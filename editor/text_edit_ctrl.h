@@ -161,6 +161,7 @@ private:
     void OnCallTipClick(wxStyledTextEvent& event);
     void OnModified(wxStyledTextEvent& event);
     void OnPaint(wxPaintEvent& event);
+    void OnPainted(wxStyledTextEvent& event);
     void OnHelp(wxCommandEvent& event);
 
     void ApplyColours(const OrvikEditorSettings& settings);
@@ -199,6 +200,10 @@ private:
     // Where the caret column was last counted, and with which tab width.
     int m_column_place[2] = {-1, -1};
     int m_column = 0;
+    // A letter typed at this position ends a word that may be a command: the
+    // call tip is decided after the next paint. -1: none.
+    int m_tip_check_pos = -1;
+    int m_tip_check_char = 0;
 
     wxDECLARE_EVENT_TABLE();
 };
