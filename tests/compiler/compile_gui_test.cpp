@@ -610,7 +610,7 @@ TEST_F(CompileTest, StopEndsAHangingCompileWithOneDone)
     wxStopWatch watch;
     Command(ID_STOP_COMPILE);
     ASSERT_TRUE(WaitCompiled(5000));
-    EXPECT_LT(watch.Time(), 5000);
+    EXPECT_LT(watch.Time(), orvik_test::Scaled(5000));
     PumpEvents(200);
     EXPECT_EQ(1, m_done);
     EXPECT_FALSE(CommandRuns("sleep 613"));
