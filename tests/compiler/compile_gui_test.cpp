@@ -142,7 +142,8 @@ wxString ClipboardText()
 }
 
 // Processes running the given command (not zombies).
-bool CommandRuns(const std::string& command_line)
+// The process running that command line; 0 when none runs.
+long CommandPid(const std::string& command_line)
 {
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         std::string text = ReadProcFile(entry.path().string() + "/cmdline");
@@ -152,9 +153,14 @@ bool CommandRuns(const std::string& command_line)
         const std::string line = ReadProcFile(entry.path().string() + "/stat");
         const std::size_t close = line.rfind(')');
         if (close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z')
-            return true;
+            return std::atol(entry.path().filename().c_str());
     }
-    return false;
+    return 0;
+}
+
+bool CommandRuns(const std::string& command_line)
+{
+    return CommandPid(command_line) != 0;
 }
 
 class CompileTest : public orvik_test::ProgramTest {
@@ -656,7 +662,7 @@ TEST_F(CompileTest, StopEndsAHangingCompileWithOneDone)
     wxStopWatch watch;
     Command(ID_STOP_COMPILE);
     ASSERT_TRUE(WaitCompiled(5000));
-    EXPECT_LT(watch.Time(), 5000);
+    EXPECT_LT(watch.Time(), orvik_test::Scaled(5000));
     PumpEvents(200);
     EXPECT_EQ(1, m_done);
     EXPECT_FALSE(CommandRuns("sleep 613"));
@@ -671,12 +677,14 @@ TEST_F(CompileTest, StopDoesNotWaitForACompilerThatIgnoresIt)
     // SIGTERM stays ignored in the sleep it runs.
     ASSERT_NE(nullptr, StartWithFakeCompiler("trap '' TERM\nsleep 612\n"));
     Command(ID_COMPILE);
-    ASSERT_TRUE(WaitFor([] { return CommandRuns("sleep 612"); }, 10000));
+    long sleeper = 0;
+    ASSERT_TRUE(WaitFor([&] { return (sleeper = CommandPid("sleep 612")) != 0; }, 10000));
 
     Command(ID_STOP_COMPILE);
     // Back before the compiler has gone: the grace period passes while the
-    // window goes on.
-    EXPECT_TRUE(CommandRuns("sleep 612"));
+    // window goes on. (A look at one process: a search of them all may
+    // outlast the grace on a busy machine.)
+    EXPECT_TRUE(orvik_test::ProcessRuns(sleeper));
     EXPECT_TRUE(m_frame->IsCompiling());
     ASSERT_TRUE(WaitCompiled(10000));
     EXPECT_FALSE(CommandRuns("sleep 612"));

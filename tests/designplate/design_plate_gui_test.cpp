@@ -590,6 +590,7 @@ TEST_F(DesignPlateTest, ActivatingACommandInsertsItAtTheCaretLine)
     sim.MouseMove(ListItemPoint(list, nop));
     PumpEvents(50);
     sim.MouseDblClick();
+    WaitFor([editor] { return editor->GetLineCount() > 5; }); // a line came
     PumpEvents(200);
     EXPECT_EQ("Section a\n  Nop\n  DetailPrint x\nSectionEnd\nNop\n",
               editor->GetText().utf8_string());

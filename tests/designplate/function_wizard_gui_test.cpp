@@ -284,7 +284,7 @@ public:
             if (next < m_steps.size() && m_steps[next].ready(wizard)) {
                 m_steps[next++].act(wizard);
                 waiting.Start();
-            } else if (waiting.Time() > 20000) {
+            } else if (waiting.Time() > orvik_test::Scaled(20000)) {
                 // Also when the last step should have closed the wizard and
                 // did not: the modal loop would never end.
                 gave_up = true;

@@ -2,6 +2,9 @@
 // the settings, data or runtime files of the person running the tests.
 #pragma once
 
+#include "support/test_timing.h"
+
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,15 +40,17 @@ std::string ReadProcFile(const std::string& path);
 
 // True while the process runs: false once it is gone or a zombie.
 bool ProcessRuns(long pid);
-// Waits up to timeout_ms for the process to stop running.
-bool WaitProcessGone(long pid, int timeout_ms = 5000);
+// Waits up to timeout_ms (scaled) for the process to stop running.
+bool WaitProcessGone(long pid, int timeout_ms = 5000,
+                     std::source_location where = std::source_location::current());
 // How many children of this process are zombies (ended, never reaped).
 int ZombieChildren();
 // Children of this process in any state, zombies included.
 int ChildProcesses();
-// The first line a child writes to a pipe, within the time limit; without
-// its line end.
-std::string ReadLine(int fd, int timeout_ms);
+// The first line a child writes to a pipe, within the time limit (scaled);
+// without its line end.
+std::string ReadLine(int fd, int timeout_ms,
+                     std::source_location where = std::source_location::current());
 
 // A descriptor left inheritable (without close-on-exec) at a fixed number,
 // as a careless part of a program leaves one; closed at the end of the scope.
