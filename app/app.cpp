@@ -198,10 +198,13 @@ bool OrvikApp::StartUp(const wxArrayString& files)
     std::vector<OrvikQueuedOpen> opens;
     wxArrayString documents;
     bool session_named = false;
+    // A FIFO, a device, a folder or a missing file is said once the window
+    // shows, all in one message.
+    wxArrayString unopened;
     for (const wxString& file : files) {
-        if (!IsRegularFile(file))
-            continue;
-        if (IsSessionPath(file)) {
+        if (!CanOpenAsDocument(file)) {
+            unopened.push_back(file);
+        } else if (IsSessionPath(file)) {
             session_named = true;
             for (OrvikQueuedOpen& open : m_frame->PrepareSession(file))
                 opens.push_back(open);
@@ -218,6 +221,7 @@ bool OrvikApp::StartUp(const wxArrayString& files)
     }
     m_frame->OpenAtStart(std::move(opens));
     m_frame->FocusCurrentEditor();
+    ShowOpenErrors(unopened);
 
     OrvikDesignPlate* plate = m_frame->GetDesignPlate();
     plate->SetUpdatesSuspended(false);

@@ -7,6 +7,7 @@
 #include "app/help_table.h"
 #include "app/menus.h"
 #include "common/command_ids.h"
+#include "common/hyperlink.h"
 #include "common/session_file.h"
 #include "common/web_links.h"
 #include "compiler/compile_command.h"
@@ -19,8 +20,10 @@
 #include "editor/doc_manager.h"
 #include "editor/html_printing.h"
 #include "editor/text_edit_ctrl.h"
+#include "editor/text_edit_document.h"
 #include "editor/text_edit_view.h"
 #include "platform/compact_style.h"
+#include "platform/config_store.h"
 #include "platform/mdi.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -40,6 +43,7 @@
 #include <wx/toolbar.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -218,8 +222,20 @@ OrvikFrame::~OrvikFrame()
     StopFeeder();
     m_redirect.reset();
 
+    WriteFrameSettings();
+    // The find dialog points at the find data: it goes first.
+    if (m_find_dialog) {
+        m_find_dialog->Destroy();
+        m_find_dialog = nullptr;
+    }
+    m_find_data.reset();
+    m_print.reset();
+}
+
+void OrvikFrame::WriteFrameSettings()
+{
     OrvikFrameLayout layout;
-    layout.toolbar_shown = ShowToolBar(false);
+    layout.toolbar_shown = GetToolBar() != nullptr;
     layout.file_toolbar_shown = m_file_toolbar_pane->IsShown();
     layout.file_toolbar_h = m_file_toolbar_pane->GetSize().y;
     // The sizes the panes were fitted to, shown or not; never negative.
@@ -241,13 +257,36 @@ OrvikFrame::~OrvikFrame()
         }
         WritePrinterSettings();
     }
-    // The find dialog points at the find data: it goes first.
-    if (m_find_dialog) {
-        m_find_dialog->Destroy();
-        m_find_dialog = nullptr;
+}
+
+bool OrvikFrame::SaveSettingsOnClose(bool can_stay)
+{
+    wxConfigBase* config = wxConfigBase::Get(false);
+    if (!config)
+        return true;
+    WriteFrameSettings();
+    config->SetPath("/FileHistory");
+    GetDocumentManager()->FileHistorySave(*config);
+    config->SetPath("/");
+    wxString error;
+    bool said_before = false;
+    // A file left as it is was said so as it was read; a failure said while
+    // the preferences were saved is not said again.
+    if (SaveConfigStore(config, &error, &said_before) || said_before ||
+        IsConfigStoreKept(config))
+        return true;
+    // Said once, while the program is still there to act on it (free some
+    // room, mend the folder's rights); the store's last try at exit is
+    // silent.
+    const wxString message = "The settings could not be saved.\n\n" + error;
+    if (!can_stay) {
+        OrvikMessageBox(message, "Orvik Lum", wxOK | wxICON_ERROR, this);
+        return true;
     }
-    m_find_data.reset();
-    m_print.reset();
+    return OrvikMessageBox(message + "\n\nExit anyway, losing the changed settings? Choose No "
+                                     "to keep Orvik Lum open and try again.",
+                           "Orvik Lum", wxYES_NO | wxNO_DEFAULT | wxICON_ERROR,
+                           this) == wxYES;
 }
 
 void OrvikFrame::CreatePanes(int tab_pane_height, bool tab_pane_shown, int compile_w, int compile_h,
@@ -654,10 +693,22 @@ void OrvikFrame::OnOpenRequest(wxCommandEvent& event)
 {
     if (event.GetString().empty())
         return;
-    OrvikQueuedOpen entry;
-    entry.path = event.GetString();
-    m_open_queue.push_back(entry);
     ++m_open_requests;
+    const wxString path = event.GetString();
+    if (!CanOpenAsDocument(path)) {
+        // The names of one hand-over arrive one by one: one message says
+        // all that could not be opened, with the window forward.
+        if (m_unopened.empty())
+            CallAfter([this] {
+                BringToFront(this);
+                ShowOpenErrors(std::exchange(m_unopened, wxArrayString()));
+            });
+        m_unopened.push_back(path);
+        return;
+    }
+    OrvikQueuedOpen entry;
+    entry.path = path;
+    m_open_queue.push_back(entry);
 }
 
 bool OrvikFrame::OpenQueuedFiles()
@@ -732,7 +783,9 @@ void OrvikFrame::OpenQueuedFile(const OrvikQueuedOpen& entry)
 
 void OrvikFrame::OnSuggestions(wxCommandEvent&)
 {
-    OpenURL(kMakerWebAddress + wxString("orvik/suggestions/"));
+    const wxString address = kMakerWebAddress + wxString("orvik/suggestions/");
+    if (!OpenURL(address))
+        SayNotOpened("the suggestions page \"" + address + "\"", "Orvik Lum", this);
 }
 
 void OrvikFrame::OnAbout(wxCommandEvent&)
@@ -788,6 +841,11 @@ void OrvikFrame::OnCloseWindow(wxCloseEvent& event)
     }
     m_design_plate->SetUpdatesSuspended(true);
     SaveSession(wxString());
+    if (!SaveSettingsOnClose(event.CanVeto())) {
+        m_design_plate->SetUpdatesSuspended(false);
+        event.Veto();
+        return;
+    }
     CloseAll();
     event.Skip();
 }
@@ -843,7 +901,7 @@ void OrvikFrame::OnPreferences(wxCommandEvent&)
 void OrvikFrame::LoadApiFile()
 {
     wxString error;
-    if (!m_api->Load(ReadText(wxConfigBase::Get(), kPrefApiFile, kApiLoadDefaultApiFile), &error)) {
+    if (!m_api->Load(ReadPath(wxConfigBase::Get(), kPrefApiFile, kApiLoadDefaultApiFile), &error)) {
         OrvikMessageBox(error, "Orvik Error", wxOK | wxICON_ERROR);
         return;
     }
@@ -869,14 +927,16 @@ bool OrvikFrame::ShowNsisHelp(const wxString& topic)
 {
     wxConfigBase* config = wxConfigBase::Get();
     config->SetPath(kPrefGroup);
+    // As text for the messages; as the file system names it for opening.
     const wxString path = ReadText(config, kPrefNsisHtmlPathRelative, HelpDefaultNsisHtmlPath());
+    const wxString file = ReadPath(config, kPrefNsisHtmlPathRelative, HelpDefaultNsisHtmlPath());
     if (path.empty()) {
         OrvikMessageBox("No NSIS help file is set.\n\nChoose one as the Html/Chm Path in the "
                         "Preferences.",
                         "NSIS Help", wxOK | wxICON_EXCLAMATION, this);
         return true;
     }
-    const wxFileName name(path);
+    const wxFileName name(file);
     if (name.GetExt().Lower() == "chm") {
         // There is no HTML Help library on this system.
         wxLogError("MS HTML Help functions are unavailable because the MS HTML Help library is "
@@ -892,6 +952,9 @@ bool OrvikFrame::ShowNsisHelp(const wxString& topic)
     }
     const OrvikHelpAddress address =
         HelpAddressFor(name.GetFullPath(), topic, OrvikHelpTable::Load(HelpTablePath()));
-    OpenLocalFileURL(address.file, address.anchor);
+    if (!OpenLocalFileURL(address.file, address.anchor))
+        SayNotOpened("the NSIS help page \"" + DisplayFileName(address.file) +
+                         (address.anchor.empty() ? wxString() : "#" + address.anchor) + "\"",
+                     "NSIS Help", this);
     return true;
 }

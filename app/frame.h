@@ -231,6 +231,12 @@ private:
     wxStyledTextCtrl* FindTarget(OrvikFindCycle** cycle) const;
     void ReadPrinterSettings();
     void WritePrinterSettings();
+    // The panes, the window's place and the printer settings into the store.
+    void WriteFrameSettings();
+    // Writes the settings as the program closes; when they cannot be
+    // written, says so and, when the close may still be refused, asks
+    // whether to close all the same. False to stay open.
+    bool SaveSettingsOnClose(bool can_stay);
     void ReadOutputPath(int exit_code, int term_signal);
     void StopFeeder();
     // Shows the output that came since the last turn of the event loop.
@@ -249,6 +255,8 @@ private:
     // Counts the open requests that came, so a close can tell whether one
     // came while it asked its questions.
     unsigned m_open_requests = 0;
+    // Handed-over names that could not be opened, said together.
+    wxArrayString m_unopened;
     OrvikDesignPlate* m_design_plate = nullptr;
     wxSashLayoutWindow* m_design_plate_pane = nullptr;
     wxSashLayoutWindow* m_file_toolbar_pane = nullptr;
@@ -265,6 +273,8 @@ private:
     // Where and since when this compile may have written its installer.
     std::vector<wxString> m_compile_folders;
     std::int64_t m_compile_start = 0;
+    // Where the compiler looks for included files besides its folder.
+    std::vector<wxString> m_include_folders;
     std::unique_ptr<OrvikRedirect> m_redirect;
     // Set while the current compile's script is still being handed over.
     std::unique_ptr<OrvikStdinFeeder> m_feeder;

@@ -108,7 +108,12 @@ bool OrvikFrame::FindInEditor(const wxString& text, bool match_case, bool whole_
     // the selection's start, so the caret moves there too.
     const int start = std::clamp(down ? anchor + 1 : anchor - 1, 0, editor->GetLength());
     editor->SetSelection(start, start);
-    int found = SearchScriptText(editor, down, flags, text);
+    // The output is searched as printed, across its display lines.
+    auto search = [&] {
+        return m_find_in_plate ? m_compile_plate->GetTextCtrl()->SearchOutput(down, flags, text)
+                               : SearchScriptText(editor, down, flags, text);
+    };
+    int found = search();
     if (found < 0) {
         if (down) {
             // Only the caret moves: a miss then leaves it at the moved anchor.
@@ -116,7 +121,7 @@ bool OrvikFrame::FindInEditor(const wxString& text, bool match_case, bool whole_
         } else {
             editor->GotoPos(editor->GetLength());
         }
-        found = SearchScriptText(editor, down, flags, text);
+        found = search();
     }
     if (found < 0) {
         editor->GotoPos(editor->GetAnchor());

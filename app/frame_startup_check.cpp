@@ -1,6 +1,7 @@
 // The start-up check of the program's surroundings: the NSIS compiler, and
 // whether this program opens NSIS scripts and headers.
 #include "app/frame.h"
+#include "common/hyperlink.h"
 #include "common/web_links.h"
 #include "platform/config_store.h"
 #include "platform/folders.h"
@@ -40,8 +41,10 @@ void OrvikFrame::CheckNsisAndDefaultEditor()
         if (OrvikMessageBox("WARNING: The NSIS compiler was not found on this system.\n\n"
                             "Would you like to visit the NSIS web site to download and install "
                             "NSIS?",
-                            "Orvik Lum", wxYES_NO | wxICON_QUESTION, this) == wxYES)
-            OpenURL(kNsisDownloadAddress);
+                            "Orvik Lum", wxYES_NO | wxICON_QUESTION, this) == wxYES &&
+            !OpenURL(kNsisDownloadAddress))
+            SayNotOpened("the NSIS web site \"" + wxString(kNsisDownloadAddress) + "\"",
+                         "Orvik Lum", this);
         return;
     }
 

@@ -1,5 +1,6 @@
 // The program's entry point; everything else lives in the libraries.
 #include "app/app.h"
+#include "platform/atomic_file.h"
 #include "platform/paths.h"
 
 #include <vector>
@@ -12,6 +13,9 @@ int main(int argc, char** argv)
     // any it cannot read, such as a file name that is not UTF-8. They are
     // file names here: read as such, every one keeps its bytes.
     KeepFileNameBytes();
+    // A save beyond the user's file-size limit is a failed save, not the end
+    // of the program and of every unsaved text in it.
+    IgnoreFileSizeLimitSignal();
     std::vector<wxString> args;
     for (int i = 0; i < argc; ++i)
         args.emplace_back(argv[i], *wxConvFileName);

@@ -499,7 +499,7 @@ bool NotifyRunningInstance(const wxArrayString& paths, int retry_ms, int answer_
 
 bool IsValidHandOverPath(const wxString& path)
 {
-    return wxFileName(path).IsAbsolute() && IsRegularFile(path);
+    return !path.empty() && wxFileName(path).IsAbsolute();
 }
 
 void QueueOpenRequest(wxEvtHandler* target, const wxString& path)

@@ -141,8 +141,9 @@ bool NotifyRunningInstance(const wxString& path, int retry_ms = kNotifyRetryMs,
 bool NotifyRunningInstance(const wxArrayString& paths, int retry_ms = kNotifyRetryMs,
                            int answer_ms = kHandOverTimeoutMs);
 
-// True for what the running instance accepts from outside: an absolute path
-// to an existing regular file.
+// True for what the running instance accepts from outside: an absolute path.
+// One that names no file to open (missing, a folder, a FIFO, a device) is
+// accepted too, so that the program says it could not be opened.
 bool IsValidHandOverPath(const wxString& path);
 
 // Queues an ID_OPEN_REQUEST command with a copy of the path to the target;

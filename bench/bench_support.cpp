@@ -1,4 +1,5 @@
 #include "bench/bench_support.h"
+#include "bench/script_generator.h"
 
 #include "app/frame.h"
 #include "bench/quiet_store.h"
@@ -282,9 +283,10 @@ void LoadFloorBytes(wxStyledTextCtrl* editor, const std::string& bytes)
 }
 
 OrvikProgramWithScript::OrvikProgramWithScript(char* program_name, const std::string& xdg_root,
-                                               const std::string& script)
+                                               const std::string& script,
+                                               const std::string& settings)
 {
-    if (!UseFreshXdgFolders(xdg_root)) {
+    if (!UseFreshXdgFolders(xdg_root, settings)) {
         m_error = "cannot make the XDG folders under " + xdg_root;
         return;
     }
@@ -470,6 +472,33 @@ std::optional<OrvikChildValues> RunChild(const std::vector<std::string>& argv, i
     if (run->timed_out || run->exit_code != 0) {
         std::printf("%s: the child %s\n", mode.c_str(), run->timed_out ? "timed out" : "failed");
         return std::nullopt;
+    }
+    return values;
+}
+
+std::optional<std::vector<OrvikChildValues>>
+RunProgramOnLargeScripts(OrvikParentRun& run, const std::string& stem,
+                         const std::vector<std::size_t>& sizes_mb, int runs, int timeout_ms)
+{
+    if (!run.Ready() || !RunChild({run.Self(), "warmup"}, timeout_ms))
+        return std::nullopt;
+    std::vector<std::string> scripts;
+    for (const std::size_t megabytes : sizes_mb) {
+        scripts.push_back(run.Folder() + "/" + stem + std::to_string(megabytes) + ".nsi");
+        if (!WriteWholeFile(scripts.back(), MakeLargeNsisScript(megabytes * 1024 * 1024))) {
+            Fail("cannot write " + scripts.back());
+            return std::nullopt;
+        }
+    }
+    std::vector<OrvikChildValues> values(scripts.size());
+    for (int round = 0; round < runs; ++round) {
+        for (std::size_t i = 0; i < scripts.size(); ++i) {
+            const auto one =
+                RunChild({run.Self(), "program", scripts[i], run.FreshRoot()}, timeout_ms);
+            if (!one)
+                return std::nullopt;
+            values[i].insert(one->begin(), one->end());
+        }
     }
     return values;
 }

@@ -174,13 +174,13 @@ wxStyledTextCtrl* OpenFloorEditor(const std::string& bytes);
 // The bytes into a bare control that way.
 void LoadFloorBytes(wxStyledTextCtrl* editor, const std::string& bytes);
 
-// The program started by hand with a new user's settings under `xdg_root`,
-// a script open and the work of its first idle time done; closed again at
-// the end.
+// The program started by hand with a new user's settings under `xdg_root`
+// (`settings` appended to them), a script open and the work of its first
+// idle time done; closed again at the end.
 class OrvikProgramWithScript {
 public:
     OrvikProgramWithScript(char* program_name, const std::string& xdg_root,
-                           const std::string& script);
+                           const std::string& script, const std::string& settings = {});
     ~OrvikProgramWithScript();
     OrvikProgramWithScript(const OrvikProgramWithScript&) = delete;
     OrvikProgramWithScript& operator=(const OrvikProgramWithScript&) = delete;
@@ -261,6 +261,15 @@ private:
 };
 
 using OrvikChildValues = std::multimap<std::string, double>;
+
+// After a warm-up start, writes a generated NSIS script of each size in
+// megabytes (named <stem><size>.nsi) and runs this binary as "program SCRIPT
+// XDG_ROOT" for each script, in turns, `runs` times over, each with a fresh
+// XDG root; the values of each script's runs, or nothing (the reason
+// printed) when a script or a child failed.
+std::optional<std::vector<OrvikChildValues>>
+RunProgramOnLargeScripts(OrvikParentRun& run, const std::string& stem,
+                         const std::vector<std::size_t>& sizes_mb, int runs, int timeout_ms);
 
 // The "key value" lines of a child's output; the other lines go to `others`.
 OrvikChildValues ParseChildValues(const std::string& output,

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -50,6 +52,22 @@ OrvikDrainedRun RunDrained(const std::vector<std::string>& argv, OrvikChildOptio
             UsageCpuMilliseconds(RUSAGE_CHILDREN) - cpu_start};
 }
 
+long StatusKilobytes(const char* field)
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return -1;
+    char line[256];
+    long value = -1;
+    const std::size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::strncmp(line, field, length) == 0 && line[length] == ':')
+            value = std::strtol(line + length + 1, nullptr, 10);
+    }
+    std::fclose(status);
+    return value;
+}
+
 OrvikCompileRun MeasureCompile(OrvikFrame* frame)
 {
     OrvikCompileRun run;
@@ -67,6 +85,7 @@ OrvikCompileRun MeasureCompile(OrvikFrame* frame)
             run.cpu_ms = UsageCpuMilliseconds(RUSAGE_SELF) - cpu_start;
             run.compiler_cpu_ms = UsageCpuMilliseconds(RUSAGE_CHILDREN) - children_start;
             run.longest_gap_ms = gaps.Finish();
+            run.peak_resident_kb = StatusKilobytes("VmHWM");
             loop.Exit();
         });
     };

@@ -43,7 +43,11 @@ struct OrvikCompileRun {
     double compiler_cpu_ms = -1;
     std::size_t shown_chars = 0;
     wxString status;
+    long peak_resident_kb = -1; // the process's peak when the done event was handled
 };
+
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 when missing.
+long StatusKilobytes(const char* field);
 
 // Starts the program with a compiler that prints the output file and opens
 // a small script for it, compiled in file mode; the document, or nullptr

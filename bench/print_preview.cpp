@@ -10,7 +10,6 @@
 // reports.
 #include "app/frame.h"
 #include "bench/bench_support.h"
-#include "bench/script_generator.h"
 #include "editor/child_frame.h"
 #include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_view.h"
@@ -21,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -98,27 +98,14 @@ int RunProgram(char* program_name, const std::string& path, const std::string& x
 int RunParent()
 {
     OrvikParentRun run;
-    if (!run.Ready() || !RunChild({run.Self(), "warmup"}, kChildTimeoutMs))
+    const auto runs = RunProgramOnLargeScripts(
+        run, "preview", std::vector<std::size_t>(std::begin(kSizesMb), std::end(kSizesMb)), kRuns,
+        kChildTimeoutMs);
+    if (!runs)
         return 1;
-
-    std::vector<std::string> paths;
-    for (const std::size_t megabytes : kSizesMb) {
-        paths.push_back(run.Folder() + "/preview" + std::to_string(megabytes) + ".nsi");
-        if (!WriteWholeFile(paths.back(), MakeLargeNsisScript(megabytes * kMegabyte)))
-            return Fail("cannot write " + paths.back());
-    }
-    std::vector<OrvikChildValues> values(paths.size());
-    for (int round = 0; round < kRuns; ++round) {
-        for (std::size_t i = 0; i < paths.size(); ++i) {
-            const auto one =
-                RunChild({run.Self(), "program", paths[i], run.FreshRoot()}, kChildTimeoutMs);
-            if (!one)
-                return 1;
-            values[i].insert(one->begin(), one->end());
-        }
-    }
+    const std::vector<OrvikChildValues>& values = *runs;
     std::vector<double> per_mb;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
         const std::vector<double> wall = ValuesOf(values[i], "first_page_ms");
         const std::vector<double> cpu = ValuesOf(values[i], "first_page_cpu_ms");
         per_mb.push_back(Median(cpu) / static_cast<double>(kSizesMb[i]));

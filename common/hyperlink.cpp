@@ -254,3 +254,10 @@ wxBEGIN_EVENT_TABLE(OrvikHyperlink, wxGenericStaticText)
     EVT_MOUSE_EVENTS(OrvikHyperlink::OnMouse)
     EVT_MENU(ID_HYPERLINK_COPY, OrvikHyperlink::OnCopy)
 wxEND_EVENT_TABLE()
+
+void SayNotOpened(const wxString& what, const wxString& caption, wxWindow* parent)
+{
+    OrvikMessageBox("Orvik Lum could not open " + what +
+                        ": the desktop has no program to open it, or that program failed.",
+                    caption, wxOK | wxICON_ERROR, parent);
+}

@@ -91,3 +91,7 @@ wxColour ParseColour(const wxString& text);
 // The orange look of the About page's links; `on_white` also gives a white
 // background and bold text.
 void StyleOrangeLink(OrvikHyperlink* link, bool on_white);
+
+// Says, in a message box over `parent`, that the desktop could not open
+// `what` (named for the user: "the NSIS help page \"...\"").
+void SayNotOpened(const wxString& what, const wxString& caption, wxWindow* parent);

@@ -302,7 +302,7 @@ void OrvikIniFile::ParseLines(std::string_view text)
         m_sections.push_back(std::move(*current));
 }
 
-bool OrvikIniFile::SaveAs(const std::string& path)
+bool OrvikIniFile::SaveAs(const std::string& path, std::string* error)
 {
     m_path = path;
     std::string bytes;
@@ -311,7 +311,7 @@ bool OrvikIniFile::SaveAs(const std::string& path)
             bytes.append("[").append(section.GetName()).append("]\n");
         bytes.append(section.GetBody());
     }
-    return WriteFileAtomically(path, bytes, nullptr);
+    return WriteFileAtomically(path, bytes, error);
 }
 
 bool OrvikIniFile::Save()

@@ -78,8 +78,9 @@ public:
     bool Close() { return true; }
     // Writes every section with LF line ends through a temporary file in the
     // target's folder that is renamed over the target, so a failure leaves
-    // any old file as it was. The object takes the path even on failure.
-    bool SaveAs(const std::string& path);
+    // any old file as it was. The object takes the path even on failure;
+    // `error` (may be null) then names the path and the reason.
+    bool SaveAs(const std::string& path, std::string* error = nullptr);
     // SaveAs with the object's path; false when it has none.
     bool Save();
 

@@ -149,3 +149,53 @@ wxString QuotedPathText(const wxString& path)
     }
     return wxString(out);
 }
+
+wxString NsisPlainText(const wxString& text)
+{
+    wxString out = text;
+    out.Replace("$", "$$");
+    return out;
+}
+
+wxString NsisStringText(const wxString& script_text, bool in_define, wxUniChar quote)
+{
+    const std::wstring text = script_text.ToStdWstring();
+    const wchar_t own_quote = static_cast<wchar_t>(quote.GetValue());
+    // "${U+7B}" gives the brace once the line is read; a define's value is
+    // read twice, and "${U+24}" gives the "$" of "${U+7B}" the first time.
+    const std::wstring code_start = in_define ? L"${U+24}{U+" : L"${U+";
+    std::wstring out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        if (c == L'$' && i + 1 < text.size() && text[i + 1] == L'$') {
+            out += L"$$";
+            ++i;
+            if (i + 1 < text.size() && (text[i + 1] == L'{' || text[i + 1] == L'%')) {
+                out += code_start;
+                out += text[i + 1] == L'{' ? L"7B}" : L"25}";
+                ++i;
+            }
+        } else if (c == L'$' && i + 2 < text.size() && text[i + 1] == L'\\' &&
+                   text[i + 2] != L'\r' && text[i + 2] != L'\n') {
+            // The user's own escape ("$\r", "$\"") stays as typed.
+            out.append(text, i, 3);
+            i += 2;
+        } else if (c == own_quote) {
+            out += L"$\\";
+            out += c;
+        } else if (c == L'\r' || c == L'\n') {
+            out += L"$\\r$\\n";
+            if (c == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n')
+                ++i;
+        } else {
+            out += c;
+        }
+    }
+    return wxString(out);
+}
+
+bool NsisStringCloses(const wxString& script_text)
+{
+    return !script_text.EndsWith("$\\");
+}

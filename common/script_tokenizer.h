@@ -40,6 +40,28 @@ private:
 // escapes as written.
 wxString GetNsisLineToken(const wxString& line, int n);
 
+// Plain text (a name, a title, a message) as NSIS syntax: every "$" doubled,
+// so that no "$" of it starts a variable. A name goes into an NSIS path this
+// way; NsisStringText then writes the path.
+wxString NsisPlainText(const wxString& text);
+
+// NSIS syntax (a path such as "$INSTDIR\my $$5 app", a message naming $0) as
+// it stands between the given quotes, so that makensis reads back the
+// variables as variables and everything else as typed: the quote as "$\"",
+// a line break (CR LF, CR or LF) as "$\r$\n", and "$$" before "{" or "%",
+// which makensis would still expand as a define or an environment variable,
+// with the brace or percent sign written as "${U+7B}" or "${U+25}". A
+// !define value or a macro argument is read once more where it is used:
+// in_define writes those two one level deeper ("${U+24}{U+7B}"). A "$\"
+// typed before a quote is the user's escape and stays. A text ending in
+// "$\" has no such form (NsisStringCloses).
+wxString NsisStringText(const wxString& script_text, bool in_define = false,
+                        wxUniChar quote = '"');
+
+// false when no quoted string can close after the text: it ends in "$\",
+// which makensis reads as an escaped closing quote.
+bool NsisStringCloses(const wxString& script_text);
+
 // A path of this machine as it stands between double quotes, so that
 // makensis reads it back: a double quote as "$\"", a "$\" of the path before
 // any quote as "$\$\", and "${" and "$%", which makensis would expand as a

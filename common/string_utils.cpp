@@ -76,3 +76,22 @@ bool IsNonAsciiSpace(wxUniChar c)
     return code == 0x00A0 || code == 0x1680 || (code >= 0x2000 && code <= 0x200A) ||
            code == 0x2028 || code == 0x2029 || code == 0x202F || code == 0x205F || code == 0x3000;
 }
+
+bool HasLoneCarriageReturn(std::string_view bytes, char next)
+{
+    for (std::size_t at = bytes.find('\r'); at != std::string_view::npos;
+         at = bytes.find('\r', at + 1)) {
+        if ((at + 1 < bytes.size() ? bytes[at + 1] : next) != '\n')
+            return true;
+    }
+    return false;
+}
+
+void LoneCarriageReturnsToLineFeeds(std::string& bytes, char next)
+{
+    for (std::size_t at = bytes.find('\r'); at != std::string::npos;
+         at = bytes.find('\r', at + 1)) {
+        if ((at + 1 < bytes.size() ? bytes[at + 1] : next) != '\n')
+            bytes[at] = '\n';
+    }
+}

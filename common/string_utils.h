@@ -5,6 +5,9 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include <string>
+#include <string_view>
+
 // Index of the first occurrence of the pattern in the text, or with last set
 // of the last one, counting occurrences without overlap; -1 when there is
 // none or the pattern is empty. Without case_sensitive both are lower-cased.
@@ -27,3 +30,10 @@ bool IsFormatCharacter(wxUniChar c);
 // Spaces other than the ASCII blank (no-break, en, ideographic, ...) and the
 // line and paragraph separators.
 bool IsNonAsciiSpace(wxUniChar c);
+
+// Carriage returns that end a line alone, not followed by a line feed; `next`
+// is the byte after the text, 0 for none.
+bool HasLoneCarriageReturn(std::string_view bytes, char next);
+// Turns each such carriage return into a line feed: the same line ends, in
+// the one form a line-feed reader counts.
+void LoneCarriageReturnsToLineFeeds(std::string& bytes, char next);

@@ -31,15 +31,13 @@ bool IsUnreserved(unsigned char c)
            c == '.' || c == '_' || c == '~';
 }
 
-// Encodes every byte of the UTF-8 form except the unreserved characters and
-// those in `keep`.
-wxString PercentEncode(const wxString& text, const char* keep)
+// Encodes every byte except the unreserved characters and those in `keep`.
+wxString PercentEncode(const wxScopedCharBuffer& bytes, const char* keep)
 {
     static const char kHex[] = "0123456789ABCDEF";
-    const wxScopedCharBuffer utf8 = text.utf8_str();
     wxString encoded;
-    for (size_t i = 0; i < utf8.length(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(utf8.data()[i]);
+    for (size_t i = 0; i < bytes.length(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes.data()[i]);
         if (IsUnreserved(c) || (c != 0 && std::strchr(keep, c) != nullptr)) {
             encoded += static_cast<char>(c);
         } else {
@@ -128,9 +126,11 @@ wxString LocalFileURL(const wxString& path, const wxString& anchor)
 {
     if (path.empty())
         return wxString();
-    wxString url = "file://" + PercentEncode(NormalisePath(path), "/");
+    // The path's own bytes, as the file system has them (not UTF-8 for a
+    // folder named in Latin-1).
+    wxString url = "file://" + PercentEncode(NormalisePath(path).fn_str(), "/");
     if (!anchor.empty())
-        url += "#" + PercentEncode(anchor, "");
+        url += "#" + PercentEncode(anchor.utf8_str(), "");
     return url;
 }
 

@@ -20,8 +20,9 @@ bool IsSoundWebLink(const wxString& address);
 // refused. True when a browser was started.
 bool OpenURL(const wxString& address);
 
-// "file://" + the absolute path, percent-encoded as UTF-8, and "#" + the
-// percent-encoded anchor when one is given. "" for an empty path.
+// "file://" + the absolute path's bytes as the file system names them,
+// percent-encoded, and "#" + the anchor percent-encoded as UTF-8 when one is
+// given. "" for an empty path.
 wxString LocalFileURL(const wxString& path, const wxString& anchor = wxString());
 
 // Opens a local file (an HTML help page, at an anchor) in the browser through

@@ -8,6 +8,7 @@
 #include <wx/filename.h>
 
 #include <chrono>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -68,12 +69,11 @@ bool IsStandardInputName(const wxString& name)
 }
 
 // makensis 3 ends a located message with " (<file>:<line>)", a warning
-// included. Both the message and the file may hold " (", so the location is
-// the parenthesis that the final ")" closes.
-std::optional<wxString> TrailingLocationFile(const wxString& line)
+// included. Both the message and the file may hold " (" and ":<digits>", so
+// the line is the digits before the final ")" and the file starts at the
+// parenthesis that ")" closes.
+std::optional<OrvikErrorLocation> TrailingLocation(const wxString& text)
 {
-    wxString text = line;
-    text.Trim(true);
     if (!text.EndsWith(")"))
         return std::nullopt;
     const std::size_t colon = text.rfind(':');
@@ -91,10 +91,47 @@ std::optional<wxString> TrailingLocationFile(const wxString& line)
         } else if (text[i] == '(') {
             if (i == 0 || text[i - 1] != ' ' || i + 1 == colon)
                 return std::nullopt;
-            return text.Mid(i + 1, colon - i - 1);
+            return OrvikErrorLocation{digits, text.Mid(i + 1, colon - i - 1)};
         }
     }
     return std::nullopt;
+}
+
+// "... "<file>" on line <N> ..." and "... line <N>: ...": the last " line "
+// that digits follow, so that a file named with " line 5" in it is passed
+// over. The file is the first quoted text before it, if any.
+std::optional<OrvikErrorLocation> LineWordLocation(const wxString& text, const wxString& lower)
+{
+    for (std::size_t word = lower.rfind(" line "); word != wxString::npos;
+         word = word == 0 ? wxString::npos : lower.rfind(" line ", word - 1)) {
+        const wxString digits = DigitsAt(text, word + 6);
+        if (digits.empty())
+            continue;
+        OrvikErrorLocation location{digits, wxString()};
+        const std::size_t quote = text.find('"');
+        const std::size_t close = quote == wxString::npos ? quote : text.find('"', quote + 1);
+        if (close != wxString::npos && close < word)
+            location.file = text.Mid(quote + 1, close - quote - 1);
+        return location;
+    }
+    return std::nullopt;
+}
+
+// "... at <file>:<N>" at the end of the line, ")" after the digits allowed.
+// Without " at " before the colon the line names no file.
+std::optional<OrvikErrorLocation> TrailingColonLocation(const wxString& text, const wxString& lower)
+{
+    const std::size_t end = text.EndsWith(")") ? text.length() - 1 : text.length();
+    std::size_t colon = end;
+    while (colon > 0 && text[colon - 1] >= '0' && text[colon - 1] <= '9')
+        --colon;
+    if (colon == end || colon == 0 || text[--colon] != ':')
+        return std::nullopt;
+    OrvikErrorLocation location{text.Mid(colon + 1, end - colon - 1), wxString()};
+    const std::size_t at = lower.rfind(" at ", colon);
+    if (at != wxString::npos && at + 4 <= colon)
+        location.file = text.Mid(at + 4, colon - at - 4);
+    return location;
 }
 
 } // namespace
@@ -102,7 +139,7 @@ std::optional<wxString> TrailingLocationFile(const wxString& line)
 OrvikCompileSettings ReadCompileSettings(wxConfigBase* config)
 {
     OrvikCompileSettings settings;
-    settings.compiler = ReadText(config, kPrefNsisPath, CompileDefaultNsisPath());
+    settings.compiler = ReadPath(config, kPrefNsisPath, CompileDefaultNsisPath());
     settings.save_on_compile = ReadSwitch(config, kPrefSaveOnCompile, kCompileDefaultSaveOnCompile);
     settings.extra_args = ReadText(config, kPrefNsisArgs, kCompileDefaultNsisArgs);
     settings.stdin_mode = ReadSwitch(config, kPrefCompileStdOut, kCompileDefaultCompileStdOut);
@@ -309,9 +346,17 @@ std::optional<wxString> OrvikOutputPathScanner::PrintedPath() const
     return m_found ? std::optional<wxString>(m_path) : std::nullopt;
 }
 
-std::vector<wxString> CompileFolders(std::string_view script, const wxString& script_folder)
+namespace {
+
+// Calls `visit` with each "!cd" and "!addincludedir" line of the script in
+// order, with the folder the compiler is in when it reads the line and the
+// line's folder as written. A folder that names a variable or a define is
+// the compiler's to know and is left out.
+void WalkFolderLines(
+    std::string_view script, const wxString& script_folder,
+    const std::function<void(bool is_cd, const wxString& current, const wxString& folder)>& visit)
 {
-    std::vector<wxString> folders{script_folder};
+    wxString current = script_folder;
     std::size_t start = 0;
     while (start < script.size()) {
         std::size_t end = script.find_first_of("\r\n", start);
@@ -323,9 +368,16 @@ std::vector<wxString> CompileFolders(std::string_view script, const wxString& sc
         while (at < line.size() && IsBlank(line[at]))
             ++at;
         line.remove_prefix(at);
-        if (line.size() < 4 || FindNoCase(line.substr(0, 3), "!cd", 0) != 0 || !IsBlank(line[3]))
+        bool is_cd = false;
+        if (line.size() >= 4 && FindNoCase(line.substr(0, 3), "!cd", 0) == 0 && IsBlank(line[3])) {
+            is_cd = true;
+            line.remove_prefix(4);
+        } else if (line.size() >= 15 && FindNoCase(line.substr(0, 14), "!addincludedir", 0) == 0 &&
+                   IsBlank(line[14])) {
+            line.remove_prefix(15);
+        } else {
             continue;
-        line.remove_prefix(4);
+        }
         while (!line.empty() && IsBlank(line.front()))
             line.remove_prefix(1);
         std::string folder;
@@ -337,13 +389,37 @@ std::vector<wxString> CompileFolders(std::string_view script, const wxString& sc
         } else {
             folder = line.substr(0, line.find_first_of(" \t"));
         }
-        // Not followed: what a variable or define holds is the compiler's.
         if (folder.empty() || folder.find('$') != std::string::npos)
             continue;
         // As a folder, so that a last ".." is taken away too.
-        folders.push_back(
-            NormalisePath(JoinPath(folders.back(), wxString::FromUTF8(folder)) + "/"));
+        const wxString joined = NormalisePath(JoinPath(current, wxString::FromUTF8(folder)) + "/");
+        visit(is_cd, current, joined);
+        if (is_cd)
+            current = joined;
     }
+}
+
+} // namespace
+
+std::vector<wxString> CompileFolders(std::string_view script, const wxString& script_folder)
+{
+    std::vector<wxString> folders{script_folder};
+    WalkFolderLines(script, script_folder,
+                    [&folders](bool is_cd, const wxString&, const wxString& folder) {
+                        if (is_cd)
+                            folders.push_back(folder);
+                    });
+    return folders;
+}
+
+std::vector<wxString> IncludeFolders(std::string_view script, const wxString& script_folder)
+{
+    std::vector<wxString> folders;
+    WalkFolderLines(script, script_folder,
+                    [&folders](bool is_cd, const wxString&, const wxString& folder) {
+                        if (!is_cd)
+                            folders.push_back(folder);
+                    });
     return folders;
 }
 
@@ -392,35 +468,15 @@ std::optional<OrvikErrorLocation> ParseErrorLine(const wxString& line)
     const wxString lower = line.Lower();
     if (!lower.Contains("error") && !lower.Contains("warning"))
         return std::nullopt;
-
-    OrvikErrorLocation location;
-    const std::size_t colon = lower.rfind(':');
-    if (colon != wxString::npos)
-        location.line_number = DigitsAt(line, colon + 1);
-    if (location.line_number.empty()) {
-        const std::size_t word = lower.rfind(" line ");
-        if (word != wxString::npos)
-            location.line_number = DigitsAt(line, word + 6);
-    }
-    if (location.line_number.empty())
-        return std::nullopt;
-
-    if (const std::optional<wxString> file = TrailingLocationFile(line)) {
-        location.file = *file;
+    wxString text = line;
+    text.Trim(true);
+    // Each of makensis's forms by its shape: a path may hold ":<digits>"
+    // ("build 10:30/") anywhere.
+    if (std::optional<OrvikErrorLocation> location = TrailingLocation(text))
         return location;
-    }
-    const std::size_t quote = line.find('"');
-    if (quote != wxString::npos) {
-        const std::size_t close = line.find('"', quote + 1);
-        if (close != wxString::npos)
-            location.file = line.Mid(quote + 1, close - quote - 1);
-    }
-    if (location.file.empty()) {
-        const std::size_t at = lower.rfind(" at ");
-        if (at != wxString::npos && colon != wxString::npos && colon >= at + 4)
-            location.file = line.Mid(at + 4, colon - at - 4);
-    }
-    return location;
+    if (std::optional<OrvikErrorLocation> location = LineWordLocation(text, lower))
+        return location;
+    return TrailingColonLocation(text, lower.Left(text.length()));
 }
 
 wxString FormatGotoErrorCommand(const wxString& line_number, const wxString& file)
@@ -428,7 +484,9 @@ wxString FormatGotoErrorCommand(const wxString& line_number, const wxString& fil
     return wxString::Format("%s|%s|%s", "COMPILEPLATE", line_number, file);
 }
 
-OrvikGotoErrorTarget ResolveGotoErrorCommand(const wxString& command, const wxString& last_script)
+OrvikGotoErrorTarget ResolveGotoErrorCommand(const wxString& command, const wxString& last_script,
+                                             const std::vector<wxString>& folders,
+                                             const std::vector<wxString>& include_folders)
 {
     const wxArrayString fields = SplitString(command, "|");
     OrvikGotoErrorTarget target;
@@ -442,11 +500,29 @@ OrvikGotoErrorTarget ResolveGotoErrorCommand(const wxString& command, const wxSt
     wxString file;
     for (std::size_t i = 2; i < fields.size(); ++i)
         file += (i > 2 ? "|" : "") + fields[i];
-    if (!file.empty() && !IsStandardInputName(file)) {
-        const wxString folder = wxFileName(last_script).GetPath();
-        const wxString candidate = JoinPath(folder, file);
-        if (IsRegularFile(candidate))
-            target.path = NormalisePath(candidate);
+    if (file.empty() || IsStandardInputName(file))
+        return target;
+    // The compiler names a file as the script wrote it: relative to the
+    // folder it was in then, the latest "!cd" first, or to a folder that
+    // "!addincludedir" added.
+    std::vector<wxString> candidates;
+    if (wxFileName(file).IsAbsolute()) {
+        candidates.push_back(file);
+    } else {
+        std::vector<wxString> searched(folders.rbegin(), folders.rend());
+        if (searched.empty())
+            searched.push_back(wxFileName(last_script).GetPath());
+        searched.insert(searched.end(), include_folders.begin(), include_folders.end());
+        for (const wxString& folder : searched)
+            candidates.push_back(JoinPath(folder, file));
     }
+    for (const wxString& candidate : candidates) {
+        if (IsRegularFile(candidate)) {
+            target.path = NormalisePath(candidate);
+            return target;
+        }
+    }
+    target.path.clear();
+    target.missing = file;
     return target;
 }

@@ -95,6 +95,9 @@ private:
 // moves to (taken against the one before). A "!cd" whose folder names a
 // variable or a define cannot be followed and is left out.
 std::vector<wxString> CompileFolders(std::string_view script, const wxString& script_folder);
+// The folders "!addincludedir" lines of the script add, in order, each taken
+// against the folder the compiler was in when it read the line.
+std::vector<wxString> IncludeFolders(std::string_view script, const wxString& script_folder);
 
 // A compile succeeded when the compiler exited with status 0 (it prints the
 // marker before writing the file, which can still fail). The installer is the
@@ -128,12 +131,16 @@ std::optional<OrvikErrorLocation> ParseErrorLine(const wxString& line);
 wxString FormatGotoErrorCommand(const wxString& line_number, const wxString& file);
 
 struct OrvikGotoErrorTarget {
-    long line = 0; // counted from 1; 0 when the command names no line
-    wxString path; // absolute
+    long line = 0;    // counted from 1; 0 when the command names no line
+    wxString path;    // absolute; "" when the named file was not found
+    wxString missing; // the file the command names when no folder holds it
 };
 
-// The file a go-to-error command leads to: the named file when it exists
-// (a relative name is taken against the compiled script's folder, where the
-// compiler ran), else the compiled script itself, which is also where the
-// compiler's standard input ("stdin", "<stdin>") leads.
-OrvikGotoErrorTarget ResolveGotoErrorCommand(const wxString& command, const wxString& last_script);
+// The file a go-to-error command leads to: the named file, a relative name
+// taken against the folders the compiler was in (`folders` in the order it
+// went there, the last tried first; the compiled script's folder when
+// empty) and then the include folders; the compiled script itself for the
+// compiler's standard input ("stdin", "<stdin>") or when no file is named.
+OrvikGotoErrorTarget ResolveGotoErrorCommand(const wxString& command, const wxString& last_script,
+                                             const std::vector<wxString>& folders,
+                                             const std::vector<wxString>& include_folders);

@@ -4,6 +4,8 @@
 #include "app/frame.h"
 #include "common/command_ids.h"
 #include "compiler/compile_command.h"
+#include "compiler/plate_text.h"
+#include "editor/text_edit_ctrl.h"
 #include "platform/compact_style.h"
 #include "platform/styled_text.h"
 
@@ -15,7 +17,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <wx/sizer.h>
 
@@ -129,22 +130,103 @@ void OrvikCompileText::AppendOutput(const wxString& text)
         SetFirstVisibleLine(std::max(GetLineCount() - std::max(LinesOnScreen(), 1), 0));
 }
 
+std::string OrvikCompileText::OutputBytes(int start, int end) const
+{
+    // The control's own buffer: one copy of the bytes, no conversions.
+    const int length = GetLength();
+    const std::string_view text(length > 0 ? GetCharacterPointer() : "",
+                                static_cast<std::size_t>(length));
+    return TextWithoutBreaks(text, m_display_breaks, static_cast<std::size_t>(start),
+                             static_cast<std::size_t>(end));
+}
+
 std::string OrvikCompileText::SelectedOutput()
 {
-    const auto start = static_cast<std::size_t>(GetSelectionStart());
-    const auto end = static_cast<std::size_t>(GetSelectionEnd());
-    // The control's own buffer: one copy of the bytes, no conversions.
-    const char* data = GetCharacterPointer();
-    std::string bytes;
-    bytes.reserve(end - start);
-    std::size_t from = start;
-    for (auto at = std::lower_bound(m_display_breaks.begin(), m_display_breaks.end(), start);
-         at != m_display_breaks.end() && *at < end; ++at) {
-        bytes.append(data + from, *at - from);
-        from = *at + 1;
+    return OutputBytes(GetSelectionStart(), GetSelectionEnd());
+}
+
+wxString OrvikCompileText::OutputText() const
+{
+    return wxString::FromUTF8(OutputBytes(0, GetLength()));
+}
+
+wxString OrvikCompileText::OutputLineText(int line) const
+{
+    // The display lines that a long output line was cut into.
+    auto continues = [this](int display_line) {
+        return std::binary_search(m_display_breaks.begin(), m_display_breaks.end(),
+                                  static_cast<std::size_t>(GetLineEndPosition(display_line)));
+    };
+    int first = line;
+    while (first > 0 && continues(first - 1))
+        --first;
+    int last = line;
+    while (last + 1 < GetLineCount() && continues(last))
+        ++last;
+    return wxString::FromUTF8(OutputBytes(PositionFromLine(first), GetLineEndPosition(last)));
+}
+
+int OrvikCompileText::SearchOutput(bool down, int flags, const wxString& text)
+{
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    OrvikBreakSearch search;
+    search.needle = std::string_view(utf8.data(), utf8.length());
+    search.match_case = (flags & wxSTC_FIND_MATCHCASE) != 0;
+    search.whole_word = (flags & wxSTC_FIND_WHOLEWORD) != 0;
+    search.first = down;
+    if (search.needle.empty())
+        return -1;
+    const int length = GetLength();
+    const std::string_view output(length > 0 ? GetCharacterPointer() : "",
+                                  static_cast<std::size_t>(length));
+    const auto& breaks = m_display_breaks;
+    auto is_break = [&breaks](std::size_t at) {
+        return std::binary_search(breaks.begin(), breaks.end(), at);
+    };
+    // The control finds what lies between the inserted breaks; what runs
+    // across one is looked for at each break up to the control's hit.
+    const std::size_t reach = 4 * search.needle.size() + 4;
+    int from = GetSelectionStart();
+    std::optional<OrvikTextMatch> hit;
+    for (;;) {
+        int end = 0;
+        const int found = FindScriptText(this, from, down ? length : 0, text, flags, &end);
+        if (down) {
+            search.min_start = static_cast<std::size_t>(from);
+            const std::size_t limit = found < 0 ? output.size() : found + reach;
+            for (auto at = std::lower_bound(breaks.begin(), breaks.end(), search.min_start);
+                 at != breaks.end() && *at < limit && !hit; ++at)
+                hit = FindAcrossBreak(output, breaks, *at, search);
+            if (hit && found >= 0 && static_cast<std::size_t>(found) < hit->start)
+                hit.reset();
+        } else {
+            search.max_end = static_cast<std::size_t>(from);
+            const std::size_t limit = found < 0 ? 0 : static_cast<std::size_t>(found);
+            for (auto at = std::lower_bound(breaks.begin(), breaks.end(), search.max_end);
+                 at != breaks.begin() && *std::prev(at) > limit && !hit; --at)
+                hit = FindAcrossBreak(output, breaks, *std::prev(at), search);
+            if (hit && found >= 0 && static_cast<std::size_t>(found) > hit->start)
+                hit.reset();
+        }
+        if (hit || found < 0)
+            break;
+        const auto start = static_cast<std::size_t>(found);
+        const auto stop = static_cast<std::size_t>(end);
+        // Next to an inserted break the control takes a word for whole
+        // that goes on in the next display line.
+        if (!search.whole_word || (!(start > 0 && is_break(start - 1)) && !is_break(stop)) ||
+            IsWholeWordAsPrinted(output, breaks, start, stop)) {
+            hit = OrvikTextMatch{start, stop};
+            break;
+        }
+        from = down ? found + 1 : end - 1;
     }
-    bytes.append(data + from, end - from);
-    return bytes;
+    if (!hit)
+        return -1;
+    // As the control selects a hit: the caret at its start.
+    SetAnchor(static_cast<int>(hit->end));
+    SetCurrentPos(static_cast<int>(hit->start));
+    return static_cast<int>(hit->start);
 }
 
 void OrvikCompileText::Offer(std::shared_ptr<const std::string> bytes, bool primary)
@@ -186,18 +268,17 @@ void OrvikCompileText::SelectAllOutput()
 
 void OrvikCompileText::ReserveFor(std::size_t more)
 {
-    // The control grows its buffers by a sixth at a time, copying the whole
-    // output each time: with tens of megabytes every append would stall the
-    // window. Address space is reserved in large steps instead; pages are
-    // only used once written.
-    const std::size_t needed = static_cast<std::size_t>(GetLength()) + more;
-    if (needed <= m_reserved)
+    // The control keeps the text, and a style byte for each of its bytes, in
+    // buffers that it grows by copying them whole into new memory. Writing
+    // fresh pages is what costs: growing a buffer of a large output stalls
+    // the window for seconds. So both are made once, at the first output, as
+    // large as an output is expected to get. That is only address space,
+    // whose pages are used once written: the cost stays linear in the
+    // output's size. Beyond it the control grows them itself.
+    if (m_reserved || more == 0)
         return;
-    const std::size_t reserve = std::max(kFirstReserve, needed * 4);
-    if (reserve > static_cast<std::size_t>(std::numeric_limits<int>::max()))
-        return;
-    Allocate(static_cast<int>(reserve));
-    m_reserved = reserve;
+    Allocate(static_cast<int>(kReserve));
+    m_reserved = true;
 }
 
 void OrvikCompileText::ClearOutput()
@@ -206,7 +287,7 @@ void OrvikCompileText::ClearOutput()
     ClearAll();
     SetReadOnly(true);
     // Clearing everything gives the buffers back.
-    m_reserved = 0;
+    m_reserved = false;
     m_last_line_chars = 0;
     m_display_breaks.clear();
     m_primary_bytes.reset();
@@ -218,7 +299,8 @@ wxString OrvikCompileText::GotoErrorCommandForLine(long line) const
 {
     if (line < 0 || line >= GetNumberOfLines())
         return wxString();
-    const std::optional<OrvikErrorLocation> location = ParseErrorLine(GetLineText(line));
+    const std::optional<OrvikErrorLocation> location =
+        ParseErrorLine(OutputLineText(static_cast<int>(line)));
     return location ? FormatGotoErrorCommand(location->line_number, location->file) : wxString();
 }
 
@@ -336,7 +418,7 @@ void OrvikCompilePlate::AppendText(const wxString& text)
 
 wxString OrvikCompilePlate::GetText() const
 {
-    return m_text->GetText();
+    return m_text->OutputText();
 }
 
 void OrvikCompilePlate::SetFontSize(int points)

@@ -43,15 +43,26 @@ public:
     // The state of the last search in the output.
     OrvikFindCycle m_find_cycle;
 
-    // The go-to-error command text for the output line with this number
-    // (counted from 0); "" when the line names no place.
+    // The go-to-error command text for the output line shown on this
+    // display line (counted from 0); "" when the line names no place.
     wxString GotoErrorCommandForLine(long line) const;
 
+    // The output as printed: without the breaks between display lines.
+    wxString OutputText() const;
+    // The whole output line shown on this display line (counted from 0).
+    wxString OutputLineText(int line) const;
+
+    // Find in the output as printed, also across the breaks between display
+    // lines: as SearchScriptText, from the selection's start, the hit
+    // selected with the caret at its start; -1 when there is none.
+    int SearchOutput(bool down, int flags, const wxString& text);
+
 private:
-    static constexpr std::size_t kFirstReserve = 64 * 1024 * 1024;
+    static constexpr std::size_t kReserve = std::size_t{1} << 30;
 
     void ReserveFor(std::size_t more);
-    // The selected bytes without the breaks between display lines.
+    // The bytes of [start, end) without the breaks between display lines.
+    std::string OutputBytes(int start, int end) const;
     std::string SelectedOutput();
     // Hands the bytes to the clipboard, or to the primary selection.
     static void Offer(std::shared_ptr<const std::string> bytes, bool primary);
@@ -64,7 +75,7 @@ private:
     void ShowMenu(const wxPoint& at);
     void OnKeyDown(wxKeyEvent& event);
 
-    std::size_t m_reserved = 0;
+    bool m_reserved = false;           // the buffers are made for kReserve bytes
     std::size_t m_last_line_chars = 0; // characters after the last line end
     // The positions of the line ends that split long lines, ascending.
     std::vector<std::size_t> m_display_breaks;

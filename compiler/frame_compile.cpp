@@ -50,7 +50,7 @@ wxString LocateCompiler(const wxString& setting, wxString* why)
     return wxString();
 }
 
-// The text a "!cd" of the script is read from: what the compiler reads.
+// The text a "!cd" or "!addincludedir" of the script is read from: what the compiler reads.
 std::string CompiledText(OrvikTextEditCtrl* editor, bool stdin_mode, const wxString& path)
 {
     if (stdin_mode)
@@ -150,8 +150,9 @@ bool OrvikFrame::Compile(bool run)
     if (settings.stdin_mode && editor)
         input = StdinBytes(editor->GetTextBytes(), editor->GetScriptEncoding(), settings);
     const wxString folder = wxFileName(m_last_script).GetPath();
-    m_compile_folders =
-        CompileFolders(CompiledText(editor, settings.stdin_mode, m_last_script), folder);
+    const std::string compiled = CompiledText(editor, settings.stdin_mode, m_last_script);
+    m_compile_folders = CompileFolders(compiled, folder);
+    m_include_folders = IncludeFolders(compiled, folder);
     m_compile_start = CompileStartTime();
 
     const bool opened = m_redirect->Open(BuildCompileCommand(settings, m_last_script), folder);
@@ -343,8 +344,20 @@ void OrvikFrame::StopFeeder()
 
 void OrvikFrame::OnGotoError(wxCommandEvent& event)
 {
-    const OrvikGotoErrorTarget target = ResolveGotoErrorCommand(event.GetString(), m_last_script);
-    if (target.line <= 0 || target.path.empty())
+    const OrvikGotoErrorTarget target = ResolveGotoErrorCommand(
+        event.GetString(), m_last_script, m_compile_folders, m_include_folders);
+    if (target.line <= 0)
+        return;
+    // Another file of the same name, or the script itself, would take the
+    // user's typing in the wrong place.
+    if (!target.missing.empty()) {
+        OrvikMessageBox(wxString::Format("\"%s\" was not found in the folders the compile used, "
+                                         "so its line %ld cannot be shown.",
+                                         target.missing, target.line),
+                        "Orvik Lum", wxOK | wxICON_INFORMATION);
+        return;
+    }
+    if (target.path.empty())
         return;
     wxDocManager* manager = GetDocumentManager();
     for (wxDocument* doc : manager->GetDocumentsVector()) {

@@ -1,11 +1,11 @@
 #include "designplate/outline_updater.h"
 
 #include "designplate/tree_panel.h"
+#include "editor/lexed_text.h"
 
 #include <wx/stc/stc.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -30,10 +30,23 @@ constexpr double kPieceMilliseconds = 4.0;
 
 } // namespace
 
-OrvikOutlineUpdater::OrvikOutlineUpdater(wxStyledTextCtrl* editor, RowsChanged rows_changed)
-    : m_editor(editor), m_rows_changed(std::move(rows_changed))
+OrvikOutlineUpdater::OrvikOutlineUpdater(wxStyledTextCtrl* editor, RowsChanged rows_changed,
+                                         OrvikLexedText* lexed_text)
+    : m_editor(editor), m_lexed_text(lexed_text), m_rows_changed(std::move(rows_changed))
 {
+    FollowLexedText();
     Restart();
+}
+
+void OrvikOutlineUpdater::FollowLexedText()
+{
+    m_lexed = m_lexed_text ? m_lexed_text->GetLexed() : m_editor;
+    const unsigned generation = m_lexed_text ? m_lexed_text->GetGeneration() : 0;
+    // Levels and styles read from another control belong to no line here.
+    if (generation != m_generation) {
+        m_generation = generation;
+        Restart();
+    }
 }
 
 void OrvikOutlineUpdater::Restart()
@@ -45,8 +58,6 @@ void OrvikOutlineUpdater::Restart()
     m_pieces = 0;
     m_full_pass = true;
     m_waiting = false;
-    m_lone_cr_changed = false;
-    m_no_lone_cr_to = 0;
 }
 
 bool OrvikOutlineUpdater::HasPendingWork() const
@@ -80,18 +91,6 @@ void OrvikOutlineUpdater::OnModified(wxStyledTextEvent& event)
         m_pieces = 0;
         m_waiting = false;
         m_last_change = OrvikClock::now();
-        m_no_lone_cr_to = std::min(m_no_lone_cr_to, std::max(event.GetPosition() - 1, 0));
-        // A carriage return left alone or no longer alone: the folder's lines
-        // below are counted anew. One at the end of the text may come before
-        // a line feed; one before the change may have lost or gained it.
-        const int at = event.GetPosition();
-        const wxString changed = event.GetText();
-        const wxScopedCharBuffer text = changed.utf8_str();
-        const char* cr = std::strchr(text.data(), '\r');
-        while (cr && cr[1] == '\n')
-            cr = std::strchr(cr + 1, '\r');
-        if (cr || (at > 0 && m_editor->GetCharAt(at - 1) == '\r'))
-            m_lone_cr_changed = true;
     } else if (type & wxSTC_MOD_CHANGEFOLD) {
         // Lexed by someone else (a paint after a change, a new lex of the
         // whole text): this pass has to see the line again.
@@ -106,14 +105,15 @@ void OrvikOutlineUpdater::OnModified(wxStyledTextEvent& event)
 
 void OrvikOutlineUpdater::Step(bool force, std::chrono::milliseconds budget)
 {
+    FollowLexedText();
     if (force)
         Restart();
     const auto deadline = OrvikClock::now() + budget;
-    OrvikEditorOutlineLines lines(m_editor);
+    OrvikEditorOutlineLines lines(m_lexed);
     for (;;) {
         if (!LexingDone())
             LexPiece(deadline);
-        m_model.Walk(OrvikEditorOutlineLines(m_editor), LastValidLine());
+        m_model.Walk(OrvikEditorOutlineLines(m_lexed), LastValidLine());
         if (LexingDone() || OrvikClock::now() >= deadline)
             break;
     }
@@ -140,68 +140,88 @@ void OrvikOutlineUpdater::Step(bool force, std::chrono::milliseconds budget)
     m_synced_end_depth = end_depth;
 }
 
+bool OrvikOutlineUpdater::TakeControlsLexing()
+{
+    // The control lexes the lines it paints from the line where its styled
+    // text ends, which a change moves up to the change, and its folding
+    // starts a line above that. Once it has lexed past the changed lines, it
+    // has given them and the line above them the styles and levels of a run
+    // over the whole text, unless the run had to start higher up (see
+    // SafeStartLine) or a carriage return alone makes a copy of the text fold
+    // in its place.
+    // Lexing them again here would lex a line of megabytes once more for
+    // every key typed beside it.
+    if (m_lexed_to != INT_MAX || m_lex_from == INT_MAX || m_changed_to < 0 || m_lexed != m_editor)
+        return false;
+    // The changed lines in view are lexed by the paint the change asked
+    // for: that comes first.
+    if (m_editor->GetEndStyled() < m_editor->GetLength() && m_editor->IsShownOnScreen())
+        m_editor->Update();
+    const int count = m_editor->GetLineCount();
+    const int end_styled = m_editor->GetEndStyled();
+    const bool styled_to_end = end_styled >= m_editor->GetLength();
+    const int styled_line = m_editor->LineFromPosition(end_styled);
+    if (!styled_to_end && styled_line <= m_changed_to + 1)
+        return false;
+    const int from = std::min(m_lex_from, count);
+    if (SafeStartLine(from) != from)
+        return false;
+    const int to = styled_to_end ? count : styled_line;
+    m_model.LevelsChanged(std::max(from - 1, 0), to - 1);
+    if (styled_to_end) {
+        m_lex_from = INT_MAX;
+        m_changed_to = -1;
+        return true;
+    }
+    // Below, the run here starts where the control's stopped.
+    m_lex_from = to;
+    m_changed_to = to;
+    return false;
+}
+
 void OrvikOutlineUpdater::LexPiece(OrvikClock::time_point deadline)
 {
-    const int count = m_editor->GetLineCount();
+    if (TakeControlsLexing())
+        return;
+    const int count = m_lexed->GetLineCount();
     int first = SafeStartLine(std::max(0, std::min(m_lex_from, count) - 1));
     // Below the lines lexed by a paint since the change, and below the
     // changed lines, the old levels and styles are still those of the text
     // as it was: where the new run ends in the same state, nothing below
     // changed.
     const int settles_from =
-        std::max({first, m_editor->LineFromPosition(m_editor->GetEndStyled()), m_changed_to});
+        std::max({first, m_lexed->LineFromPosition(m_lexed->GetEndStyled()), m_changed_to});
     int last = first + m_piece_lines;
     if (settles_from + 1 < m_lexed_to) {
         // First the least run that can tell; longer ones when it could not.
         last = m_pieces == 0 ? settles_from : std::max(last, settles_from);
     }
     last = std::min(QuietLineAfter(last), count) - 1;
-    // The folder counts lines only at a line feed, while the control also
-    // ends one at a carriage return alone: below such a line end a run sets
-    // the levels of lines other than a run over the whole text does. Such a
-    // run starts at or above the first of them, and goes to the end.
-    const int lone_cr = FirstLoneCrLine(last + 1 >= count ? m_editor->GetLength()
-                                                          : m_editor->PositionFromLine(last + 1));
-    if (lone_cr >= 0 || m_lone_cr_changed) {
-        if (lone_cr >= 0)
-            first = SafeStartLine(std::min(first, lone_cr));
-        last = count - 1;
-    }
     ++m_pieces;
 
     const auto started = OrvikClock::now();
     if (last + 1 >= count) {
-        Colourise(first, m_editor->GetLength());
-        if (lone_cr >= 0) {
-            // The folder ran out of lines before the control: the last ones
-            // get the level a run over the whole text leaves them, none.
-            const int mask = m_editor->GetModEventMask();
-            m_editor->SetModEventMask(mask & ~wxSTC_MOD_CHANGEFOLD);
-            for (int line = count - LoneCrCount(); line < count; ++line)
-                m_editor->SetFoldLevel(line, wxSTC_FOLDLEVELBASE);
-            m_editor->SetModEventMask(mask);
-        }
+        Colourise(first, m_lexed->GetLength());
         m_model.LevelsChanged(first, count - 1);
         m_lex_from = INT_MAX;
         m_lexed_to = INT_MAX;
         m_changed_to = -1;
-        m_lone_cr_changed = false;
     } else {
         const int next = last + 1;
         const bool may_settle = next < m_lexed_to && last >= settles_from;
-        const int old_level = m_editor->GetFoldLevel(next);
-        const int line_end = m_editor->PositionFromLine(next) - 1;
-        const int old_style = m_editor->GetStyleAt(line_end);
-        Colourise(first, m_editor->PositionFromLine(next));
+        const int old_level = m_lexed->GetFoldLevel(next);
+        const int line_end = m_lexed->PositionFromLine(next) - 1;
+        const int old_style = m_lexed->GetStyleAt(line_end);
+        Colourise(first, m_lexed->PositionFromLine(next));
         m_model.LevelsChanged(first, last);
-        if (may_settle && m_editor->GetFoldLevel(next) == old_level &&
-            m_editor->GetStyleAt(line_end) == old_style) {
+        if (may_settle && m_lexed->GetFoldLevel(next) == old_level &&
+            m_lexed->GetStyleAt(line_end) == old_style) {
             // What lies below is styled and folded as before; the control
             // need not lex it again.
             m_lex_from = m_lexed_to;
             m_changed_to = -1;
-            m_editor->StartStyling(m_lexed_to == INT_MAX ? m_editor->GetLength()
-                                                         : m_editor->PositionFromLine(m_lexed_to));
+            m_lexed->StartStyling(m_lexed_to == INT_MAX ? m_lexed->GetLength()
+                                                        : m_lexed->PositionFromLine(m_lexed_to));
         } else {
             m_lex_from = next;
             if (m_lexed_to != INT_MAX && next > m_lexed_to)
@@ -234,12 +254,12 @@ int OrvikOutlineUpdater::SafeStartLine(int line) const
     auto opens_inside_comment = [this](int at) {
         if (at <= 0)
             return false;
-        const int start = m_editor->PositionFromLine(at);
-        return m_editor->GetCharAt(start) == '/' && m_editor->GetCharAt(start + 1) == '*' &&
-               m_editor->GetStyleAt(start - 1) == kNsisStyleCommentBox;
+        const int start = m_lexed->PositionFromLine(at);
+        return m_lexed->GetCharAt(start) == '/' && m_lexed->GetCharAt(start + 1) == '*' &&
+               m_lexed->GetStyleAt(start - 1) == kNsisStyleCommentBox;
     };
     while (line > 0) {
-        const int style = m_editor->GetStyleAt(m_editor->PositionFromLine(line) - 1);
+        const int style = m_lexed->GetStyleAt(m_lexed->PositionFromLine(line) - 1);
         if ((style == 0 || style == kNsisStyleCommentBox) && !opens_inside_comment(line) &&
             !opens_inside_comment(line - 1))
             break;
@@ -248,49 +268,17 @@ int OrvikOutlineUpdater::SafeStartLine(int line) const
     return line;
 }
 
-int OrvikOutlineUpdater::FirstLoneCrLine(int end)
-{
-    // Only the text after the last change, or after the part looked at, is
-    // looked at again: a script's runs would otherwise each read it all.
-    // A range that leaves the gap of the control's buffer where it is.
-    const int from = std::min(m_no_lone_cr_to, end);
-    if (from >= end)
-        return -1;
-    const int to = std::min(end + 1, m_editor->GetLength());
-    const char* range = m_editor->GetRangePointer(from, to - from);
-    const char* range_end = range + (end - from);
-    for (const char* cr = range;
-         (cr = static_cast<const char*>(std::memchr(cr, '\r', range_end - cr))); ++cr) {
-        if (cr + 1 - range >= to - from || cr[1] != '\n') {
-            m_no_lone_cr_to = from + static_cast<int>(cr - range);
-            return m_editor->LineFromPosition(m_no_lone_cr_to);
-        }
-    }
-    m_no_lone_cr_to = std::max(m_no_lone_cr_to, end);
-    return -1;
-}
-
-int OrvikOutlineUpdater::LoneCrCount() const
-{
-    const char* text = m_editor->GetCharacterPointer();
-    const int length = m_editor->GetLength();
-    int lone = 0;
-    for (int at = 0; at < length; ++at)
-        lone += text[at] == '\r' && (at + 1 == length || text[at + 1] != '\n');
-    return lone;
-}
-
 int OrvikOutlineUpdater::QuietLineAfter(int line) const
 {
-    OrvikEditorOutlineLines lines(m_editor);
-    const int count = m_editor->GetLineCount();
+    OrvikEditorOutlineLines lines(m_lexed);
+    const int count = m_lexed->GetLineCount();
     constexpr int kLookAhead = 64;
     int quiet = line + 1;
     for (int looked = 0; quiet < count; ++quiet, ++looked) {
         // Stopping above an "!else" would miss the lowering of the line above.
         if (StartsWithElse(lines.GetLineBytes(quiet)))
             continue;
-        if (looked >= kLookAhead || IsFlatLevel(m_editor->GetFoldLevel(quiet)))
+        if (looked >= kLookAhead || IsFlatLevel(m_lexed->GetFoldLevel(quiet)))
             break;
     }
     return quiet;
@@ -303,7 +291,10 @@ void OrvikOutlineUpdater::Colourise(int first_line, int end_position)
     const int mask = m_editor->GetModEventMask();
     m_editor->SetModEventMask(
         mask & ~(wxSTC_MOD_CHANGEFOLD | wxSTC_MOD_CHANGEMARKER | wxSTC_MOD_CHANGESTYLE));
-    m_editor->Colourise(m_editor->PositionFromLine(first_line), end_position);
+    m_lexed->Colourise(m_lexed->PositionFromLine(first_line), end_position);
+    // The fold margin shows the levels of a copy that folds for the editor.
+    if (m_lexed != m_editor)
+        CopyFoldLevels(m_lexed, m_editor, first_line, m_lexed->LineFromPosition(end_position));
     m_editor->SetModEventMask(mask);
 }
 

@@ -14,6 +14,7 @@
 
 class wxStyledTextCtrl;
 class wxStyledTextEvent;
+class OrvikLexedText;
 
 // What one step may take, so that typing and painting stay smooth while a
 // large script is lexed. The plate's and the focused editor's idle handlers
@@ -24,9 +25,11 @@ class OrvikOutlineUpdater {
 public:
     using RowsChanged = std::function<void(const OrvikRowChange&)>;
 
-    // The editor's lexer folds; `rows_changed` learns each change of the
-    // rows.
-    explicit OrvikOutlineUpdater(wxStyledTextCtrl* editor, RowsChanged rows_changed = {});
+    // The editor's lexer folds, or `lexed_text`'s for it; the editor's
+    // change notifications come to OnModified. `rows_changed` learns each
+    // change of the rows.
+    explicit OrvikOutlineUpdater(wxStyledTextCtrl* editor, RowsChanged rows_changed = {},
+                                 OrvikLexedText* lexed_text = nullptr);
 
     // Lexes and walks the whole text again, as for a new outline.
     void Restart();
@@ -46,18 +49,19 @@ public:
     const OrvikOutlineModel& GetModel() const { return m_model; }
 
 private:
+    // Lexes the control `lexed_text` lexes now; a new one starts a new pass.
+    void FollowLexedText();
     bool LexingDone() const { return m_lex_from == INT_MAX; }
     bool WaitedEnough() const;
     // The last line whose fold levels and styles can be read now.
     int LastValidLine() const;
+    // Takes the lines the control has lexed since they changed as lexed;
+    // true when nothing is left to lex.
+    bool TakeControlsLexing();
     void LexPiece(std::chrono::steady_clock::time_point deadline);
     // The line where a run that has to lex `line` starts: the style before
     // it must be the one the lexer goes on in.
     int SafeStartLine(int line) const;
-    // The line ended by the first carriage return alone before `end`; -1 if
-    // none.
-    int FirstLoneCrLine(int end);
-    int LoneCrCount() const;
     // The first line after `line` where a lexer run may stop without folding
     // the line above differently from a run over the whole text.
     int QuietLineAfter(int line) const;
@@ -65,6 +69,10 @@ private:
     void SyncRows();
 
     wxStyledTextCtrl* m_editor;
+    OrvikLexedText* m_lexed_text;
+    // The control lexed: the editor or the copy that folds for it.
+    wxStyledTextCtrl* m_lexed = nullptr;
+    unsigned m_generation = 0;
     RowsChanged m_rows_changed;
     OrvikOutlineModel m_model;
     // Lines above this one have been lexed since the outline started (INT_MAX:
@@ -82,11 +90,6 @@ private:
     bool m_full_pass = true;
     // The rows wait for the script's end to come out of a new block.
     bool m_waiting = false;
-    // A change made or undid a line end of a carriage return alone: the levels
-    // below it are those of other lines now.
-    bool m_lone_cr_changed = false;
-    // No carriage return alone lies above this position.
-    int m_no_lone_cr_to = 0;
     int m_synced_end_depth = 0;
     std::chrono::steady_clock::time_point m_last_change;
 };

@@ -631,14 +631,19 @@ wxString ScanFunctionNames(std::string_view text, bool ignore_case)
     OrvikNameList names;
     bool in_comment = false;
     constexpr std::string_view kFunction = "Function";
+    // Lines end where makensis and the control end them: at a line feed, a
+    // carriage return and line feed, or a carriage return alone. Each kind
+    // is searched for once past where it was last found.
+    std::size_t next_lf = text.find('\n');
+    std::size_t next_cr = text.find('\r');
     for (std::size_t pos = 0; pos < text.size();) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
+        if (next_lf < pos)
+            next_lf = text.find('\n', pos);
+        if (next_cr < pos)
+            next_cr = text.find('\r', pos);
+        const std::size_t end = std::min({next_lf, next_cr, text.size()});
         std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+        pos = end + (end == next_cr && end + 1 == next_lf ? 2 : 1);
         if (in_comment) {
             const std::size_t close = line.find("*/");
             if (close == std::string_view::npos)

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/frame.h"
+#include "editor/text_edit_ctrl.h"
 #include "resources/resources.h"
 
 #include <wx/dcbuffer.h>
@@ -115,8 +116,10 @@ OrvikSectionTree::OrvikSectionTree(wxWindow* parent, wxWindowID id, const wxPoin
     // Painted whole by OnPaint, through a buffer.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Create(parent, id, pos, size, style | wxVSCROLL | wxBORDER_THEME, name);
+    auto* script_editor = dynamic_cast<OrvikTextEditCtrl*>(editor);
     m_updater = std::make_unique<OrvikOutlineUpdater>(
-        editor, [this](const OrvikRowChange& change) { OnRowsChanged(change); });
+        editor, [this](const OrvikRowChange& change) { OnRowsChanged(change); },
+        script_editor ? script_editor->GetLexedText() : nullptr);
     m_images = std::make_unique<wxImageList>(kImageSize, kImageSize, true, kOutlineImageCount);
     for (int image = 0; image < kOutlineImageCount; ++image) {
         wxBitmap bitmap = LoadResourceBitmap(kOutlineImageNames[image], wxSize(16, 16));

@@ -1,5 +1,6 @@
 #include "designplate/wizard_arguments.h"
 
+#include "common/script_tokenizer.h"
 #include "common/string_utils.h"
 #include "designplate/function_params.h"
 
@@ -16,7 +17,7 @@ wxString QuoteArgument(const wxString& text)
         return wxString();
     for (const wxUniChar quote : {wxUniChar('"'), wxUniChar('\''), wxUniChar('`')}) {
         if (text.find(quote) == wxString::npos)
-            return wxString(quote) + text + wxString(quote);
+            return wxString(quote) + NsisStringText(text, false, quote) + wxString(quote);
     }
     return wxString();
 }
@@ -47,6 +48,19 @@ std::vector<int> CascadeRows(const std::vector<int>& levels, const std::vector<b
             rows.push_back(j);
     }
     return rows;
+}
+
+bool TakesLineBreaks(const wxString& param_name)
+{
+    const wxString name = AsciiLower(param_name);
+    for (const char* not_text : {"name", "file", "key", "entry", "color", "hex", "version",
+                                 "dword", "dlg", "function", "label"})
+        if (name.Contains(not_text))
+            return false;
+    for (const char* text : {"text", "message", "string", "value", "caption"})
+        if (name.Contains(text))
+            return true;
+    return name.StartsWith("str");
 }
 
 wxString SwitchPrefix(const wxString& param_name)
@@ -81,6 +95,14 @@ wxString ValuedSwitchOf(const OrvikWizardRow& row, const wxString& value)
     return wxString();
 }
 
+bool HasLineBreak(const wxString& text)
+{
+    return text.find_first_of("\r\n") != wxString::npos;
+}
+
+constexpr char kNoLineBreak[] =
+    "A line break can stand only in a text, not in a name, a path or a number.";
+
 OrvikWizardCommand Refused(int number, const char* reason)
 {
     OrvikWizardCommand command;
@@ -105,8 +127,11 @@ OrvikWizardCommand BuildWizardCommand(const wxString& name, const std::vector<Or
 {
     OrvikWizardCommand command;
     command.text = name;
-    for (const OrvikWizardRow& row : rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const OrvikWizardRow& row = rows[i];
         if (row.checked && row.level == kLevelOtherForm) {
+            if (HasLineBreak(row.text))
+                return Refused(static_cast<int>(i) + 1, kNoLineBreak);
             command.text += ' ' + row.text;
             return command;
         }
@@ -132,6 +157,11 @@ OrvikWizardCommand BuildWizardCommand(const wxString& name, const std::vector<Or
         const bool parameters = AsciiLower(row.param_name) == "parameters";
         if (value.empty() && !parameters)
             return Refused(number, "No information entered.");
+        // A text's line breaks are written into its quotes; anywhere else a
+        // line break would end the command in the middle.
+        if (HasLineBreak(value) &&
+            !(row.value_kind == kValueQuoted && TakesLineBreaks(row.param_name)))
+            return Refused(number, kNoLineBreak);
         // Unquoted, a value that starts like a comment ("/*" too) would end
         // the line.
         const bool comment =

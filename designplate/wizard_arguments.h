@@ -8,10 +8,16 @@
 
 #include <vector>
 
-// The text in the first of ", ' and ` that it does not contain; "" when it
-// holds all three or ends in "$\", which NSIS would read as an escaped
-// closing quote. An empty text becomes "".
+// The text in the first of ", ' and ` that it does not contain, written by
+// NsisStringText (a line break as "$\r$\n"); "" when it holds all three or
+// ends in "$\", which NSIS would read as an escaped closing quote. An empty
+// text becomes "".
 wxString QuoteArgument(const wxString& text);
+
+// Whether the parameter is a text that may run over several lines (a
+// message, a string, a value), by its name; a name, a path or a number may
+// not.
+bool TakesLineBreaks(const wxString& param_name);
 
 // A chosen colour as a script writes it: 0xRRGGBB.
 wxString ColourArgument(unsigned red, unsigned green, unsigned blue);
@@ -58,7 +64,8 @@ wxString SwitchWithValue(const wxString& name, const wxString& value);
 // switch row's value that is not the whole switch gets the switch's name in
 // front; a value after a switch that takes one ("/LANG=", or "/CUSTOMSTRING="
 // from the row's choices) is written by SwitchWithValue. A checked row of the
-// command's other form is the whole argument list. A checked file list is
+// command's other form is the whole argument list. A line break is refused
+// unless the row is a quoted text that TakesLineBreaks. A checked file list is
 // refused when one of its `files` ends in "$\": no NSIS string can close
 // after it.
 OrvikWizardCommand BuildWizardCommand(const wxString& name, const std::vector<OrvikWizardRow>& rows,

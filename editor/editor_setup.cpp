@@ -28,7 +28,7 @@ OrvikEditorSettings ReadEditorSettings(wxConfigBase* config)
     s.font_size = static_cast<int>(ReadInteger(config, kPrefFontSize, kEditorDefaultFontSize));
     s.tab_width = static_cast<int>(ReadInteger(config, kPrefTabSpacing, kEditorDefaultTabSpacing));
     s.indent = static_cast<int>(ReadInteger(config, kPrefIndent, kEditorDefaultIndent));
-    s.word_file = ReadText(config, kPrefWordFile, kEditorDefaultWordFile);
+    s.word_file = ReadPath(config, kPrefWordFile, kEditorDefaultWordFile);
     s.comment_chars = ReadText(config, kPrefCommentChars, kEditorDefaultCommentChars);
     s.colours = ReadStyleColours(config);
     return s;

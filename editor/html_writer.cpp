@@ -7,9 +7,21 @@
 #include <wx/config.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <vector>
 
 OrvikHtmlWriter::OrvikHtmlWriter(std::string_view text, std::function<int(size_t)> style_at)
-    : m_text(text), m_style_at(std::move(style_at))
+    : m_text(text),
+      m_styles_of([style_at = std::move(style_at)](size_t start, size_t count,
+                                                   unsigned char* styles) {
+          for (size_t i = 0; i < count; ++i)
+              styles[i] = static_cast<unsigned char>(style_at(start + i));
+      })
+{
+}
+
+OrvikHtmlWriter::OrvikHtmlWriter(std::string_view text, OrvikStyleReader styles)
+    : m_text(text), m_styles_of(std::move(styles))
 {
 }
 
@@ -93,9 +105,62 @@ constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD"; // U+FFFD
 
 } // namespace
 
+void OrvikHtmlWriter::AppendLineNumber(int number, const std::string& before,
+                                       const std::string& after)
+{
+    // "%4d " with every blank a non-breaking space.
+    char digits[16];
+    const int length = std::snprintf(digits, sizeof digits, "%d", number);
+    m_out += before;
+    for (int pad = length; pad < 4; ++pad)
+        m_out += "&nbsp;";
+    m_out.append(digits, static_cast<size_t>(length));
+    m_out += "&nbsp;</b>";
+    m_out += after;
+}
+
 bool OrvikHtmlWriter::Build()
 {
+    return Build(OrvikByteSink());
+}
+
+bool OrvikHtmlWriter::Build(const OrvikByteSink& sink)
+{
+    // Handed on in pieces of about this size; without a sink the page stays
+    // whole in m_out.
+    constexpr size_t kPiece = 1 << 20;
+    // Styles are read this many bytes at a time.
+    constexpr size_t kStyleBlock = 256 * 1024;
+
     WriteHeader();
+    // Every tag the pass writes, made once.
+    std::vector<std::string> open_tags(256);
+    for (int style = 0; style < 256; ++style) {
+        m_out.swap(open_tags[style]);
+        m_out.clear();
+        OpenStyle(style);
+        m_out.swap(open_tags[style]);
+    }
+    std::string number_before = "<b>";
+    std::string number_after;
+    if (m_styles.size() > 33) {
+        const wxScopedCharBuffer attribute = m_styles[33].utf8_str();
+        number_before = "<font " + std::string(attribute.data(), attribute.length()) + "><b>";
+        number_after = "</font>";
+    }
+
+    std::vector<unsigned char> styles(std::min(kStyleBlock, m_text.size()));
+    size_t block_start = 0;
+    size_t block_end = 0;
+    const auto style_at = [&](size_t pos) -> int {
+        if (pos >= block_end) {
+            block_start = pos;
+            block_end = std::min(pos + kStyleBlock, m_text.size());
+            m_styles_of(block_start, block_end - block_start, styles.data());
+        }
+        return styles[pos - block_start];
+    };
+
     int last_style = -1;
     bool font_open = false;
     bool line_started = false;
@@ -104,10 +169,16 @@ bool OrvikHtmlWriter::Build()
     int column = 0;
     size_t pos = 0;
     while (pos < m_text.size()) {
+        if (sink && m_out.size() >= kPiece) {
+            if (!sink(m_out))
+                return false;
+            m_out.clear();
+        }
         const char byte = m_text[pos];
         if (!line_started) {
             line_started = true;
-            WriteLineNumber(line + 1, 4);
+            if (m_line_numbers)
+                AppendLineNumber(line + 1, number_before, number_after);
         }
         // CR, LF and CR LF each end a line, as they do in the editor.
         if (byte == '\r' || byte == '\n') {
@@ -122,13 +193,36 @@ bool OrvikHtmlWriter::Build()
             pos += byte == '\r' && pos + 1 < m_text.size() && m_text[pos + 1] == '\n' ? 2 : 1;
             continue;
         }
-        const int style = m_style_at(pos);
+        const int style = style_at(pos);
         if (style != last_style) {
             if (font_open)
                 CloseStyle();
-            OpenStyle(style);
+            m_out += open_tags[static_cast<size_t>(style)];
             font_open = true;
             last_style = style;
+        }
+        const auto lead = static_cast<unsigned char>(byte);
+        if (lead > 0x20 && lead < 0x7F) {
+            // Printable ASCII, one cell each: most of a script.
+            ++column;
+            switch (lead) {
+            case '"':
+                m_out += "&quot;";
+                break;
+            case '&':
+                m_out += "&amp;";
+                break;
+            case '<':
+                m_out += "&lt;";
+                break;
+            case '>':
+                m_out += "&gt;";
+                break;
+            default:
+                m_out += byte;
+            }
+            ++pos;
+            continue;
         }
         char32_t code = 0;
         const size_t size = DecodeUtf8Character(m_text.substr(pos), &code);
@@ -154,18 +248,6 @@ bool OrvikHtmlWriter::Build()
         case ' ':
             m_out += "&nbsp;";
             break;
-        case '"':
-            m_out += "&quot;";
-            break;
-        case '&':
-            m_out += "&amp;";
-            break;
-        case '<':
-            m_out += "&lt;";
-            break;
-        case '>':
-            m_out += "&gt;";
-            break;
         default:
             m_out.append(m_text.substr(pos, size));
         }
@@ -174,7 +256,11 @@ bool OrvikHtmlWriter::Build()
     if (font_open)
         CloseStyle();
     WriteFooter();
-    return true;
+    if (!sink)
+        return true;
+    const bool written = sink(m_out);
+    m_out.clear();
+    return written;
 }
 
 wxArrayString PageStyleColours(wxConfigBase* config)

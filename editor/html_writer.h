@@ -5,17 +5,26 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include "platform/atomic_file.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
 
 class wxConfigBase;
 
+// Fills `styles` with the lexer styles of the `count` bytes from `start`.
+using OrvikStyleReader =
+    std::function<void(size_t start, size_t count, unsigned char* styles)>;
+
 class OrvikHtmlWriter {
 public:
     // `text` is the script's text as the editor holds it (UTF-8 bytes);
     // `style_at` gives the lexer style of the byte at a position.
     OrvikHtmlWriter(std::string_view text, std::function<int(size_t)> style_at);
+    // The same with the styles read in large blocks, in one pass from the
+    // start of the text to its end.
+    OrvikHtmlWriter(std::string_view text, OrvikStyleReader styles);
     virtual ~OrvikHtmlWriter() = default;
 
     void SetFont(const wxString& attributes) { m_font = attributes; }
@@ -28,6 +37,9 @@ public:
     bool Build();
     // The page, UTF-8.
     const std::string& GetHtml() const { return m_out; }
+    // Builds the page in one pass, handing it to the sink in large pieces as
+    // it goes; false when the sink refused a piece.
+    bool Build(const OrvikByteSink& sink);
 
     void WriteHeader();
     void WriteFooter();
@@ -37,11 +49,14 @@ public:
 
 private:
     void Write(const wxString& text);
+    // The line number as WriteLineNumber writes it, at width 4, without
+    // formatting it through wxString for every line.
+    void AppendLineNumber(int number, const std::string& before, const std::string& after);
 
     std::string m_out;
     wxString m_title;
     std::string_view m_text;
-    std::function<int(size_t)> m_style_at;
+    OrvikStyleReader m_styles_of;
     bool m_line_numbers = false;
     int m_tab_width = 8;
     wxString m_font = "face=\"Courier New, Courier, mono\" size=\"-1\"";

@@ -86,12 +86,7 @@ std::vector<char> OrvikScriptPrintout::StylesOf(std::size_t begin, std::size_t e
     // The text may have changed since the pages were counted.
     if (!editor || static_cast<std::size_t>(editor->GetLength()) != m_text->size() || begin == end)
         return styles;
-    editor->StyleThrough(static_cast<int>(end));
-    const wxMemoryBuffer styled =
-        editor->GetStyledText(static_cast<int>(begin), static_cast<int>(end));
-    const auto* pairs = static_cast<const char*>(styled.GetData());
-    for (std::size_t i = 0; i < styles.size() && 2 * i + 1 < styled.GetDataLen(); ++i)
-        styles[i] = pairs[2 * i + 1];
+    editor->ReadStyles(begin, end - begin, reinterpret_cast<unsigned char*>(styles.data()));
     return styles;
 }
 

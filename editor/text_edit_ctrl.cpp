@@ -28,6 +28,11 @@
 #include <wx/menu.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -101,6 +106,8 @@ wxBEGIN_EVENT_TABLE(OrvikTextEditCtrl, wxStyledTextCtrl)
     EVT_KEY_DOWN(OrvikTextEditCtrl::OnKeyDown)
     EVT_STC_CALLTIP_CLICK(wxID_ANY, OrvikTextEditCtrl::OnCallTipClick)
     EVT_STC_MODIFIED(wxID_ANY, OrvikTextEditCtrl::OnModified)
+    EVT_PAINT(OrvikTextEditCtrl::OnPaint)
+    EVT_STC_PAINTED(wxID_ANY, OrvikTextEditCtrl::OnPainted)
 wxEND_EVENT_TABLE()
     // clang-format on
 
@@ -153,6 +160,11 @@ void OrvikTextEditCtrl::ApplyPreferences()
         SetProperty("fold.at.else", "1");
         SetProperty("nsis.foldutilcmd", "1");
         SetWhitespaceBackground(true, wxColour(0xEC, 0xEC, 0xEC));
+        // The lines in view keep their layout between paints: by default
+        // only the caret's line does, and a repaint of the whole view (a tab
+        // marked modified, a fold, a scroll back) measures every other line
+        // in view again, a line of megabytes for seconds.
+        SetLayoutCache(wxSTC_CACHE_PAGE);
     }
     if (changed(&OrvikEditorSettings::folding)) {
         // Without a fold margin no line may stay hidden.
@@ -327,6 +339,7 @@ bool OrvikTextEditCtrl::LoadFile(const wxString& path, wxString* error)
     if (!script.utf8.empty())
         AddTextRaw(script.utf8.data(), static_cast<int>(script.utf8.size()));
     SetModEventMask(event_mask);
+    m_lexed_text.Reload();
     ++m_load_count;
     m_column_place[0] = -1;
     SetUndoCollection(true);
@@ -347,6 +360,14 @@ bool OrvikTextEditCtrl::LoadFile(const wxString& path, wxString* error)
         CollapseAllFolds();
     EmptyUndoBuffer();
     SetSavePoint();
+    RecordFileTime(path);
+    return true;
+}
+
+bool OrvikTextEditCtrl::LoadTextOf(const wxString& from, const wxString& path, wxString* error)
+{
+    if (!LoadFile(from, error))
+        return false;
     RecordFileTime(path);
     return true;
 }
@@ -469,6 +490,21 @@ void OrvikTextEditCtrl::StyleThrough(int pos)
     const int styled = GetEndStyled();
     if (styled < pos)
         Colourise(PositionFromLine(LineFromPosition(styled)), std::min(pos, GetLength()));
+    m_lexed_text.LexThrough(pos);
+}
+
+void OrvikTextEditCtrl::ReadStyles(std::size_t start, std::size_t count, unsigned char* styles)
+{
+    std::fill(styles, styles + count, 0);
+    const std::size_t length = static_cast<std::size_t>(GetLength());
+    const std::size_t end = std::min(start + count, length);
+    if (start >= end)
+        return;
+    StyleThrough(static_cast<int>(end));
+    const wxMemoryBuffer styled = GetStyledText(static_cast<int>(start), static_cast<int>(end));
+    const auto* pairs = static_cast<const unsigned char*>(styled.GetData());
+    for (std::size_t i = 0; i < end - start && 2 * i + 1 < styled.GetDataLen(); ++i)
+        styles[i] = pairs[2 * i + 1];
 }
 
 void OrvikTextEditCtrl::RevealLine(int line)
@@ -677,8 +713,23 @@ int OrvikTextEditCtrl::GetCaretColumn()
 void OrvikTextEditCtrl::OnModified(wxStyledTextEvent& event)
 {
     event.Skip();
-    if (event.GetModificationType() & (wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT))
+    m_lexed_text.OnModified(event);
+    if (event.GetModificationType() & (wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT)) {
         m_column_place[0] = -1;
+        // The word the tip was to look at has changed.
+        m_tip_check_pos = -1;
+    }
+}
+
+void OrvikTextEditCtrl::OnPaint(wxPaintEvent& event)
+{
+    // The control lexes what it shows before it paints; the fold margin's
+    // levels then come from the copy that folds for it, lexed as far.
+    if (m_lexed_text.HasCopy()) {
+        const int last = DocLineFromVisible(GetFirstVisibleLine() + LinesOnScreen()) + 1;
+        m_lexed_text.LexThrough(last < GetLineCount() ? PositionFromLine(last) : GetLength());
+    }
+    event.Skip();
 }
 
 // --- Call tips ---------------------------------------------------------------
@@ -721,6 +772,9 @@ void OrvikTextEditCtrl::OnIdle(wxIdleEvent& event)
 
 void OrvikTextEditCtrl::OnMarginClick(wxStyledTextEvent& event)
 {
+    // The control finds the end of a fold by lexing on as far as it needs;
+    // a copy that folds for it is lexed to the end.
+    m_lexed_text.LexThrough(GetLength());
     ToggleFold(LineFromPosition(event.GetPosition()));
 }
 
@@ -763,18 +817,38 @@ void OrvikTextEditCtrl::IndentNewLine()
 void OrvikTextEditCtrl::ShowCallTipAfterChar(int ch)
 {
     const int pos = GetCurrentPos();
-    const int line = LineFromPosition(pos);
     // The lexer gives a one-letter word at the end of the styled range the
     // function style without looking it up; no command is one letter long,
     // and the first letter of an argument must not bring the tip back.
-    const int word_start = WordStartPosition(pos, true);
-    if (pos - word_start < 2)
+    if (pos - WordStartPosition(pos, true) < 2)
         return;
-    // Only the word is lexed, on a line of any length: the lexer goes on from
-    // the style before it, which is current up to where the text is styled.
-    Colourise(std::min(word_start, GetEndStyled()), pos);
-    if (IsCallTipTrigger(ch, GetStyleAt(pos - 1)))
-        ShowCallTip(line);
+    // The word's style is read once the paint that follows the key has lexed
+    // it, as it lexes every line it shows: lexing it here would lex its line
+    // twice and, as the control redraws all of itself after a lexer run of
+    // the program's, lay out again every line in view, a line of megabytes
+    // above or below included.
+    m_tip_check_pos = pos;
+    m_tip_check_char = ch;
+}
+
+void OrvikTextEditCtrl::OnPainted(wxStyledTextEvent& event)
+{
+    event.Skip();
+    const int pos = m_tip_check_pos;
+    if (pos < 0)
+        return;
+    m_tip_check_pos = -1;
+    // The caret went elsewhere before the paint: the word is no longer being
+    // typed.
+    if (GetCurrentPos() != pos)
+        return;
+    // Only the word is lexed when the paint left it unstyled, on a line of
+    // any length: the lexer goes on from the style before it, which is
+    // current up to where the text is styled.
+    if (GetEndStyled() < pos)
+        Colourise(std::min(WordStartPosition(pos, true), GetEndStyled()), pos);
+    if (IsCallTipTrigger(m_tip_check_char, GetStyleAt(pos - 1)))
+        ShowCallTip(LineFromPosition(pos));
 }
 
 void OrvikTextEditCtrl::OnMouseEvent(wxMouseEvent& event)
@@ -790,6 +864,29 @@ void OrvikTextEditCtrl::OnKillFocus(wxFocusEvent& event)
     event.Skip();
 }
 
+namespace {
+
+// Why the file at the path no longer holds the document: gone, replaced by
+// something that is not a file, or no longer readable; "" while it does.
+wxString LostFileReason(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR
+                   ? "This file has been deleted outside of Orvik Lum."
+                   : wxString("This file can no longer be read: ") + std::strerror(errno) + ".";
+    if (S_ISDIR(info.st_mode))
+        return "This file has been replaced by a folder outside of Orvik Lum.";
+    if (!S_ISREG(info.st_mode))
+        return "This file has been replaced by something that is not a file outside of Orvik "
+               "Lum.";
+    if (::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0)
+        return wxString("This file can no longer be read: ") + std::strerror(errno) + ".";
+    return wxString();
+}
+
+} // namespace
+
 void OrvikTextEditCtrl::OnSetFocus(wxFocusEvent& event)
 {
     event.Skip();
@@ -798,8 +895,20 @@ void OrvikTextEditCtrl::OnSetFocus(wxFocusEvent& event)
         return;
     wxDocument* doc = m_view->GetDocument();
     const wxString path = doc->GetFilename();
+    if (const wxString lost = LostFileReason(std::string(path.fn_str())); !lost.empty()) {
+        // The text here is now the only copy: it counts as unsaved, so that
+        // Save writes it back and Close asks first. Said once.
+        m_file_stamp = OrvikFileStamp();
+        doc->Modify(true);
+        m_asking_reload = true;
+        OrvikMessageBox(path + "\n\n" + lost +
+                            "\nIts text is kept here as an unsaved change: save it to write the "
+                            "file again.",
+                        "Orvik Lum", wxOK | wxICON_EXCLAMATION, this);
+        m_asking_reload = false;
+        return;
+    }
     const OrvikFileStamp stamp = FileStampOf(std::string(path.fn_str()));
-    // A file that is gone has no time; there is nothing to reload from.
     if (!stamp.Exists() || stamp == m_file_stamp)
         return;
     m_file_stamp = stamp;

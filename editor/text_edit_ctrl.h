@@ -4,6 +4,7 @@
 
 #include "common/find_cycle.h"
 #include "editor/editor_setup.h"
+#include "editor/lexed_text.h"
 #include "editor/script_file.h"
 
 #include <wx/stc/stc.h>
@@ -60,6 +61,9 @@ public:
     // was. Both fill `error` with a message naming the file.
     bool LoadFile(const wxString& path, wxString* error = nullptr);
     bool SaveFile(const wxString& path, wxString* error = nullptr);
+    // Loads the text of the file `from` as that of the file at `path`, whose
+    // time it records.
+    bool LoadTextOf(const wxString& from, const wxString& path, wxString* error);
     OrvikScriptEncoding GetScriptEncoding() const { return m_encoding; }
     // True when another program has written the file since this control read
     // or wrote it at that path (its time or size differ).
@@ -99,6 +103,9 @@ public:
     int FindBlockStart(int line);
     // Lexes what is not lexed yet up to the position.
     void StyleThrough(int pos);
+    // The lexer styles of the `count` bytes from `start`, lexed first where
+    // they are not yet: one call to the control for the whole range.
+    void ReadStyles(std::size_t start, std::size_t count, unsigned char* styles);
     // Opens the folds that hide the line. Whatever takes the caret to a line
     // calls it first: on a hidden line the user would type into text that
     // does not show.
@@ -134,6 +141,9 @@ public:
     // The state of the last search in this editor.
     OrvikFindCycle m_find_cycle;
 
+    // The text as the lexer folds it (see OrvikLexedText).
+    OrvikLexedText* GetLexedText() { return &m_lexed_text; }
+
     wxWindow* GetSectionTree() const { return m_section_tree; }
     void SetSectionTree(wxWindow* tree) { m_section_tree = tree; }
 
@@ -150,6 +160,8 @@ private:
     void OnKeyDown(wxKeyEvent& event);
     void OnCallTipClick(wxStyledTextEvent& event);
     void OnModified(wxStyledTextEvent& event);
+    void OnPaint(wxPaintEvent& event);
+    void OnPainted(wxStyledTextEvent& event);
     void OnHelp(wxCommandEvent& event);
 
     void ApplyColours(const OrvikEditorSettings& settings);
@@ -164,6 +176,7 @@ private:
     std::string_view LineBytesOf(const char* text, int line);
 
     OrvikTextEditView* m_view;
+    OrvikLexedText m_lexed_text{this};
     // What the last set-up applied.
     std::optional<OrvikEditorSettings> m_settings;
     wxWindow* m_section_tree = nullptr;
@@ -187,6 +200,10 @@ private:
     // Where the caret column was last counted, and with which tab width.
     int m_column_place[2] = {-1, -1};
     int m_column = 0;
+    // A letter typed at this position ends a word that may be a command: the
+    // call tip is decided after the next paint. -1: none.
+    int m_tip_check_pos = -1;
+    int m_tip_check_char = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

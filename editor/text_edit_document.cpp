@@ -6,6 +6,7 @@
 #include "editor/child_frame.h"
 #include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_view.h"
+#include "platform/atomic_file.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 
@@ -32,13 +33,27 @@ OrvikTextEditCtrl* OrvikTextEditDocument::GetEditor() const
     return view ? view->GetEditor() : nullptr;
 }
 
-bool OrvikTextEditDocument::OnOpenDocument(const wxString& path)
+bool CanOpenAsDocument(const wxString& path)
 {
     // Only regular files: a FIFO or a device would hang the read.
-    if (!IsRegularFile(path) || !wxFileName::IsFileReadable(path)) {
-        OrvikMessageBox("Error opening \"" + path +
-                            ".\nPlease verify the file exists and readable.",
-                        "Open File Error", wxOK | wxICON_ERROR | wxCENTRE);
+    return IsRegularFile(path) && wxFileName::IsFileReadable(path);
+}
+
+void ShowOpenErrors(const wxArrayString& paths)
+{
+    if (paths.empty())
+        return;
+    wxString message;
+    for (const wxString& path : paths)
+        message += "Error opening \"" + path + ".\n";
+    OrvikMessageBox(message + "Please verify the file exists and readable.", "Open File Error",
+                    wxOK | wxICON_ERROR | wxCENTRE);
+}
+
+bool OrvikTextEditDocument::OnOpenDocument(const wxString& path)
+{
+    if (!CanOpenAsDocument(path)) {
+        ShowOpenErrors(wxArrayString(1, &path));
         return false;
     }
     OrvikTextEditCtrl* editor = GetEditor();
@@ -54,7 +69,36 @@ bool OrvikTextEditDocument::OnOpenDocument(const wxString& path)
     Modify(false);
     SetDocumentSaved(true);
     UpdateAllViews();
+    OfferTextBeforeCutSave(full_path);
     return true;
+}
+
+void OrvikTextEditDocument::OfferTextBeforeCutSave(const wxString& path)
+{
+    const std::vector<std::string> cut = CutSavesOf(std::string(path.fn_str()));
+    OrvikTextEditCtrl* editor = GetEditor();
+    if (cut.empty() || !editor)
+        return;
+    const int answer = OrvikMessageBox(
+        "The last save of \"" + path +
+            "\" was cut off before it ended (the program was ended while it wrote): the file "
+            "may hold part of the new text and part of the old.\n\nDo you want the whole text "
+            "it had before that save back? It opens as an unsaved change.",
+        "Orvik Lum", wxYES_NO | wxICON_EXCLAMATION, editor);
+    // Older copies hold texts older still; the newest is the one to offer.
+    for (std::size_t i = 1; i < cut.size(); ++i)
+        DropCutSave(cut[i]);
+    if (answer != wxYES) {
+        DropCutSave(cut[0]);
+        return;
+    }
+    // The copy stays until the file is written whole again.
+    wxString error;
+    if (!editor->LoadTextOf(wxString(cut[0].c_str(), *wxConvFileName), path, &error)) {
+        OrvikMessageBox(error, "Open File Error", wxOK | wxICON_ERROR | wxCENTRE, editor);
+        return;
+    }
+    Modify(true);
 }
 
 bool OrvikTextEditDocument::OnNewDocument()

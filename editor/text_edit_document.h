@@ -32,9 +32,18 @@ public:
 private:
     // Writes the text to a path; reports a failure with the path.
     bool WriteTo(const wxString& path);
+    // After a save of the file was cut off by a kill, offers the text the
+    // file had before that save.
+    void OfferTextBeforeCutSave(const wxString& path);
 
     wxDECLARE_DYNAMIC_CLASS(OrvikTextEditDocument);
 };
+
+// A regular file this user may read: what a document can be opened from.
+bool CanOpenAsDocument(const wxString& path);
+// Says that the files could not be opened, as File > Open says it of one
+// file: one message for all of them. Nothing for an empty list.
+void ShowOpenErrors(const wxArrayString& paths);
 
 // The name Save As gives a file typed without an extension: the template's
 // default extension is added, except for the catch-all template, whose "*"

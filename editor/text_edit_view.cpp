@@ -18,6 +18,12 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/font.h>
+#include <wx/progdlg.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
 
 wxIMPLEMENT_DYNAMIC_CLASS(OrvikTextEditView, wxView);
 
@@ -291,22 +297,98 @@ void OrvikTextEditView::OnUpdateFolding(wxUpdateUIEvent& event)
 
 // --- HTML, printing and preview ----------------------------------------------
 
+namespace {
+
+// The page's settings: colours, font, title, line numbers and tab width.
+void SetUpPage(OrvikHtmlWriter& writer, const wxDocument* doc, const OrvikTextEditCtrl* editor)
+{
+    writer.SetFont("face=\"Courier New, Courier, mono\" ");
+    writer.SetStyles(PageStyleAttributes(wxConfigBase::Get()));
+    if (doc)
+        writer.SetTitle(doc->GetFilename());
+    writer.SetLineNumbers(true);
+    writer.SetTabWidth(editor->GetTabWidth());
+}
+
+// Keeps the program turning while a long export runs on its thread: every
+// window is disabled (no edit may change the text being read), the event
+// loop runs between blocks, the cursor is busy, and once the export takes
+// longer than a second a dialog shows how far it got.
+class OrvikExportProgress {
+public:
+    OrvikExportProgress(wxWindow* parent, const wxString& path, std::size_t total)
+        : m_parent(parent), m_path(path), m_total(std::max<std::size_t>(total, 1))
+    {
+    }
+
+    void Update(std::size_t done)
+    {
+        using namespace std::chrono_literals;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_last < 20ms)
+            return;
+        if (!m_disabled) {
+            // Only now: an export that is over at once leaves the windows,
+            // and the keyboard focus, as they are.
+            m_disabled = std::make_unique<wxWindowDisabler>();
+            m_busy = std::make_unique<wxBusyCursor>();
+        }
+        if (!m_dialog && now - m_start >= 1s)
+            m_dialog = std::make_unique<wxProgressDialog>(
+                "Export as HTML", "Writing \"" + m_path + "\"", 1000, m_parent,
+                wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME);
+        if (m_dialog)
+            m_dialog->Update(static_cast<int>(std::min<std::size_t>(done, m_total) * 1000 / m_total));
+        wxTheApp->Yield(true);
+        m_last = std::chrono::steady_clock::now();
+    }
+
+private:
+    wxWindow* m_parent;
+    wxString m_path;
+    std::size_t m_total;
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point m_last = m_start;
+    std::unique_ptr<wxWindowDisabler> m_disabled;
+    std::unique_ptr<wxBusyCursor> m_busy;
+    // Last, so that it goes first.
+    std::unique_ptr<wxProgressDialog> m_dialog;
+};
+
+} // namespace
+
 std::string OrvikTextEditView::GetDocumentHtml() const
 {
     if (!m_editor)
         return std::string();
-    m_editor->StyleThrough(m_editor->GetLength());
-    const std::string text = m_editor->GetTextBytes();
-    OrvikHtmlWriter writer(
-        text, [this](size_t pos) { return m_editor->GetStyleAt(static_cast<int>(pos)); });
-    writer.SetFont("face=\"Courier New, Courier, mono\" ");
-    writer.SetStyles(PageStyleAttributes(wxConfigBase::Get()));
-    if (wxDocument* doc = GetDocument())
-        writer.SetTitle(doc->GetFilename());
-    writer.SetLineNumbers(true);
-    writer.SetTabWidth(m_editor->GetTabWidth());
+    OrvikTextEditCtrl* editor = m_editor;
+    OrvikHtmlWriter writer(editor->GetTextView(),
+                           [editor](size_t start, size_t count, unsigned char* styles) {
+                               editor->ReadStyles(start, count, styles);
+                           });
+    SetUpPage(writer, GetDocument(), editor);
     writer.Build();
     return writer.GetHtml();
+}
+
+bool OrvikTextEditView::WriteDocumentHtml(const wxString& path, std::string* error)
+{
+    if (!m_editor)
+        return false;
+    OrvikTextEditCtrl* editor = m_editor;
+    // The control's own buffer, read where it lies: nothing edits the text
+    // while the windows are disabled.
+    const std::string_view text = editor->GetTextView();
+    OrvikExportProgress progress(m_child_frame, path, text.size());
+    OrvikHtmlWriter writer(text, [editor, &progress](size_t start, size_t count,
+                                                     unsigned char* styles) {
+        editor->ReadStyles(start, count, styles);
+        progress.Update(start + count);
+    });
+    SetUpPage(writer, GetDocument(), editor);
+    return WriteFileAtomically(
+        std::string(path.fn_str()),
+        [&writer](const OrvikByteSink& sink) { return writer.Build(sink); }, error);
 }
 
 void OrvikTextEditView::OnExportHtml(wxCommandEvent&)
@@ -340,7 +422,7 @@ void OrvikTextEditView::OnExportHtml(wxCommandEvent&)
             return;
     }
     std::string error;
-    if (!WriteFileAtomically(std::string(path.fn_str()), GetDocumentHtml(), &error)) {
+    if (!WriteDocumentHtml(path, &error)) {
         OrvikMessageBox("Could not export \"" + path + "\".\n\n" + wxString::FromUTF8(error),
                         "Orvik Lum", wxOK | wxICON_ERROR, m_child_frame);
     }

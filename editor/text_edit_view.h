@@ -24,6 +24,11 @@ public:
     // The document as an HTML page (UTF-8): what Export as HTML writes and
     // what printing and the preview show.
     std::string GetDocumentHtml() const;
+    // Writes the page to the file as it is built, in one pass over the text
+    // and its styles; the window keeps turning meanwhile, with a progress
+    // dialog once it takes longer than a second. `error` names the file and
+    // the reason.
+    bool WriteDocumentHtml(const wxString& path, std::string* error);
 
 private:
     // Help (F1)

@@ -4,12 +4,15 @@
 #include "platform/paths.h"
 #include "platform/unique_fd.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <functional>
 #include <fcntl.h>
 #include <random>
 #include <string>
@@ -22,7 +25,28 @@
 namespace {
 
 std::atomic<long long> g_fail_after_bytes{-1};
+std::atomic<int> g_fail_errno{ENOSPC};
 std::atomic<void (*)()> g_pause{nullptr};
+std::atomic<OrvikWritePausePoint> g_pause_at{OrvikWritePausePoint::NewContent};
+
+// Calls the test's pause once, after the first piece stored at its point.
+class OrvikPauseOnce {
+public:
+    explicit OrvikPauseOnce(OrvikWritePausePoint point) : m_point(point) {}
+    void AfterPiece(std::size_t size)
+    {
+        if (m_done || size == 0)
+            return;
+        m_done = true;
+        void (*pause)() = g_pause.load();
+        if (pause && g_pause_at.load() == m_point)
+            pause();
+    }
+
+private:
+    OrvikWritePausePoint m_point;
+    bool m_done = false;
+};
 
 // Closes and reports the result: NFS and full disks report late errors here.
 bool CloseChecked(OrvikUniqueFd& fd)
@@ -86,7 +110,8 @@ public:
             bytes.remove_prefix(static_cast<std::size_t>(put));
             m_written += static_cast<unsigned long long>(put);
         }
-        return disk_full ? Stop(ENOSPC) : true;
+        StartWriteBack();
+        return disk_full ? Stop(g_fail_errno.load()) : true;
     }
 
     unsigned long long Written() const { return m_written; }
@@ -99,26 +124,35 @@ private:
         return false;
     }
 
+    // Sends what a large file got so far on its way to the disk without
+    // waiting for it: the flush at the end, which does wait, then has little
+    // left to do, and a program writing a large export does not stop there.
+    void StartWriteBack()
+    {
+        constexpr unsigned long long kStep = 8 << 20;
+        if (m_written - m_sent < kStep)
+            return;
+        ::sync_file_range(m_fd, static_cast<off_t>(m_sent), static_cast<off_t>(m_written - m_sent),
+                          SYNC_FILE_RANGE_WRITE);
+        m_sent = m_written;
+    }
+
     int m_fd;
     long long m_limit;
     unsigned long long m_written = 0;
+    unsigned long long m_sent = 0;
     int m_failure = 0;
 };
 
 // Hands the source's bytes to the file; the errno of the failure, EIO when
 // the source itself failed, 0 when all went well.
-int WriteContent(int fd, const OrvikByteSource& source)
+int WriteContent(OrvikContentWriter& writer, const OrvikByteSource& source)
 {
-    OrvikContentWriter writer(fd);
-    bool paused = false;
+    OrvikPauseOnce pause(OrvikWritePausePoint::NewContent);
     const bool ok = source([&](std::string_view piece) {
         if (!writer.Write(piece))
             return false;
-        if (!paused && !piece.empty()) {
-            paused = true;
-            if (void (*pause)() = g_pause.load())
-                pause();
-        }
+        pause.AfterPiece(piece.size());
         return true;
     });
     if (ok)
@@ -226,7 +260,7 @@ void RemoveLeftovers(const std::string& folder, const std::string& name)
 }
 
 // Copies the whole of one open file to another, from the start of each.
-bool CopyContent(int from, OrvikContentWriter& to)
+bool CopyContent(int from, OrvikContentWriter& to, OrvikPauseOnce* pause = nullptr)
 {
     std::vector<char> buffer(256 * 1024);
     for (off_t at = 0;;) {
@@ -239,17 +273,203 @@ bool CopyContent(int from, OrvikContentWriter& to)
             return true;
         if (!to.Write(std::string_view(buffer.data(), static_cast<std::size_t>(got))))
             return false;
+        if (pause)
+            pause->AfterPiece(static_cast<std::size_t>(got));
         at += got;
     }
 }
 
-// A copy of the old content in the user's own data folder, readable by this
-// user only; "" with `err` set when it cannot be made.
-std::string KeepOldContent(int from, const std::string& name, int* err)
+// Flushes a folder's entries: a new or renamed name reaches the disk.
+void SyncFolder(const std::string& folder)
+{
+    OrvikUniqueFd dir(
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid())
+        ::fsync(dir.get());
+}
+
+// The file's absolute path with every link resolved; "" when it is gone.
+std::string RealPath(const std::string& path)
+{
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real)
+        return std::string();
+    std::string result(real);
+    std::free(real);
+    return result;
+}
+
+// Where writes in place keep the old content of their files; "" when the
+// user has no data folder.
+std::string BackupFolder()
 {
     const wxString data = AppDataFolder();
-    const std::string folder =
-        data.empty() ? std::string() : std::string(data.fn_str()) + "/Orvik Lum/backups";
+    return data.empty() ? std::string() : std::string(data.fn_str()) + "/Orvik Lum/backups";
+}
+
+// Beside each backup, once its copy is whole, a marker names the file that
+// is about to be written in place: the file's path and a line feed. A backup
+// without a whole marker is a copy that never finished (or whose write never
+// began) and is never trusted.
+constexpr std::string_view kMarkerSuffix = ".target";
+
+std::string MarkerOf(const std::string& backup)
+{
+    return backup + std::string(kMarkerSuffix);
+}
+
+// Marker first: while it exists, its backup must too.
+void RemoveBackup(const std::string& backup)
+{
+    ::unlink(MarkerOf(backup).c_str());
+    ::unlink(backup.c_str());
+}
+
+// Records the write before it starts; on disk before the file's first byte
+// changes.
+bool WriteMarker(const std::string& backup, const std::string& target, int* err)
+{
+    const std::string marker = MarkerOf(backup);
+    OrvikUniqueFd fd(::open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!fd.valid()) {
+        *err = errno;
+        return false;
+    }
+    OrvikContentWriter writer(fd.get(), -1);
+    if (!writer.Write(target + "\n") || ::fsync(fd.get()) != 0 || !CloseChecked(fd)) {
+        *err = writer.Failure() != 0 ? writer.Failure() : errno;
+        ::unlink(marker.c_str());
+        return false;
+    }
+    SyncFolder(backup.substr(0, backup.rfind('/')));
+    return true;
+}
+
+// The target a whole marker names; "" for a marker cut short or missing.
+std::string ReadMarker(const std::string& marker)
+{
+    OrvikUniqueFd fd(::open(marker.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd.valid())
+        return std::string();
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(got));
+        if (text.size() > 64 * 1024)
+            return std::string();
+    }
+    if (text.size() < 2 || text.back() != '\n' || text.find('\n') != text.size() - 1 ||
+        text[0] != '/')
+        return std::string();
+    text.pop_back();
+    return text;
+}
+
+// Whether two files hold the same bytes.
+bool SameContent(const std::string& a, const std::string& b)
+{
+    OrvikUniqueFd fa(::open(a.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    OrvikUniqueFd fb(::open(b.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat sa {};
+    struct stat sb {};
+    if (!fa.valid() || !fb.valid() || ::fstat(fa.get(), &sa) != 0 || ::fstat(fb.get(), &sb) != 0 ||
+        !S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size)
+        return false;
+    std::vector<char> left(256 * 1024);
+    std::vector<char> right(left.size());
+    for (off_t at = 0; at < sa.st_size;) {
+        const ssize_t got = ::pread(fa.get(), left.data(), left.size(), at);
+        if (got <= 0 || ::pread(fb.get(), right.data(), static_cast<std::size_t>(got), at) != got ||
+            std::memcmp(left.data(), right.data(), static_cast<std::size_t>(got)) != 0)
+            return false;
+        at += got;
+    }
+    return true;
+}
+
+// The writer's process id in a backup's name ("<name>.<pid>-<8 letters>");
+// 0 when the name is none of ours.
+pid_t BackupWriter(const std::string& entry)
+{
+    if (entry.size() < 12 || entry[entry.size() - 9] != '-')
+        return 0;
+    const std::size_t dot = entry.rfind('.', entry.size() - 9);
+    return dot == std::string::npos ? 0 : WriterOf(entry, entry.substr(0, dot + 1));
+}
+
+// Whether two paths name one file: the same path, or links to one inode.
+bool SameFile(const std::string& a, const std::string& b)
+{
+    struct stat info_a {};
+    struct stat info_b {};
+    return a == b || (::stat(a.c_str(), &info_a) == 0 && ::stat(b.c_str(), &info_b) == 0 &&
+                      info_a.st_dev == info_b.st_dev && info_a.st_ino == info_b.st_ino);
+}
+
+bool WriterGone(pid_t writer)
+{
+    return writer != ::getpid() && ::kill(writer, 0) != 0 && errno == ESRCH;
+}
+
+struct OrvikCutSave {
+    std::string backup;
+    std::string target;
+};
+
+// The backups of writers that are gone and whose file may be cut, after
+// removing those nothing needs any more: a copy never marked, one whose
+// file holds it whole again, and those of `saved`, a file just written
+// whole.
+std::vector<OrvikCutSave> SweepBackups(const std::string& saved = std::string())
+{
+    std::vector<OrvikCutSave> cut;
+    const std::string folder = BackupFolder();
+    DIR* dir = folder.empty() ? nullptr : ::opendir(folder.c_str());
+    if (!dir)
+        return cut;
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir))
+        names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    for (const std::string& name : names) {
+        const bool is_marker = name.size() > kMarkerSuffix.size() &&
+                               name.compare(name.size() - kMarkerSuffix.size(),
+                                            kMarkerSuffix.size(), kMarkerSuffix) == 0;
+        const std::string backup =
+            folder + "/" + (is_marker ? name.substr(0, name.size() - kMarkerSuffix.size()) : name);
+        const pid_t writer = BackupWriter(backup.substr(folder.size() + 1));
+        if (writer == 0 || !WriterGone(writer))
+            continue;
+        struct stat info {};
+        if (::lstat(backup.c_str(), &info) != 0) {
+            // A marker left after its backup went.
+            if (is_marker && errno == ENOENT)
+                ::unlink((folder + "/" + name).c_str());
+            continue;
+        }
+        if (is_marker || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+            continue;
+        const std::string target = ReadMarker(MarkerOf(backup));
+        if (target.empty() || (!saved.empty() && SameFile(target, saved)) ||
+            SameContent(backup, target))
+            RemoveBackup(backup);
+        else
+            cut.push_back({backup, target});
+    }
+    return cut;
+}
+
+// A copy of the old content in the user's own data folder, readable by this
+// user only; "" with `err` set when it cannot be made. A copy that fails
+// half-way is removed; one cut by a kill is never marked.
+std::string KeepOldContent(int from, const std::string& name, int* err)
+{
+    const std::string folder = BackupFolder();
     if (folder.empty() || !EnsurePrivateFolder(wxString(folder.c_str(), *wxConvFileName))) {
         *err = ENOENT;
         return std::string();
@@ -266,7 +486,8 @@ std::string KeepOldContent(int from, const std::string& name, int* err)
         }
         // Not limited by the full-disk seam: this disk is not the target's.
         OrvikContentWriter writer(fd.get(), -1);
-        const bool copied = CopyContent(from, writer);
+        OrvikPauseOnce pause(OrvikWritePausePoint::OldContentCopy);
+        const bool copied = CopyContent(from, writer, &pause);
         if (!copied || ::fsync(fd.get()) != 0 || !CloseChecked(fd)) {
             *err = writer.Failure() != 0 ? writer.Failure() : errno;
             ::unlink(path.c_str());
@@ -290,6 +511,8 @@ int Finish(int fd, const OrvikContentWriter& writer)
 
 // Writes the file where it is: every hard link keeps seeing it, and a folder
 // that lets this user write the file but not create one is no obstacle.
+// The old content is kept, and the write recorded, before the first byte
+// changes: a writer killed half-way leaves what the next open offers back.
 bool WriteInPlace(const std::string& path, const std::string& target, const OrvikByteSource& source,
                   std::string* error)
 {
@@ -306,48 +529,42 @@ bool WriteInPlace(const std::string& path, const std::string& target, const Orvi
                         std::strerror(err));
     OrvikFileRemover remove_kept;
     remove_kept.Set(kept);
+    if (!WriteMarker(kept, RealPath(target), &err))
+        return Fail(error, path,
+                    std::string("no record of the write could be kept before writing it in "
+                                "place: ") +
+                        std::strerror(err));
+    // Declared after the copy's: the marker goes first.
+    OrvikFileRemover remove_marker;
+    remove_marker.Set(MarkerOf(kept));
 
     if (::lseek(fd.get(), 0, SEEK_SET) == 0) {
         OrvikContentWriter writer(fd.get());
-        const bool written =
-            source([&writer](std::string_view piece) { return writer.Write(piece); });
-        err = written ? Finish(fd.get(), writer) : (writer.Failure() ? writer.Failure() : EIO);
+        err = WriteContent(writer, source);
+        if (err == 0)
+            err = Finish(fd.get(), writer);
     } else {
         err = errno;
     }
     if (err == 0)
         return true;
 
-    // Back to the old content; a file still half new is kept in the copy.
+    // Back to the old content; a file still half new is kept in the copy,
+    // whose marker stays for the next open to offer.
     const std::string reason = std::string(std::strerror(err)) + " (written in place)";
     OrvikUniqueFd old(::open(kept.c_str(), O_RDONLY | O_CLOEXEC));
     OrvikContentWriter restore(fd.get());
     if (old.valid() && ::lseek(fd.get(), 0, SEEK_SET) == 0 && CopyContent(old.get(), restore) &&
         Finish(fd.get(), restore) == 0)
         return Fail(error, path, reason + "; its old content was put back");
+    remove_marker.Release();
     remove_kept.Release();
     return Fail(error, path, reason + "; its old content is in \"" + kept + "\"");
 }
 
-} // namespace
-
-void SetAtomicWriteFailureForTests(long long after_bytes)
-{
-    g_fail_after_bytes.store(after_bytes < 0 ? -1 : after_bytes);
-}
-
-void SetAtomicWritePauseForTests(void (*pause)())
-{
-    g_pause.store(pause);
-}
-
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error)
-{
-    return WriteFileAtomically(
-        path, [bytes](const OrvikByteSink& sink) { return bytes.empty() || sink(bytes); }, error);
-}
-
-bool WriteFileAtomically(const std::string& path, const OrvikByteSource& source, std::string* error)
+// Replaces the file's content, or writes it in place where a new inode
+// would not do.
+bool WriteFile(const std::string& path, const OrvikByteSource& source, std::string* error)
 {
     std::string target = path;
     struct stat info {};
@@ -400,7 +617,8 @@ bool WriteFileAtomically(const std::string& path, const OrvikByteSource& source,
         return FailErrno(error, path, EEXIST);
     temp_remover.Set(temp);
 
-    if (const int err = WriteContent(fd.get(), source); err != 0)
+    OrvikContentWriter writer(fd.get());
+    if (const int err = WriteContent(writer, source); err != 0)
         return FailErrno(error, path, err);
     if (exists) {
         // Owner first (a change of owner clears set-id bits), then the
@@ -420,9 +638,69 @@ bool WriteFileAtomically(const std::string& path, const OrvikByteSource& source,
     temp_remover.Release();
 
     // The rename itself reaches the disk with the folder.
-    OrvikUniqueFd dir(
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.valid())
-        ::fsync(dir.get());
+    SyncFolder(folder);
+    return true;
+}
+
+} // namespace
+
+
+void SetAtomicWriteFailureForTests(long long after_bytes, int err)
+{
+    g_fail_errno.store(err);
+    g_fail_after_bytes.store(after_bytes < 0 ? -1 : after_bytes);
+}
+
+void SetAtomicWritePauseForTests(void (*pause)(), OrvikWritePausePoint at)
+{
+    g_pause_at.store(at);
+    g_pause.store(pause);
+}
+
+void IgnoreFileSizeLimitSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+std::vector<std::string> CutSavesOf(const std::string& path)
+{
+    const std::string real = RealPath(path);
+    if (real.empty())
+        return {};
+    const std::size_t slash = real.rfind('/');
+    RemoveLeftovers(real.substr(0, slash + 1), real.substr(slash + 1));
+    std::vector<std::pair<std::int64_t, std::string>> found;
+    for (const OrvikCutSave& cut : SweepBackups()) {
+        struct stat info {};
+        if (SameFile(cut.target, real) && ::stat(cut.backup.c_str(), &info) == 0)
+            found.emplace_back(std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec,
+                               cut.backup);
+    }
+    std::sort(found.begin(), found.end(), std::greater<>());
+    std::vector<std::string> backups;
+    for (auto& [time, backup] : found)
+        backups.push_back(std::move(backup));
+    return backups;
+}
+
+void DropCutSave(const std::string& backup)
+{
+    RemoveBackup(backup);
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error)
+{
+    return WriteFileAtomically(
+        path, [bytes](const OrvikByteSink& sink) { return bytes.empty() || sink(bytes); }, error);
+}
+
+bool WriteFileAtomically(const std::string& path, const OrvikByteSource& source, std::string* error)
+{
+    if (!WriteFile(path, source, error))
+        return false;
+    // The file is whole now: copies of its old content that killed writes
+    // left are of no more use.
+    if (const std::string real = RealPath(path); !real.empty())
+        SweepBackups(real);
     return true;
 }

@@ -72,15 +72,15 @@ struct OrvikExecPlan {
         ::_exit(127);
     }
     // Our handlers must not run in the child while it shares our memory;
-    // exec would reset them anyway. SIGPIPE, which we ignore, goes back to
-    // its default.
+    // exec would reset them anyway. SIGPIPE and SIGXFSZ, which we ignore,
+    // go back to their defaults.
     for (int sig = 1; sig < NSIG; ++sig) {
         struct sigaction current {};
         if (::sigaction(sig, nullptr, &current) != 0)
             continue;
         const bool handled = (current.sa_flags & SA_SIGINFO) != 0 ||
                              (current.sa_handler != SIG_IGN && current.sa_handler != SIG_DFL);
-        if (handled || sig == SIGPIPE) {
+        if (handled || sig == SIGPIPE || sig == SIGXFSZ) {
             struct sigaction fallback {};
             fallback.sa_handler = SIG_DFL;
             ::sigaction(sig, &fallback, nullptr);

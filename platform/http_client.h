@@ -36,6 +36,9 @@ struct OrvikHttpResult {
     // named it. "" otherwise.
     std::string proxy;
     std::string proxy_variable;
+    // The proxy setting is no address curl can read; `error` then says
+    // nothing of it.
+    bool proxy_malformed = false;
 };
 
 struct OrvikProxyChoice {
@@ -54,6 +57,11 @@ OrvikProxyChoice ProxyForUrl(const std::string& url,
 // A proxy setting as it may be shown: scheme, host and port, without any
 // user name or password.
 std::string ProxyForDisplay(const std::string& value);
+
+// `text` with the proxy setting's user name and password, and the whole
+// setting, taken out, for a message: a setting curl cannot read is repeated
+// whole in its error texts.
+std::string WithoutProxySecrets(const std::string& text, const std::string& setting);
 
 // The request carries no header beyond Host (HTTP/1.0, no Accept, no
 // User-Agent). A failure before the response ended keeps what came in `body`

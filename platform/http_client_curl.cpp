@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -233,6 +234,12 @@ std::string ErrorText(CURLcode code, CURL* easy, const char* buffer)
     return curl_easy_strerror(code);
 }
 
+// A proxy without a scheme is an HTTP proxy.
+std::string WithScheme(const std::string& proxy)
+{
+    return proxy.find("://") == std::string::npos ? "http://" + proxy : proxy;
+}
+
 // The proxy named for the failure when the exchange never got past it: its
 // name could not be found, it could not be reached, or it failed itself.
 void NameProxyAtFault(CURLcode code, CURL* easy, const std::string& url, OrvikHttpResult& result)
@@ -246,14 +253,18 @@ void NameProxyAtFault(CURLcode code, CURL* easy, const std::string& url, OrvikHt
     const bool first_connection =
         redirects == 0 && connected == 0 &&
         (code == CURLE_COULDNT_CONNECT || code == CURLE_OPERATION_TIMEDOUT);
-    if (code != CURLE_COULDNT_RESOLVE_PROXY && code != CURLE_PROXY && !first_connection)
-        return;
     const OrvikProxyChoice choice =
         ProxyForUrl(url, [](const char* name) { return std::getenv(name); });
     if (choice.variable.empty())
         return;
+    // Whatever the failure, no text shown may hold the setting's secrets.
+    result.error = WithoutProxySecrets(result.error, choice.value);
+    if (code != CURLE_COULDNT_RESOLVE_PROXY && code != CURLE_PROXY && !first_connection)
+        return;
     result.proxy = ProxyForDisplay(choice.value);
     result.proxy_variable = choice.variable;
+    // curl says so as if the proxy could not be found.
+    result.proxy_malformed = !ParseUrl(WithScheme(choice.value));
 }
 
 } // namespace
@@ -291,9 +302,7 @@ OrvikProxyChoice ProxyForUrl(const std::string& url,
 
 std::string ProxyForDisplay(const std::string& value)
 {
-    // A proxy without a scheme is an HTTP proxy.
-    const auto parsed =
-        ParseUrl(value.find("://") == std::string::npos ? "http://" + value : value);
+    const auto parsed = ParseUrl(WithScheme(value));
     if (!parsed) {
         const std::size_t at = value.rfind('@');
         return at == std::string::npos ? value : value.substr(at + 1);
@@ -389,4 +398,32 @@ OrvikHttpResult HttpGet(const std::string& url, const OrvikHttpLimits& limits,
     if (result.failure != OrvikHttpFailure::None && result.failure != OrvikHttpFailure::Cancelled)
         NameProxyAtFault(code, e, url, result);
     return result;
+}
+
+std::string WithoutProxySecrets(const std::string& text, const std::string& setting)
+{
+    if (setting.empty())
+        return text;
+    std::vector<std::string> secrets = {setting};
+    // The user information ends at the last '@' before the path: a password
+    // may hold '@', '#', '/' or ':' that a parser would cut it at.
+    const std::size_t scheme = setting.find("://");
+    const std::size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+    const std::size_t at = setting.rfind('@');
+    if (at != std::string::npos && at > start) {
+        const std::string user_info = setting.substr(start, at - start);
+        secrets.push_back(user_info);
+        const std::size_t colon = user_info.find(':');
+        if (colon != std::string::npos && colon + 1 < user_info.size())
+            secrets.push_back(user_info.substr(colon + 1));
+        if (colon != 0)
+            secrets.push_back(user_info.substr(0, colon));
+    }
+    std::string scrubbed = text;
+    for (const std::string& secret : secrets) {
+        for (std::size_t found = scrubbed.find(secret); found != std::string::npos;
+             found = scrubbed.find(secret, found + 3))
+            scrubbed.replace(found, secret.size(), "***");
+    }
+    return scrubbed;
 }

@@ -2,6 +2,9 @@
 
 #include "platform/windows1252.h"
 
+#include <wx/config.h>
+#include <wx/log.h>
+
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
@@ -9,6 +12,184 @@
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+// What a line the framework must not read is handed to it as: a comment
+// starting with a character no settings text holds. A line of the file that
+// starts with it already is handed over the same way, marked once more, so
+// that taking one mark off always gives the line back.
+constexpr std::wstring_view kHiddenMark = L"#\xE000";
+
+// The key names and group names as the framework reads them: a backslash
+// keeps the next character, whatever it is.
+wxString UnescapeName(const wxString& text)
+{
+    wxString name;
+    for (auto it = text.begin(); it != text.end(); ++it) {
+        if (*it == '\\' && ++it == text.end())
+            break;
+        name += *it;
+    }
+    return name;
+}
+
+// A value as the framework reads it: quotes around it dropped, the escapes
+// \n \r \t \\ \" turned into their characters, any other escape dropped.
+wxString UnescapeValue(const wxString& text)
+{
+    wxString value;
+    auto it = text.begin();
+    const bool quoted = it != text.end() && *it == '"';
+    if (quoted)
+        ++it;
+    for (; it != text.end(); ++it) {
+        if (*it == '\\') {
+            if (++it == text.end())
+                break;
+            switch ((*it).GetValue()) {
+            case 'n': value += '\n'; break;
+            case 'r': value += '\r'; break;
+            case 't': value += '\t'; break;
+            case '\\': value += '\\'; break;
+            case '"': value += '"'; break;
+            default: break;
+            }
+        } else if (*it != '"' || !quoted) {
+            value += *it;
+        }
+    }
+    return value;
+}
+
+// A line as a message quotes it: a long one cut short.
+std::string Quoted(const wxString& line)
+{
+    constexpr size_t kLongest = 60;
+    const wxString trimmed = wxString(line).Trim(true).Trim(false);
+    return (trimmed.length() > kLongest ? trimmed.Left(kLongest) + wxString::FromUTF8("\u2026")
+                                        : trimmed)
+        .utf8_string();
+}
+
+bool SameGroup(const wxArrayString& a, const wxArrayString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].CmpNoCase(b[i]) != 0)
+            return false;
+    return true;
+}
+
+// Follows the lines of a settings text as the framework's reader takes
+// them, to find those it must not be given. The framework stops on an
+// assertion for a key whose name is empty (blanks or escapes only, "=x")
+// and for a group header naming a group that had one already ("[A]" after
+// "[a]", "[b/../a]"); such a header hides the lines up to the next group.
+class OrvikLineReader {
+public:
+    struct Line {
+        bool hidden = false;
+        std::string fault; // why it is hidden, for the first line of a fault
+        // A key line read into a group: where, and what.
+        bool is_key = false;
+        wxArrayString group;
+        wxString key;
+        wxString value;
+    };
+
+    Line Read(const wxString& text, std::size_t number)
+    {
+        Line line;
+        if (text.StartsWith(wxString(kHiddenMark.data(), kHiddenMark.size()))) {
+            line.hidden = true;
+            return line;
+        }
+        auto start = text.begin();
+        while (start != text.end() && wxIsspace(*start))
+            ++start;
+        if (start == text.end() || *start == ';' || *start == '#')
+            return line;
+        if (*start == '[')
+            return ReadHeader(text, start, number);
+        if (m_skipping) {
+            line.hidden = true;
+            return line;
+        }
+        auto end = start;
+        while (end != text.end() && *end != '=') {
+            if (*end == '\\' && ++end == text.end())
+                break;
+            ++end;
+        }
+        const wxString key = UnescapeName(wxString(start, end).Trim());
+        while (end != text.end() && wxIsspace(*end))
+            ++end;
+        if (end == text.end() || *end != '=')
+            return line; // the framework says "'=' expected" itself
+        ++end;
+        // "!name" is the framework's mark of a key that may not change.
+        const wxString name = key.StartsWith("!") ? key.Mid(1) : key;
+        if (key.empty()) {
+            line.hidden = true;
+            line.fault = "the key has no name (\"" + Quoted(text) + "\"); the line is skipped";
+            return line;
+        }
+        while (end != text.end() && wxIsspace(*end))
+            ++end;
+        line.is_key = true;
+        line.group = m_group;
+        line.key = name;
+        line.value = UnescapeValue(wxString(end, text.end()));
+        return line;
+    }
+
+private:
+    Line ReadHeader(const wxString& text, wxString::const_iterator start, std::size_t number)
+    {
+        Line line;
+        auto end = start;
+        bool closed = false;
+        while (++end != text.end()) {
+            if (*end == ']') {
+                closed = true;
+                break;
+            }
+            if (*end == '\\' && ++end == text.end())
+                break;
+        }
+        if (!closed) {
+            // The framework skips the line and says so.
+            line.hidden = m_skipping;
+            return line;
+        }
+        wxArrayString group;
+        {
+            wxLogNull quiet; // the framework says what it finds itself
+            wxSplitPath(group, "/" + UnescapeName(wxString(start + 1, end)));
+        }
+        m_group = group;
+        m_skipping = false;
+        // The root has no header line of its own to repeat.
+        if (group.empty())
+            return line;
+        for (const auto& [seen, at] : m_headers) {
+            if (SameGroup(seen, group)) {
+                m_skipping = true;
+                line.hidden = true;
+                line.fault = "the group \"" + Quoted(text) + "\" was given at line " +
+                             std::to_string(at) +
+                             " already; it and its lines up to the next group are skipped";
+                return line;
+            }
+        }
+        m_headers.emplace_back(group, number);
+        return line;
+    }
+
+    wxArrayString m_group;
+    std::vector<std::pair<wxArrayString, std::size_t>> m_headers;
+    bool m_skipping = false;
+};
 
 template <typename Char> bool IsBreak(Char c)
 {
@@ -141,8 +322,15 @@ size_t OrvikSettingsConv::ToWChar(wchar_t* dst, size_t dst_len, const char* src,
         input.remove_prefix(kBom.size());
     std::wstring text;
     text.reserve(input.size());
+    OrvikLineReader reader;
     ForEachLine(
-        input, [&text](std::string_view line) { text += DecodeLine(line); },
+        input,
+        [&text, &reader](std::string_view line) {
+            const std::wstring decoded = DecodeLine(line);
+            if (reader.Read(wxString(decoded), 0).hidden)
+                text += kHiddenMark;
+            text += decoded;
+        },
         [&text](char c) { text += static_cast<wchar_t>(c); });
     return CopyOut(dst, dst_len, text);
 }
@@ -156,6 +344,8 @@ size_t OrvikSettingsConv::FromWChar(char* dst, size_t dst_len, const wchar_t* sr
     ForEachLine(
         input,
         [this, &bytes](std::wstring_view line) {
+            if (line.starts_with(kHiddenMark))
+                line.remove_prefix(kHiddenMark.size());
             if (m_kept) {
                 const auto found = m_kept->find(std::wstring(line));
                 if (found != m_kept->end()) {
@@ -219,5 +409,60 @@ OrvikSettingsText CheckSettingsText(std::string_view bytes)
         return result;
     }
     result.conv = OrvikSettingsConv(std::move(kept));
+
+    // Numbered as the framework numbers them: CR LF, CR and LF each end a
+    // line.
+    OrvikLineReader reader;
+    std::size_t number = 0;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = start;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        ++number;
+        const std::string_view bytes_of_line = bytes.substr(start, end - start);
+        std::wstring decoded;
+        const bool utf8 = DecodeUtf8(bytes_of_line, decoded);
+        if (!utf8)
+            DecodeWindows1252(bytes_of_line, decoded);
+        OrvikLineReader::Line line = reader.Read(wxString(decoded), number);
+        if (!line.fault.empty())
+            result.faults.push_back({number, line.fault});
+        if (line.is_key) {
+            // The last line of a key gives its value.
+            std::erase_if(result.legacy, [&line](const OrvikLegacyValue& value) {
+                return SameGroup(value.group, line.group) && value.key.CmpNoCase(line.key) == 0;
+            });
+            if (!utf8)
+                result.legacy.push_back({line.group, line.key, line.value});
+        }
+        start = end + (bytes.substr(end).starts_with("\r\n") ? 2 : 1);
+    }
     return result;
+}
+
+std::optional<std::string> LegacyBytesOf(const std::vector<OrvikLegacyValue>& legacy,
+                                         const wxArrayString& group, const wxString& key,
+                                         const wxString& value)
+{
+    for (const OrvikLegacyValue& entry : legacy) {
+        if (!SameGroup(entry.group, group) || entry.key.CmpNoCase(key) != 0 ||
+            entry.value != value)
+            continue;
+        std::string bytes;
+        for (const wxUniChar c : value) {
+            const auto code = c.GetValue();
+            if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
+                bytes += static_cast<char>(code);
+                continue;
+            }
+            const auto high = std::find(std::begin(kWindows1252High), std::end(kWindows1252High),
+                                        static_cast<char16_t>(code));
+            if (code > 0xFFFF || high == std::end(kWindows1252High))
+                return std::nullopt;
+            bytes += static_cast<char>(0x80 + (high - std::begin(kWindows1252High)));
+        }
+        return bytes;
+    }
+    return std::nullopt;
 }

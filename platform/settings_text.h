@@ -5,18 +5,26 @@
 // from a wrong reading.
 #pragma once
 
+#include <wx/arrstr.h>
 #include <wx/strconv.h>
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The conversion the settings store reads and writes its file with. Lines
 // are cut at CR and LF, as the store cuts them; a line whose text is one the
 // file held in Windows-1252 is written as its original bytes, every other
 // line as UTF-8. A UTF-8 byte-order mark at the start of the input is
 // skipped.
+//
+// A line the framework's reader cannot take (one that stops it on an
+// assertion: a key without a name, a group given a second time, and the
+// lines of that group) reaches it as a comment of its own, which it keeps in
+// place; written back, the comment is the line's own bytes again.
 class OrvikSettingsConv : public wxMBConv {
 public:
     using KeptLines = std::map<std::wstring, std::string>;
@@ -35,6 +43,20 @@ private:
     std::shared_ptr<const KeptLines> m_kept;
 };
 
+// A line of the settings text that is not read, and why.
+struct OrvikSettingsFault {
+    std::size_t line = 0; // 1-based, lines counted as the framework counts them
+    std::string reason;
+};
+
+// A value whose line is not UTF-8, as the store reads it: the file holds it
+// as the Windows-1252 bytes of `value`.
+struct OrvikLegacyValue {
+    wxArrayString group; // the group's path, one name per level
+    wxString key;
+    wxString value;
+};
+
 struct OrvikSettingsText {
     // Why the bytes are not read as settings text ("it starts with a UTF-16
     // byte-order mark"); "" when they are.
@@ -43,7 +65,19 @@ struct OrvikSettingsText {
     bool bom = false;
     // Reads these bytes and writes their lines back unchanged.
     OrvikSettingsConv conv;
+    // The lines the framework is not given, in order.
+    std::vector<OrvikSettingsFault> faults;
+    // The values read from lines in Windows-1252, the last for each key.
+    std::vector<OrvikLegacyValue> legacy;
 };
 
 // How the bytes of a settings file are read.
 OrvikSettingsText CheckSettingsText(std::string_view bytes);
+
+// The bytes a value read from the store stands for when `legacy` (what
+// CheckSettingsText found in its file) says its line is in Windows-1252
+// (`group` and `key` as the store reads them, compared as it compares
+// names); nullopt when it is UTF-8.
+std::optional<std::string> LegacyBytesOf(const std::vector<OrvikLegacyValue>& legacy,
+                                         const wxArrayString& group, const wxString& key,
+                                         const wxString& value);

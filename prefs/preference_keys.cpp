@@ -1,5 +1,6 @@
 #include "prefs/preference_keys.h"
 
+#include "platform/config_store.h"
 #include "platform/folders.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
@@ -41,6 +42,11 @@ long ReadInteger(wxConfigBase* config, const wxString& key, long reader_default)
 wxString ReadText(wxConfigBase* config, const wxString& key, const wxString& reader_default)
 {
     return config->Read(key, reader_default);
+}
+
+wxString ReadPath(wxConfigBase* config, const wxString& key, const wxString& reader_default)
+{
+    return ReadConfigPath(config, key, reader_default);
 }
 
 wxString MakensisOnPath()

@@ -85,6 +85,9 @@ bool ReadSwitch(wxConfigBase* config, const wxString& key, long reader_default);
 // the reader's default, as a missing or unreadable one does.
 long ReadInteger(wxConfigBase* config, const wxString& key, long reader_default);
 wxString ReadText(wxConfigBase* config, const wxString& key, const wxString& reader_default);
+// A path, as the file system names it (see ReadConfigPath), for opening the
+// file; ReadText gives it as text to show.
+wxString ReadPath(wxConfigBase* config, const wxString& key, const wxString& reader_default);
 
 // ---------------------------------------------------------------------------
 // Placeholders the defaults are formed from (each evaluated when called)

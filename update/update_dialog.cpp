@@ -104,7 +104,7 @@ OrvikUpdateDialog::OrvikUpdateDialog(wxWindow* parent)
     // The store and the environment are read here, on the GUI thread; the
     // worker gets copies.
     const wxString compiler =
-        ReadText(wxConfigBase::Get(), kPrefNsisPath, UpdateCheckDefaultNsisPath());
+        ReadPath(wxConfigBase::Get(), kPrefNsisPath, UpdateCheckDefaultNsisPath());
     wxString address_override;
     wxGetEnv(kUpdateAddressVariable, &address_override);
     m_link->dialog = this;

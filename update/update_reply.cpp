@@ -269,6 +269,11 @@ OrvikUpdateReply ReplyFromExchange(const OrvikHttpResult& result)
     if (!result.proxy.empty()) {
         // The server was never asked: the user's proxy setting is what to
         // look at.
+        if (result.proxy_malformed)
+            return ErrorReply("The proxy setting in " +
+                              wxString::FromUTF8(result.proxy_variable) +
+                              " is malformed: it is not a proxy address that can be used. The "
+                              "update server was not asked.");
         const wxString proxy =
             wxString::Format("proxy %s (set in %s)", wxString::FromUTF8(result.proxy),
                              wxString::FromUTF8(result.proxy_variable));

@@ -14,6 +14,7 @@ namespace {
 struct Entries {
     std::vector<std::string> files;
     std::vector<std::string> folders;
+    bool read = true; // false when the folder could not be read to its end
 };
 
 // The name as the script can hold it, or "" when it cannot. Strict UTF-8: the
@@ -22,7 +23,7 @@ struct Entries {
 wxString ScriptName(const std::string& bytes)
 {
     const wxString name = wxString::FromUTF8(bytes.data(), bytes.size());
-    if (name.empty() || name.Contains("\\") || FindForbiddenNameChar(name) != 0)
+    if (name.empty() || !WindowsNameMessage("name", name).empty())
         return wxString();
     return name;
 }
@@ -33,7 +34,7 @@ Entries ReadFolder(const fs::path& folder)
 {
     Entries entries;
     std::error_code error;
-    fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
+    fs::directory_iterator it(folder, error);
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
         const std::string name = it->path().filename().native();
         if (name.empty() || name[0] == '.')
@@ -51,6 +52,7 @@ Entries ReadFolder(const fs::path& folder)
             entries.folders.push_back(name);
         }
     }
+    entries.read = !error;
     std::sort(entries.files.begin(), entries.files.end());
     std::sort(entries.folders.begin(), entries.folders.end());
     return entries;
@@ -67,6 +69,8 @@ public:
     bool Walk(const fs::path& folder, const wxString& shown_folder, std::vector<wxString>& trail)
     {
         const Entries entries = ReadFolder(folder);
+        if (!entries.read)
+            m_result.unreadable.push_back(shown_folder.empty() ? wxString("/") : shown_folder);
         for (const std::string& name : entries.files) {
             const wxString shown = ScriptName(name);
             if (shown.empty()) {
@@ -154,10 +158,51 @@ wxString FindSourceFileProblem(const wxString& path)
         return "its name is not UTF-8";
     if (path.Contains("\\"))
         return "its path holds a backslash, which makensis takes for a folder separator";
-    const wxUniChar c = FindForbiddenNameChar(path.AfterLast('/'));
+    const wxString name = path.AfterLast('/');
+    const wxUniChar c = FindForbiddenNameChar(name);
     if (c != 0)
         return "its name holds " + DescribeNameChar(c) +
                ", which Windows does not allow in file "
                "names";
-    return wxString();
+    // "The name may not end in a dot: ..." as the reason after a colon.
+    wxString problem = WindowsNameMessage("name", name);
+    if (problem.StartsWith("The name "))
+        problem = "its name " + problem.Mid(9);
+    if (problem.EndsWith("."))
+        problem.RemoveLast();
+    return problem;
+}
+
+wxString DescribeLeftOut(const OrvikFolderWalk& walk, const wxString& folder)
+{
+    wxString message;
+    if (walk.left_out > 0) {
+        message = wxString::Format(
+            "%zu %s of the folder '%s' %s left out: the script cannot name them.\n\nA name is "
+            "left out when it is not UTF-8, or when Windows does not take it: it holds a "
+            "backslash, a control character or one of * ? \" < > | : which Windows does not "
+            "allow in file names, ends in a blank or a dot, is a device name such as CON or "
+            "NUL, or is longer than %zu characters.",
+            walk.left_out, walk.left_out == 1 ? "file or folder" : "files or folders", folder,
+            walk.left_out == 1 ? "was" : "were", kMaxWindowsNameLength);
+        if (walk.not_utf8 > 0)
+            message << "\n\nmakensis cannot read the other files of a folder that holds a name "
+                       "that is not UTF-8 either: rename those files before you compile.";
+    }
+    if (!walk.unreadable.empty()) {
+        if (!message.empty())
+            message << "\n\n";
+        // A long list is cut: the message box must fit the screen.
+        constexpr std::size_t kShown = 10;
+        message << wxString::Format("%zu %s could not be read, so the files in %s are missing:",
+                                    walk.unreadable.size(),
+                                    walk.unreadable.size() == 1 ? "folder" : "folders",
+                                    walk.unreadable.size() == 1 ? "it" : "them");
+        for (std::size_t i = 0; i < walk.unreadable.size() && i < kShown; ++i)
+            message << "\n" << walk.unreadable[i];
+        if (walk.unreadable.size() > kShown)
+            message << wxString::Format("\n... and %zu more", walk.unreadable.size() - kShown);
+        message << "\n\nMake them readable, then add the folder again.";
+    }
+    return message;
 }

@@ -35,16 +35,26 @@ struct OrvikFolderWalk {
     // Those of them that are not UTF-8. makensis 3.08 cannot read the other
     // files of a folder that holds one either (it stops on a crash).
     std::size_t not_utf8 = 0;
+    // The folders that could not be read (no permission, gone meanwhile),
+    // as full paths: what they hold is missing from files.
+    std::vector<wxString> unreadable;
 };
 
-// A folder that cannot be read adds nothing, and neither does an entry that
-// is not a regular file (a FIFO would block makensis). Names the script
-// cannot hold are counted in left_out: names that are not UTF-8 (the script
-// is), names holding a backslash (makensis reads it as a separator), and
-// names holding a character Windows does not allow in file names, a control
-// character (a line break) among them.
+// A folder that cannot be read adds nothing and is listed in unreadable; an
+// entry that is not a regular file (a FIFO would block makensis) adds
+// nothing either. Names the script cannot hold are counted in left_out:
+// names that are not UTF-8 (the script is), and names Windows does not take
+// (WindowsNameMessage): a backslash (makensis reads it as a separator) or
+// another character Windows does not allow, a control character (a line
+// break) among them, a blank or a dot at the end, a device name, more than
+// 255 characters.
 OrvikFolderWalk WalkFolder(const wxString& folder, bool include_subfolders,
                            const OrvikFolderWalkLimits& limits = {});
+
+// What the user is told after adding the folder: how many names were left
+// out and why, and which folders could not be read; "" when nothing was
+// missed.
+wxString DescribeLeftOut(const OrvikFolderWalk& walk, const wxString& folder);
 
 // Why a file chosen on its own cannot be added, by the same rules as the
 // walk's: "its name is not UTF-8" and the like, or "" when it can.

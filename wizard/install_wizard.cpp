@@ -310,8 +310,12 @@ bool OrvikInstallWizard::LeaveGeneralPage()
         m_general->m_nameText->SetFocus();
         return false;
     }
-    if (!RefuseLineBreak(m_general->m_nameText, name, "Application Name") ||
-        !RefuseForbiddenNameChar(m_general->m_nameText, name, "Application Name"))
+    // A line break is named as such; the name's own rules, its length among
+    // them, before the rules of every text.
+    const bool one_line = name.find_first_of("\r\n") == wxString::npos;
+    if ((one_line &&
+         !RefuseProblem(m_general->m_nameText, WindowsNameMessage("Application Name", name))) ||
+        !RefuseFieldText(m_general->m_nameText, name, "Application Name"))
         return false;
     // The name is also the first section's title.
     if (IsUninstallerSectionTitle(name)) {

@@ -14,19 +14,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A double quote inside a value would end the script's quoted string early
-// and leave the rest of the value outside it; NSIS writes one as $\".
+// An NSIS path or command of the user's in a quoted string.
 wxString Esc(const wxString& value)
 {
-    wxString out = value;
-    out.Replace("\"", "$\\\"");
-    return out;
+    return NsisStringText(value);
 }
 
 // Plain text in a quoted string.
 wxString Text(const wxString& value)
 {
-    return Esc(EscapeNsisText(value));
+    return NsisStringText(NsisPlainText(value));
+}
+
+// Plain text as the value of a !define or a macro argument.
+wxString DefineText(const wxString& value)
+{
+    return NsisStringText(NsisPlainText(value), true);
 }
 
 // A comment line ending in a backslash would swallow the line after it;
@@ -49,6 +52,22 @@ wxString Item(const wxArrayString& list, std::size_t index)
 {
     return index < list.size() ? list[index] : wxString();
 }
+
+constexpr const char* kAppKey = "Software\\${APPNAME}";
+constexpr const char* kUninstallKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\${APPNAME}";
+
+// The registry values the installer writes, which the uninstaller removes.
+struct RegistryValue {
+    const char* key;
+    const char* name;
+    const char* data;
+};
+constexpr RegistryValue kRegistryValues[] = {
+    {kAppKey, "", "$INSTDIR"},
+    {kUninstallKey, "DisplayName", "${APPNAME}"},
+    {kUninstallKey, "UninstallString", "$INSTDIR\\uninstall.exe"},
+};
 
 bool IsRootFolder(const wxString& folder)
 {
@@ -129,12 +148,12 @@ void WriteHead(const OrvikInstallAnswers& a, const wxString& license_file,
 {
     wxString& h = script.head;
     h << "; Define your application name\n";
-    h << "!define APPNAME \"" << Text(a.app_name) << "\"\n";
-    h << "!define APPNAMEANDVERSION \"" << Text(a.app_name);
+    h << "!define APPNAME \"" << DefineText(a.app_name) << "\"\n";
+    h << "!define APPNAMEANDVERSION \"" << DefineText(a.app_name);
     // The version row is for Modern UI scripts only; a version kept from an
     // earlier Modern UI run is not shown in a classic one.
     if (a.modern_ui && !a.app_version.empty())
-        h << " " << Text(a.app_version);
+        h << " " << DefineText(a.app_version);
     h << "\"\n\n";
 
     h << "; Main Install settings\n";
@@ -160,7 +179,8 @@ void WriteHead(const OrvikInstallAnswers& a, const wxString& license_file,
         h << "!include \"MUI.nsh\"\n\n";
         h << "!define MUI_ABORTWARNING\n";
         if (a.exec_page)
-            h << "!define MUI_FINISHPAGE_RUN \"" << Esc(RunPath(a.executable)) << "\"\n";
+            h << "!define MUI_FINISHPAGE_RUN \"" << NsisStringText(RunPath(a.executable), true)
+              << "\"\n";
         h << "\n";
         h << "!insertmacro MUI_PAGE_WELCOME\n";
         if (a.license_page)
@@ -177,7 +197,7 @@ void WriteHead(const OrvikInstallAnswers& a, const wxString& license_file,
               << "\n";
         h << "; Set languages (first is default language)\n";
         for (const wxString& language : a.languages)
-            h << "!insertmacro MUI_LANGUAGE \"" << Text(language) << "\"\n";
+            h << "!insertmacro MUI_LANGUAGE \"" << DefineText(language) << "\"\n";
         h << "!insertmacro MUI_RESERVEFILE_LANGDLL\n\n";
         if (a.languages.size() >= 2)
             script.tail << "; On initialization\n"
@@ -239,13 +259,6 @@ wxString RelativeToScript(const wxString& path, const wxString& script_path)
     return wxString(relative.c_str(), *wxConvFileName);
 }
 
-wxString EscapeNsisText(const wxString& text)
-{
-    wxString out = text;
-    out.Replace("$", "$$");
-    return out;
-}
-
 wxString FindAnswersProblem(const OrvikInstallAnswers& a)
 {
     const int count = std::clamp(a.section_count, 1, kWizardSectionCount);
@@ -266,12 +279,21 @@ wxString FindAnswersProblem(const OrvikInstallAnswers& a)
     for (const Field& field : fields)
         if (HasLineBreak(field.value))
             return wxString::Format("The %s must be on one line.", field.name);
+    // It names the install folder, the Start menu folder and the shortcuts.
+    if (const wxString problem = WindowsNameMessage("Application Name", a.app_name);
+        !problem.empty())
+        return problem;
+    for (const Field& field : fields)
+        if (const wxString problem = FindFieldTextProblem(field.name, field.value);
+            !problem.empty())
+            return problem;
 
     if (a.install_dir.empty())
         return "You must enter an Install Directory to continue.";
     // Every Delete of the uninstaller starts with it.
-    if (const wxUniChar c = FindForbiddenPathChar(a.install_dir); c != 0)
-        return ForbiddenCharMessage("Install Directory", c);
+    if (const wxString problem = PathNamesMessage("Install Directory", a.install_dir);
+        !problem.empty())
+        return problem;
     if (a.license_page && a.license_file.empty())
         return "You must select a License File to continue.";
     if (a.license_page) {
@@ -300,6 +322,18 @@ wxString FindAnswersProblem(const OrvikInstallAnswers& a)
             if (HasLineBreak(text))
                 return wxString::Format("The component section '%s' holds a line break.",
                                         CommentText(s.title));
+        const Field section_fields[] = {{"Component Title", s.title},
+                                        {"Component Description", s.description}};
+        for (const Field& field : section_fields)
+            if (const wxString problem = FindFieldTextProblem(field.name, field.value);
+                !problem.empty())
+                return problem;
+        for (const wxString& text : texts)
+            if (const wxString problem = FindFieldTextProblem(
+                    wxString::Format("path '%s' of the component section '%s'", text, s.title),
+                    text);
+                !problem.empty())
+                return problem;
         for (const wxString& outpath : s.outpaths) {
             if (outpath.empty() || outpath == "\\")
                 return wxString::Format("A file of the component section '%s' has no Outpath, "
@@ -331,6 +365,17 @@ wxString FindAnswersProblem(const OrvikInstallAnswers& a)
                 return wxString::Format("The shortcut '%s' holds %s, which Windows does not "
                                         "allow in file names.",
                                         link, DescribeNameChar(c));
+        for (const wxString& path : s.installed_paths)
+            if (const wxString problem = PathNamesMessage(
+                    wxString::Format("file '%s' of the component section '%s'", path, s.title),
+                    path);
+                !problem.empty())
+                return problem;
+        for (const wxString& link : s.links)
+            if (const wxString problem =
+                    PathNamesMessage(wxString::Format("shortcut '%s'", link), link);
+                !problem.empty())
+                return problem;
         if ((!s.files.empty() || !s.links.empty()) && IsUninstallerSectionTitle(s.title))
             return UninstallerTitleMessage("component section title", s.title);
     }
@@ -364,6 +409,13 @@ wxString FindAnswersProblem(const OrvikInstallAnswers& a)
 
 wxString FindLicenseFileProblem(const wxString& path)
 {
+    // The Modern UI hands the path on through its own defines, each read
+    // again: no form of "${" or "$%" survives them all.
+    if (path.Contains("${") || path.Contains("$%"))
+        return wxString::Format("The License File '%s' holds \"${\" or \"$%%\", which makensis "
+                                "would read as the start of a define or an environment "
+                                "variable.\n\nRename the file, or choose one in another folder.",
+                                path);
     if (wxFileName(path).IsAbsolute() && wxFileName::FileExists(path))
         return wxString();
     return wxString::Format("The License File '%s' was not found.\n\nChoose it with "
@@ -471,22 +523,16 @@ OrvikGeneratedScript OrvikScriptGenerator::Generate(const OrvikInstallAnswers& a
     if (a.uninstaller || (a.exec_page && !a.modern_ui)) {
         b << "Section -FinishSection\n\n";
         if (a.uninstaller) {
-            b << "\tWriteRegStr HKLM \"Software\\${APPNAME}\" \"\" \"$INSTDIR\"\n";
-            b << "\tWriteRegStr HKLM "
-                 "\"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\${APPNAME}\" "
-                 "\"DisplayName\" \"${APPNAME}\"\n";
-            b << "\tWriteRegStr HKLM "
-                 "\"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\${APPNAME}\" "
-                 "\"UninstallString\" \"$INSTDIR\\uninstall.exe\"\n";
+            for (const RegistryValue& value : kRegistryValues)
+                b << "\tWriteRegStr HKLM \"" << value.key << "\" \"" << value.name << "\" \""
+                  << value.data << "\"\n";
             b << "\tWriteUninstaller \"$INSTDIR\\uninstall.exe\"\n\n";
         }
         if (a.exec_page && !a.modern_ui) {
             b << "\tMessageBox MB_YESNO \"Would you like to run ${APPNAMEANDVERSION}?\" IDNO "
                  "NoRun\n";
             // Exec takes a command line: the path is quoted inside it.
-            wxString run = RunPath(a.executable);
-            run.Replace("'", "$\\'");
-            b << "\t\tExec '\"" << run << "\"'\n";
+            b << "\t\tExec '\"" << NsisStringText(RunPath(a.executable), false, '\'') << "\"'\n";
             b << "\tNoRun:\n\n";
         }
         b << "SectionEnd\n\n";
@@ -499,7 +545,7 @@ OrvikGeneratedScript OrvikScriptGenerator::Generate(const OrvikInstallAnswers& a
         b << "!insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN\n";
         for (int i : written_sections)
             b << wxString::Format("\t!insertmacro MUI_DESCRIPTION_TEXT ${Section%d} \"", i + 1)
-              << Text(a.sections[i].description) << "\"\n";
+              << DefineText(a.sections[i].description) << "\"\n";
         b << "!insertmacro MUI_FUNCTION_DESCRIPTION_END\n\n";
     }
 
@@ -507,9 +553,13 @@ OrvikGeneratedScript OrvikScriptGenerator::Generate(const OrvikInstallAnswers& a
         b << ";Uninstall section\n";
         b << "Section Uninstall\n\n";
         b << "\t;Remove from registry...\n";
-        b << "\tDeleteRegKey HKLM "
-             "\"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\${APPNAME}\"\n";
-        b << "\tDeleteRegKey HKLM \"SOFTWARE\\${APPNAME}\"\n\n";
+        // Only what the installer wrote: a key of the same name may hold
+        // more, another program's values or sub-keys among them.
+        for (const RegistryValue& value : kRegistryValues)
+            b << "\tDeleteRegValue HKLM \"" << value.key << "\" \"" << value.name << "\"\n";
+        for (const char* key : {kUninstallKey, kAppKey})
+            b << "\tDeleteRegKey /ifempty HKLM \"" << key << "\"\n";
+        b << "\n";
         b << "\t; Delete self\n";
         b << "\tDelete \"" << kWizardUninstallerPath << "\"\n\n";
         b << "\t; Delete Shortcuts\n";

@@ -28,13 +28,6 @@ int CompareDirsDescending(const wxString& a, const wxString& b);
 // script_path, or unchanged when script_path is "" (script not saved).
 wxString RelativeToScript(const wxString& path, const wxString& script_path);
 
-// Plain text (a name, a file name) as the content of an NSIS string that
-// keeps it literal at run time: "$" is doubled. NSIS paths built from plain
-// text (the install folder, links, installed paths) take their plain parts
-// through this. makensis still expands ${NAME} of a define it knows, even
-// after "$$"; no escape stops that in every kind of line.
-wxString EscapeNsisText(const wxString& text);
-
 // What stops the answers from making a script that makensis compiles and
 // that installs and uninstalls what was asked: the message for the user, or
 // "" when there is nothing.

@@ -67,28 +67,24 @@ void FinishLayout(wxDialog* dialog, wxSizer* sizer)
 
 } // namespace
 
-bool RefuseLineBreak(wxWindow* field, const wxString& text, const wxString& field_name)
+bool RefuseProblem(wxWindow* field, const wxString& problem)
 {
-    if (text.find_first_of("\r\n") == wxString::npos)
+    if (problem.empty())
         return true;
-    OrvikMessageBox(wxString::Format("The %s must be on one line.\n\nRemove the line break to "
-                                     "continue.",
-                                     field_name),
-                    "Orvik Lum", wxOK | wxICON_EXCLAMATION);
+    OrvikMessageBox(problem, "Orvik Lum", wxOK | wxICON_EXCLAMATION);
     if (field)
         field->SetFocus();
     return false;
 }
 
-bool RefuseForbiddenNameChar(wxWindow* field, const wxString& text, const wxString& field_name)
+bool RefuseFieldText(wxWindow* field, const wxString& text, const wxString& field_name)
 {
-    const wxUniChar c = FindForbiddenNameChar(text);
-    if (c == 0)
-        return true;
-    OrvikMessageBox(ForbiddenCharMessage(field_name, c), "Orvik Lum", wxOK | wxICON_EXCLAMATION);
-    if (field)
-        field->SetFocus();
-    return false;
+    return RefuseProblem(field, FindFieldTextProblem(field_name, text));
+}
+
+void NoteTextLimit(wxWindow* field, std::size_t limit)
+{
+    field->SetToolTip(TextLimitNote(limit));
 }
 
 // --- OrvikEditComponentDialog --------------------------------------------------
@@ -106,6 +102,7 @@ OrvikEditComponentDialog::OrvikEditComponentDialog(wxWindow* parent, bool with_d
     title_row->Add(SizedLabel(this, "Component Title:", 90), 0, wxALIGN_CENTER_VERTICAL);
     title_row->AddSpacer(10);
     m_titleText = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, Width(200));
+    NoteTextLimit(m_titleText, kMaxScriptText);
     title_row->Add(m_titleText, 0, wxALIGN_CENTER_VERTICAL);
     title_row->AddSpacer(10);
     top->Add(title_row);
@@ -137,6 +134,7 @@ OrvikEditComponentDialog::OrvikEditComponentDialog(wxWindow* parent, bool with_d
         description_row->AddSpacer(10);
         m_descriptionText =
             new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, Width(300));
+        NoteTextLimit(m_descriptionText, kMaxScriptText);
         description_row->Add(m_descriptionText);
         description_row->AddSpacer(10);
         top->Add(description_row);
@@ -157,7 +155,7 @@ OrvikEditComponentDialog::OrvikEditComponentDialog(wxWindow* parent, bool with_d
 
 void OrvikEditComponentDialog::OnSave(wxCommandEvent& event)
 {
-    if (!RefuseLineBreak(m_titleText, m_titleText->GetValue(), "Component Title"))
+    if (!RefuseFieldText(m_titleText, m_titleText->GetValue(), "Component Title"))
         return;
     if (IsUninstallerSectionTitle(m_titleText->GetValue())) {
         OrvikMessageBox(UninstallerTitleMessage("Component Title", m_titleText->GetValue()),
@@ -166,7 +164,7 @@ void OrvikEditComponentDialog::OnSave(wxCommandEvent& event)
         return;
     }
     if (m_descriptionText &&
-        !RefuseLineBreak(m_descriptionText, m_descriptionText->GetValue(), "Component Description"))
+        !RefuseFieldText(m_descriptionText, m_descriptionText->GetValue(), "Component Description"))
         return;
     event.Skip();
 }
@@ -215,6 +213,7 @@ wxBEGIN_EVENT_TABLE(OrvikAddFilesDialog, wxDialog)
     outpath_row->Add(SizedLabel(this, "Outpath:", 50), 0, wxALIGN_CENTER_VERTICAL);
     outpath_row->AddSpacer(10);
     m_outpathText = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, Width(200));
+    NoteTextLimit(m_outpathText, kMaxScriptText);
     outpath_row->Add(m_outpathText, 0, wxALIGN_CENTER_VERTICAL);
     outpath_row->AddSpacer(10);
     top->Add(outpath_row);
@@ -259,7 +258,7 @@ wxBEGIN_EVENT_TABLE(OrvikAddFilesDialog, wxDialog)
 bool OrvikAddFilesDialog::CheckOutpath()
 {
     const wxString typed = m_outpathText->GetValue();
-    if (!RefuseLineBreak(m_outpathText, typed, "Outpath"))
+    if (!RefuseFieldText(m_outpathText, typed, "Outpath"))
         return false;
     wxString problem;
     const wxString outpath = NormalizeOutpath(typed, &problem);
@@ -360,6 +359,7 @@ wxBEGIN_EVENT_TABLE(OrvikCreateShortcutDialog, wxDialog)
          {new wxStaticText(this, wxID_ANY, "(.lnk extension not required)"), 10}});
     top->AddSpacer(5);
     m_linkNameText = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, Width(300));
+    NoteTextLimit(m_linkNameText, kMaxScriptText);
     row({{m_linkNameText, 10}});
     top->AddSpacer(15);
     row({{BoldLabel(this, "Select Target File"), 10}});
@@ -386,8 +386,9 @@ void OrvikCreateShortcutDialog::OnOK(wxCommandEvent& event)
         problem = "Please select a Shortcut in path.";
     else if (m_linkNameText->GetValue().empty())
         problem = "Please enter a Shortcut Name.";
-    else if (!RefuseLineBreak(m_linkNameText, m_linkNameText->GetValue(), "Shortcut Name") ||
-             !RefuseForbiddenNameChar(m_linkNameText, m_linkNameText->GetValue(), "Shortcut Name"))
+    else if (!RefuseFieldText(m_linkNameText, m_linkNameText->GetValue(), "Shortcut Name") ||
+             !RefuseProblem(m_linkNameText,
+                            LinkNameMessage("Shortcut Name", m_linkNameText->GetValue())))
         return;
     else if (m_targetChoice->GetSelection() == wxNOT_FOUND)
         problem = "Please select a Target File.";

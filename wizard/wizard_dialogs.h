@@ -6,20 +6,23 @@
 #include <wx/dialog.h>
 #include <wx/string.h>
 
+#include <cstddef>
+
 class OrvikPathChoice;
 class wxCheckBox;
 class wxChoice;
 class wxTextCtrl;
 
-// Every text the wizard asks for goes into one line of the script: a line
-// break is refused with a message naming the field, which gets the focus.
-// true when the text is on one line.
-bool RefuseLineBreak(wxWindow* field, const wxString& text, const wxString& field_name);
+// Every text the wizard asks for goes into one string of the script: a text
+// it cannot be written as typed (FindFieldTextProblem) is refused with a
+// message naming the field, which gets the focus. true when it can.
+bool RefuseFieldText(wxWindow* field, const wxString& text, const wxString& field_name);
 
-// The same for a text that names a file or folder on the target machine: a
-// character Windows does not allow there is refused with a message naming
-// it. true when there is none.
-bool RefuseForbiddenNameChar(wxWindow* field, const wxString& text, const wxString& field_name);
+// Shows the problem and gives the field the focus; true when there is none.
+bool RefuseProblem(wxWindow* field, const wxString& problem);
+
+// Says in the field how long its text may be.
+void NoteTextLimit(wxWindow* field, std::size_t limit);
 
 class OrvikEditComponentDialog : public wxDialog {
 public:

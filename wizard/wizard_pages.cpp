@@ -1,5 +1,6 @@
 #include "wizard/wizard_pages.h"
 
+#include "common/script_tokenizer.h"
 #include "platform/message_box.h"
 #include "wizard/folder_walk.h"
 #include "wizard/path_choice.h"
@@ -215,6 +216,8 @@ OrvikWizardGeneralPage::OrvikWizardGeneralPage(wxWizard* parent) : wxWizardPageS
     Row(top)->Add(Label(this, "Application Name", true));
     top->Add(0, 5);
     m_nameText = new wxTextCtrl(this, wxID_ANY, "My Application", wxDefaultPosition, Width(200));
+    // It names the install folder, the Start menu folder and the shortcuts.
+    NoteTextLimit(m_nameText, kMaxWindowsNameLength);
     IndentedRow(top)->Add(m_nameText);
     m_bestSize = FinishPage(this, top);
 }
@@ -272,12 +275,15 @@ wxBEGIN_EVENT_TABLE(OrvikWizardApplicationPage, wxWizardPageSimple)
     top->Add(0, 5);
     m_brandingText = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, Width(200));
     IndentedRow(top)->Add(m_brandingText, 0, wxALIGN_CENTER);
+    for (wxTextCtrl* text :
+         {m_versionText, m_installDirText, m_licenseText, m_outputText, m_brandingText})
+        NoteTextLimit(text, kMaxScriptText);
     m_bestSize = FinishPage(this, top);
 }
 
 void OrvikWizardApplicationPage::SetAppName(const wxString& name)
 {
-    m_installDirText->SetValue("$PROGRAMFILES\\" + EscapeNsisText(name));
+    m_installDirText->SetValue("$PROGRAMFILES\\" + NsisPlainText(name));
 }
 
 void OrvikWizardApplicationPage::EnableVersionRow(bool on)
@@ -302,7 +308,7 @@ bool OrvikWizardApplicationPage::ValidateFields()
         {m_brandingText, "Branding Text"},
     };
     for (const auto& [text, name] : fields)
-        if (!RefuseLineBreak(text, text->GetValue(), name))
+        if (!RefuseFieldText(text, text->GetValue(), name))
             return false;
     wxString problem;
     if (m_versionText->IsEnabled() && m_versionText->GetValue().empty())
@@ -310,8 +316,10 @@ bool OrvikWizardApplicationPage::ValidateFields()
                   "want this field to be empty.";
     else if (m_installDirText->GetValue().empty())
         problem = "You must enter an Install Directory to continue.";
-    else if (const wxUniChar c = FindForbiddenPathChar(m_installDirText->GetValue()); c != 0)
-        problem = ForbiddenCharMessage("Install Directory", c);
+    else if (const wxString names = PathNamesMessage("Install Directory",
+                                                     m_installDirText->GetValue());
+             !names.empty())
+        problem = names;
     else if (m_licenseText->IsEnabled() && m_licenseText->GetValue().empty())
         problem = "You must select a License File to continue.\n\nYou may click 'Back' and "
                   "remove the License Page if you do not want a license displayed.";
@@ -440,7 +448,7 @@ void OrvikWizardComponentsPage::AddFile(const wxString& file, const wxString& ou
     m_outpaths[s].Add(outpath);
     // The name is plain text inside an NSIS path: a "$" in it is no variable.
     m_installedPaths[s].Add(WithBackslash(outpath) +
-                            EscapeNsisText(wxFileName(file).GetFullName()));
+                            NsisPlainText(wxFileName(file).GetFullName()));
     if (s == GetSelectedSection())
         static_cast<FileListCtrl*>(m_fileList)->ShowSection(s);
 }
@@ -476,7 +484,7 @@ OrvikFolderWalk OrvikWizardComponentsPage::AddDirectory(int s, const wxString& f
     for (const OrvikFolderFile& file : walk.files) {
         wxString file_outpath = target;
         for (const wxString& name : file.subfolders)
-            file_outpath << EscapeNsisText(name) << "\\";
+            file_outpath << NsisPlainText(name) << "\\";
         AddFile(file.path, file_outpath, s);
     }
     walk.files.clear();
@@ -530,17 +538,10 @@ void OrvikWizardComponentsPage::OnAddFiles(wxCommandEvent&)
     }
     const OrvikFolderWalkLimits limits;
     const OrvikFolderWalkStop stop = walk.stop;
-    if (stop == OrvikFolderWalkStop::None && walk.left_out > 0) {
-        wxString message = wxString::Format(
-            "%zu %s of the folder '%s' %s left out: the script cannot name them.\n\nA name is "
-            "left out when it is not UTF-8, or holds a backslash, a control character or one of "
-            "* ? \" < > | : which Windows does not allow in file names.",
-            walk.left_out, walk.left_out == 1 ? "file or folder" : "files or folders", m_lastFolder,
-            walk.left_out == 1 ? "was" : "were");
-        if (walk.not_utf8 > 0)
-            message << "\n\nmakensis cannot read the other files of a folder that holds a name "
-                       "that is not UTF-8 either: rename those files before you compile.";
-        OrvikMessageBox(message, "Orvik Lum", wxOK | wxICON_INFORMATION);
+    if (stop == OrvikFolderWalkStop::None) {
+        const wxString message = DescribeLeftOut(walk, m_lastFolder);
+        if (!message.empty())
+            OrvikMessageBox(message, "Orvik Lum", wxOK | wxICON_INFORMATION);
     }
     if (stop == OrvikFolderWalkStop::TooManyFiles)
         OrvikMessageBox(wxString::Format("The folder '%s' holds more than %zu files. Nothing was "
@@ -726,7 +727,7 @@ void OrvikWizardShortcutsPage::RemoveShortcuts(const std::vector<long>& rows)
 
 wxString OrvikWizardShortcutsPage::DefaultLink(DefaultShortcut kind, const wxString& app_name)
 {
-    const wxString name = EscapeNsisText(app_name);
+    const wxString name = NsisPlainText(app_name);
     switch (kind) {
     case DefaultShortcut::Desktop:
         return "$DESKTOP\\" + name + ".lnk";
@@ -820,14 +821,6 @@ void OrvikWizardShortcutsPage::SetDefaultTargets(const wxString& executable, boo
     UpdateDefaults(m_appName, executable, with_uninstaller);
 }
 
-wxString MakeShortcutLink(const wxString& folder, const wxString& name)
-{
-    wxFileName link(folder + "\\" + EscapeNsisText(name), wxPATH_WIN);
-    if (link.GetExt().Lower() != "lnk")
-        link.SetExt("lnk");
-    return link.GetFullPath(wxPATH_WIN);
-}
-
 void OrvikWizardShortcutsPage::OnAddShortcut(wxCommandEvent&)
 {
     OrvikCreateShortcutDialog dialog(this, wxID_ANY, "Create Shortcut Wizard",
@@ -839,7 +832,7 @@ void OrvikWizardShortcutsPage::OnAddShortcut(wxCommandEvent&)
         dialog.GetTargetChoice()->Set(targets);
     }
     wxChoice* folders = dialog.GetCreateInChoice();
-    folders->Append("$SMPROGRAMS\\" + EscapeNsisText(m_appName));
+    folders->Append("$SMPROGRAMS\\" + NsisPlainText(m_appName));
     folders->Append("$SMPROGRAMS");
     folders->Append("$DESKTOP");
     folders->Append("$QUICKLAUNCH");

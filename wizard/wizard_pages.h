@@ -198,8 +198,3 @@ private:
 
     wxDECLARE_EVENT_TABLE();
 };
-
-// The link path for a shortcut typed as name in folder: an NSIS path whose
-// extension is lnk (any other extension replaced, "LNK" kept). The name is
-// plain text; folder is an NSIS path.
-wxString MakeShortcutLink(const wxString& folder, const wxString& name);

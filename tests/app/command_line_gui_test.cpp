@@ -242,6 +242,15 @@ void StartWithAModifiedScript(std::unique_ptr<ProgramProcess>& program)
     ASSERT_TRUE(program->WaitForWindow("Orvik Lum"));
     ASSERT_TRUE(program->WaitUntilActive());
     wxUIActionSimulator().Text("Typed");
+    // The keys are handled in order: once a dialog that a later key opens
+    // shows, the text is in. A signal sent sooner may overtake the keys on
+    // a busy machine.
+    wxUIActionSimulator().Char('g', wxMOD_CONTROL); // Goto
+    ASSERT_TRUE(orvik_test::WaitFor([&] { return program->WindowTitles().size() == 2; }));
+    ASSERT_TRUE(orvik_test::WaitFor([&] { return program->NewestIsActive(); }));
+    wxUIActionSimulator().Char(WXK_ESCAPE);
+    ASSERT_TRUE(orvik_test::WaitFor([&] { return program->WindowTitles().size() == 1; }));
+    ASSERT_TRUE(program->WaitUntilActive());
 }
 
 // Waits until the save question shows: the frame and a box of its caption.
@@ -250,7 +259,7 @@ bool WaitForTheSaveQuestion(const ProgramProcess& program)
     return orvik_test::WaitFor(
         [&] {
             return program.WindowTitles() == std::vector<std::string>{"Orvik Lum", "Orvik Lum"} &&
-                   program.IsActive();
+                   program.NewestIsActive();
         },
         30000);
 }

@@ -14,6 +14,7 @@
 #include <wx/config.h>
 #include <wx/timer.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -206,4 +207,70 @@ TEST_F(HelpTest, AnEmptyOrMissingHelpFileIsSaidInsteadOfNothing)
         EXPECT_EQ("NSIS Help", caption);
         EXPECT_TRUE(m_launcher.urls.empty());
     }
+}
+
+TEST_F(HelpTest, ADesktopThatCannotOpenThePageIsSaidWithThePage)
+{
+    OrvikTextEditCtrl* editor = OpenScript("!define A 1\n");
+    ASSERT_NE(nullptr, editor);
+    m_launcher.succeed = false; // an opener without a way to show HTML
+    const struct {
+        const char* name;
+        std::function<void()> ask;
+        std::string named; // in the message, with the caption below
+        const char* caption;
+    } cases[] = {
+        {"F1 in the editor",
+         [&] {
+             m_frame->FocusCurrentEditor();
+             wxUIActionSimulator().Char(WXK_F1);
+             WaitFor([&] { return m_launcher.urls.size() == 1; });
+         },
+         "the NSIS help page \"" + kDocs + "/Chapter5.html#define\"", "NSIS Help"},
+        {"Help > NSIS Help",
+         [&] {
+             wxCommandEvent command(wxEVT_MENU, ID_NSIS_HELP);
+             m_frame->ProcessWindowEvent(command);
+         },
+         "the NSIS help page \"" + kDocs + "/Chapter4.html\"", "NSIS Help"},
+        {"Help > Suggestions",
+         [&] {
+             wxCommandEvent command(wxEVT_MENU, ID_SUGGESTIONS);
+             m_frame->ProcessWindowEvent(command);
+         },
+         "the suggestions page \"http", "Orvik Lum"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_launcher.urls.clear();
+        wxString message;
+        wxString caption;
+        wxTEST_DIALOG(c.ask(), orvik_test::ExpectMessage(wxID_OK, &message, &caption));
+        EXPECT_EQ(1u, m_launcher.urls.size());
+        EXPECT_TRUE(message.StartsWith("Orvik Lum could not open " + wxString::FromUTF8(c.named)))
+            << message;
+        EXPECT_EQ(c.caption, caption);
+    }
+}
+
+TEST_F(HelpTest, AHelpFolderNamedInLatin1IsFoundByItsBytes)
+{
+    // The settings file names it by its bytes, as another program wrote it.
+    const std::string folder = orvik_test::TestFolder() + "/Caf\xE9 docs";
+    for (const char* page : {"Chapter4.html", "Chapter5.html"})
+        ASSERT_TRUE(orvik_test::WriteFileBytes(folder + "/" + page,
+                                               orvik_test::ReadFileBytes(kDocs + "/" + page)));
+    Stop();
+    ASSERT_TRUE(orvik_test::WriteFileBytes(std::string(ConfigStorePath().fn_str()),
+                                           "[Preferences]\nCheckIfDefaultEditor=0\nNsisHtmlPath=" +
+                                               folder + "/Chapter4.html\n"));
+    m_frame = Start();
+    ASSERT_NE(nullptr, m_frame);
+    ASSERT_NE(nullptr, OpenScript("!define A 1\n"));
+    const wxString folder_url = "file://" + orvik_test::TestFolder() + "/Caf%E9%20docs/";
+    EXPECT_EQ(folder_url + "Chapter5.html#define", PressF1());
+    wxCommandEvent command(wxEVT_MENU, ID_NSIS_HELP);
+    m_frame->ProcessWindowEvent(command);
+    ASSERT_FALSE(m_launcher.urls.empty());
+    EXPECT_EQ(folder_url + "Chapter4.html", m_launcher.urls.back());
 }

@@ -396,11 +396,16 @@ TEST_F(ProgramTest, AFailedExitSaveKeepsTheLastWorkingFilesAndSaysSo)
     GetDocManager()->CreateDocument(two, wxDOC_SILENT);
     PumpEvents(100);
     wxString message;
+    wxString settings_message;
     {
         orvik_test::FailingWrites full_disk;
-        wxTEST_DIALOG(CloseFrame(), orvik_test::ExpectMessage(wxID_OK, &message));
+        wxTEST_DIALOG(CloseFrame(), orvik_test::ExpectMessage(wxID_OK, &message),
+                      orvik_test::ExpectMessage(wxID_OK, &settings_message));
     }
     EXPECT_TRUE(message.StartsWith("Error saving list of last working files.")) << message;
+    // The settings cannot be written either, and that is said too.
+    EXPECT_TRUE(settings_message.StartsWith("The settings could not be saved.")) << settings_message;
+    EXPECT_NE(wxNOT_FOUND, settings_message.Find(ConfigStorePath())) << settings_message;
     Stop();
     Start();
     EXPECT_EQ(last, wxConfigBase::Get()->Read("/Preferences/LoadOnOpen", ""));

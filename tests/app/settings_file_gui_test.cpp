@@ -12,6 +12,7 @@
 #include "support/root_guard.h"
 #include "support/test_env.h"
 
+#include <wx/config.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
@@ -19,6 +20,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using orvik_test::ProgramProcess;
 using orvik_test::ProgramTest;
@@ -190,4 +192,80 @@ TEST_F(SettingsFileProgramTest, ALatin1LineSurvivesAStartAndAnExitOfTheProgram)
     EXPECT_NE(std::string::npos, written.find("[MainFrame]")) << written;
     EXPECT_NE(std::string::npos, written.find("\n" + line + "\n")) << written;
     EXPECT_EQ("", program.Stderr());
+}
+
+TEST_F(SettingsFileTest, AnotherProgramsChangesWhileItRunsAreKept)
+{
+    ASSERT_TRUE(WriteFileBytes(StoreFile(), "[Preferences]\nCheckIfDefaultEditor=0\nFontSize=10\n"
+                                            "TabSpacing=2\nIndent=2\n"));
+    OrvikFrame* frame = Start();
+    ASSERT_NE(nullptr, frame);
+    // A dotfile manager rewrites the file while the program runs.
+    ASSERT_TRUE(WriteFileBytes(StoreFile(), "[Preferences]\nCheckIfDefaultEditor=0\nFontSize=14\n"
+                                            "TabSpacing=8\nIndent=2\n\n[OtherProgram]\n"
+                                            "Theme=Caf\xE9\n"));
+    // The user changes one of the same keys afterwards: the user's value.
+    wxCommandEvent command(wxEVT_MENU, ID_PREFERENCES);
+    wxTEST_DIALOG(frame->ProcessWindowEvent(command),
+                  orvik_test::DriveModal<OrvikPreferencesDlg>([&](OrvikPreferencesDlg* d) {
+                      Field(d, kPrefIndent)->SetValue("4");
+                      wxWindow* save = wxWindow::FindWindowByName("Save", d);
+                      wxCommandEvent click(wxEVT_BUTTON, save->GetId());
+                      click.SetEventObject(save);
+                      save->ProcessWindowEvent(click);
+                  }));
+    Exit();
+    const std::string written = ReadFileBytes(StoreFile());
+    for (const char* kept : {"\nFontSize=14\n", "\nTabSpacing=8\n", "\nIndent=4\n",
+                             "\n[OtherProgram]\nTheme=Caf\xE9\n", "[MainFrame]"})
+        EXPECT_NE(std::string::npos, written.find(kept)) << kept << " in\n" << written;
+}
+
+TEST_F(SettingsFileTest, ALineTheReaderCannotTakeIsReportedByLineAndKept)
+{
+    const std::string text = "[Preferences]\nCheckIfDefaultEditor=0\n=novalue\nFontSize=14\n"
+                             "[preferences]\nFontSize=16\n";
+    ASSERT_TRUE(WriteFileBytes(StoreFile(), text));
+    wxString message;
+    bool over_frame = false;
+    wxTEST_DIALOG(Start(), ExpectOverFrame(&message, &over_frame));
+    EXPECT_TRUE(over_frame);
+    const wxString file = "file '" + ConfigStorePath() + "', ";
+    EXPECT_NE(wxNOT_FOUND, message.Find(file + "line 3: the key has no name")) << message;
+    EXPECT_NE(wxNOT_FOUND, message.Find(file + "line 5: the group \"[preferences]\" was given at "
+                                                "line 1 already"))
+        << message;
+    EXPECT_EQ(14, wxConfigBase::Get()->ReadLong(kPrefFontSize, 10));
+    Exit();
+    const std::string written = ReadFileBytes(StoreFile());
+    EXPECT_EQ(0u, written.find("[Preferences]\nCheckIfDefaultEditor=0\n=novalue\nFontSize=14\n"))
+        << written;
+    EXPECT_NE(std::string::npos, written.find("\n[preferences]\nFontSize=16\n")) << written;
+}
+
+// The settings cannot be written as the program closes (here the file's
+// place is taken by a folder, as a full disk or a folder without rights
+// would refuse it): said once, naming the file and why, and the user may
+// stay to mend it.
+TEST_F(SettingsFileTest, SettingsThatCannotBeWrittenAtExitAreSaidWhileTheUserCanStay)
+{
+    OrvikFrame* frame = Start();
+    ASSERT_NE(nullptr, frame);
+    ASSERT_NE(nullptr, NewDocument());
+    wxConfigBase::Get()->Write(kPrefFontSize, 14L);
+    ASSERT_EQ(0, ::unlink(StoreFile().c_str()));
+    ASSERT_EQ(0, ::mkdir(StoreFile().c_str(), 0700));
+    wxString message;
+    wxCommandEvent exit(wxEVT_MENU, wxID_EXIT);
+    wxTEST_DIALOG(frame->ProcessWindowEvent(exit),
+                  orvik_test::ExpectMessage(wxID_NO, &message));
+    orvik_test::PumpEvents(100);
+    ASSERT_EQ(frame, GetMainFrame()); // still open
+    EXPECT_NE(wxNOT_FOUND, message.Find(ConfigStorePath())) << message;
+    EXPECT_NE(wxNOT_FOUND, message.Find("not a regular file")) << message;
+    EXPECT_EQ(1u, GetDocManager()->GetDocumentsVector().size()); // nor its documents closed
+    // Mended, the next exit writes them without a word.
+    ASSERT_EQ(0, ::rmdir(StoreFile().c_str()));
+    Exit();
+    EXPECT_NE(std::string::npos, ReadFileBytes(StoreFile()).find("\nFontSize=14\n"));
 }

@@ -169,7 +169,7 @@ TEST_F(SingleInstanceTest, QuickHandOversArriveInOrder)
     EXPECT_EQ(arrived, (std::vector<wxString>{first, second, third}));
 }
 
-TEST_F(SingleInstanceTest, UnacceptablePathsAreDropped)
+TEST_F(SingleInstanceTest, RelativeAndEmptyPathsAreDropped)
 {
     StartServer();
     const std::string valid = MakeFile("valid.nsi");
@@ -179,12 +179,15 @@ TEST_F(SingleInstanceTest, UnacceptablePathsAreDropped)
     const std::string previous_cwd = std::filesystem::current_path().string();
     ASSERT_EQ(::chdir((TestFolder() + "/work").c_str()), 0);
     // The valid path last: once it is there, the others had their chance.
+    // Absolute names of no file to open pass, for the program to say so.
     HandOver({"relative.nsi", "./relative.nsi", TestFolder() + "/work",
               TestFolder() + "/work/missing.nsi", TestFolder() + "/work/fifo.nsi", "", valid},
-             1);
+             4);
     orvik_test::PumpEvents(100);
     EXPECT_EQ(::chdir(previous_cwd.c_str()), 0);
-    EXPECT_EQ(m_sink.paths, (std::vector<wxString>{valid}));
+    EXPECT_EQ(m_sink.paths,
+              (std::vector<wxString>{TestFolder() + "/work", TestFolder() + "/work/missing.nsi",
+                                     TestFolder() + "/work/fifo.nsi", valid}));
 }
 
 TEST(SingleInstance, ValidHandOverPaths)
@@ -200,12 +203,13 @@ TEST(SingleInstance, ValidHandOverPaths)
         {file, true},
         {TestFolder() + "/work/link.nsi", true},
         {TestFolder() + "/work/../work/a.nsi", true},
-        {TestFolder() + "/work/dangling.nsi", false},
-        {TestFolder() + "/work", false},
-        {TestFolder() + "/work/none.nsi", false},
+        // Said by the program as files it could not open.
+        {TestFolder() + "/work/dangling.nsi", true},
+        {TestFolder() + "/work", true},
+        {TestFolder() + "/work/none.nsi", true},
+        {"/dev/null", true},
         {"a.nsi", false},
         {"", false},
-        {"/dev/null", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsValidHandOverPath(wxString::FromUTF8(c.path)), c.valid) << c.path;

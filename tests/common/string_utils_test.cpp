@@ -89,8 +89,39 @@ TEST(AsciiLower, OnlyTheAsciiCapitalsChange)
         {"!IFDEF x_Y-9", "!ifdef x_y-9"},
         {"", ""},
         // Other letters stay as they are: NSIS names are ASCII.
-        {"\xc3\x89" "I\xc4\xb0", "\xc3\x89" "i\xc4\xb0"},
+        {"\xc3\x89"
+         "I\xc4\xb0",
+         "\xc3\x89"
+         "i\xc4\xb0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AsciiLower(wxString::FromUTF8(c.text)).utf8_string(), c.lower) << c.text;
+}
+
+// A carriage return ends a line alone unless a line feed follows it, in the
+// text or as the byte after it.
+TEST(LoneCarriageReturn, FoundAndTurnedIntoLineFeeds)
+{
+    const struct {
+        std::string bytes;
+        char next;
+        bool lone;
+        std::string as_line_feeds;
+    } cases[] = {
+        {"", '\0', false, ""},
+        {"a\nb\r\nc", '\0', false, "a\nb\r\nc"},
+        {"a\rb", '\0', true, "a\nb"},
+        {"a\r", '\0', true, "a\n"},
+        {"a\r", '\n', false, "a\r"},
+        {"a\r", 'b', true, "a\n"},
+        {"\r\r\n\n\r", '\0', true, "\n\r\n\n\n"},
+        {std::string("\r\0\r\n", 4), '\0', true, std::string("\n\0\r\n", 4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.bytes) + " next " + std::to_string(int(c.next)));
+        EXPECT_EQ(c.lone, HasLoneCarriageReturn(c.bytes, c.next));
+        std::string bytes = c.bytes;
+        LoneCarriageReturnsToLineFeeds(bytes, c.next);
+        EXPECT_EQ(c.as_line_feeds, bytes);
+    }
 }

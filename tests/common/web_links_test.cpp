@@ -1,4 +1,5 @@
 #include "common/web_links.h"
+#include "platform/paths.h"
 
 #include "support/recording_launcher.h"
 
@@ -102,6 +103,14 @@ TEST(LocalFileUrl, PathAndAnchorArePercentEncoded)
     };
     for (const auto& c : cases)
         EXPECT_EQ(LocalFileURL(c.path, c.anchor), c.expected) << c.path << " # " << c.anchor;
+}
+
+TEST(LocalFileUrl, APathNotInUtf8KeepsItsBytes)
+{
+    KeepFileNameBytes(); // as the program's start does
+    // A folder named in Latin-1, as the file system hands it over.
+    const wxString path("/tmp/caf\xE9/help.html", *wxConvFileName);
+    EXPECT_EQ("file:///tmp/caf%E9/help.html#x", LocalFileURL(path, "x"));
 }
 
 TEST(LocalFileUrl, RelativePathIsMadeAbsolute)

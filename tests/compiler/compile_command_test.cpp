@@ -441,6 +441,17 @@ TEST(ErrorLine, LineNumberAndFileFromCompilerLines)
          "/tmp/a (b)/c.nsi"},
         {"ERROR in script \"C:\\Scripts\\My.nsi\" on line 12", "12", "C:\\Scripts\\My.nsi"},
         {"warning: thing at /tmp/Dir/Inc.nsh:7", "7", "/tmp/Dir/Inc.nsh"},
+        {"warning: thing at /tmp/Dir/Inc.nsh:7)", "7", "/tmp/Dir/Inc.nsh"},
+        {"warning: thing at /tmp/Dir/Inc.nsh:7 later", nullptr, nullptr},
+        // ":<digits>" and " line <digits>" in a path are not the line.
+        {"Error in script \"/w/build 10:30/main.nsi\" on line 3 -- aborting creation process", "3",
+         "/w/build 10:30/main.nsi"},
+        {"!include: error in script: \"build 10:30/bad.nsh\" on line 12", "12",
+         "build 10:30/bad.nsh"},
+        {"warning: !warning: at 12:30 (build 10:30/w.nsh:2)", "2", "build 10:30/w.nsh"},
+        {"warning: thing at /tmp/b 10:30/Inc.nsh:7", "7", "/tmp/b 10:30/Inc.nsh"},
+        {"Error in script \"/w/my line 5/a.nsi\" on line 3", "3", "/w/my line 5/a.nsi"},
+        {"Error in script \"/w/10:30/a.nsi\" -- aborting creation process", nullptr, nullptr},
         {"Error on line 4: unexpected at end", "4", ""},
         {"error: no line here", nullptr, nullptr},
         {"warning 6001: Variable \"unused\" not referenced or never set, wasting memory!", nullptr,
@@ -526,15 +537,18 @@ TEST(ErrorLine, GotoTargetIsTheNamedFileOrTheCompiledScript)
         std::string command;
         long line;
         std::string path;
+        std::string missing = "";
     };
     const Case cases[] = {
         {"COMPILEPLATE|5|sub dir/Inc.nsh", 5, folder + "/sub dir/Inc.nsh"},
-        {"COMPILEPLATE|5|sub dir/inc.nsh", 5, script}, // names keep their case
+        // Names keep their case; a file no folder holds is not stood in for.
+        {"COMPILEPLATE|5|sub dir/inc.nsh", 5, "", "sub dir/inc.nsh"},
         {"COMPILEPLATE|7|stdin", 7, script},
         {"COMPILEPLATE|7|<stdin>", 7, script},
         {"COMPILEPLATE|2|", 2, script},
-        {"COMPILEPLATE|2|missing.nsh", 2, script},
-        {"COMPILEPLATE|2|sub dir", 2, script},
+        {"COMPILEPLATE|2|missing.nsh", 2, "", "missing.nsh"},
+        {"COMPILEPLATE|2|sub dir", 2, "", "sub dir"},
+        {"COMPILEPLATE|2|/nowhere/x.nsh", 2, "", "/nowhere/x.nsh"},
         {"COMPILEPLATE|3|a|b.nsh", 3, folder + "/a|b.nsh"},
         {"COMPILEPLATE|9|" + folder + "/./sub dir/Inc.nsh", 9, folder + "/sub dir/Inc.nsh"},
         {"COMPILEPLATE|12abc|", 12, script},
@@ -544,8 +558,47 @@ TEST(ErrorLine, GotoTargetIsTheNamedFileOrTheCompiledScript)
         {"COMPILEPLATE", 0, script},
     };
     for (const Case& c : cases) {
-        const OrvikGotoErrorTarget target = ResolveGotoErrorCommand(c.command, script);
+        const OrvikGotoErrorTarget target =
+            ResolveGotoErrorCommand(c.command, script, {wxString::FromUTF8(folder)}, {});
         EXPECT_EQ(c.line, target.line) << c.command;
         EXPECT_EQ(c.path, target.path) << c.command;
+        EXPECT_EQ(c.missing, target.missing) << c.command;
+    }
+}
+
+// main.nsi: "!addincludedir incs", "!cd sub", "!include bad.nsh": the
+// compiler names "bad.nsh" as written, read in sub/, while an unrelated
+// bad.nsh lies beside the script.
+TEST(ErrorLine, GotoTargetIsLookedForWhereTheCompilerWas)
+{
+    const std::string folder = TestFolder() + "/build 10:30";
+    const std::string script = folder + "/main.nsi";
+    for (const std::string file : {"/main.nsi", "/bad.nsh", "/sub/bad.nsh", "/sub/deeper/d.nsh",
+                                   "/incs/only.nsh", "/sub/incs/only.nsh", "/other/o.nsh"})
+        ASSERT_TRUE(WriteFileBytes(folder + file, "x"));
+    const std::string main_text = "!addincludedir incs\n!cd sub\n!addincludedir ../other\n";
+    const wxString base = wxString::FromUTF8(folder);
+    const std::vector<wxString> folders = CompileFolders(main_text, base);
+    const std::vector<wxString> includes = IncludeFolders(main_text, base);
+    EXPECT_EQ((std::vector<wxString>{base + "/incs", base + "/other"}), includes);
+    struct Case {
+        std::string file;
+        std::string path; // "" when not found
+    };
+    const Case cases[] = {
+        {"bad.nsh", folder + "/sub/bad.nsh"}, // the last folder first
+        {"main.nsi", script},                 // then the ones before
+        {"deeper/d.nsh", folder + "/sub/deeper/d.nsh"},
+        {"only.nsh", folder + "/incs/only.nsh"}, // then the include folders, in order
+        {"o.nsh", folder + "/other/o.nsh"},
+        {"incs/only.nsh", folder + "/sub/incs/only.nsh"},
+        {"gone.nsh", ""},
+    };
+    for (const Case& c : cases) {
+        const OrvikGotoErrorTarget target =
+            ResolveGotoErrorCommand("COMPILEPLATE|3|" + c.file, script, folders, includes);
+        EXPECT_EQ(3, target.line) << c.file;
+        EXPECT_EQ(c.path, target.path) << c.file;
+        EXPECT_EQ(c.path.empty() ? c.file : "", target.missing) << c.file;
     }
 }

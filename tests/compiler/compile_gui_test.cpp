@@ -142,7 +142,8 @@ wxString ClipboardText()
 }
 
 // Processes running the given command (not zombies).
-bool CommandRuns(const std::string& command_line)
+// The process running that command line; 0 when none runs.
+long CommandPid(const std::string& command_line)
 {
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         std::string text = ReadProcFile(entry.path().string() + "/cmdline");
@@ -152,9 +153,14 @@ bool CommandRuns(const std::string& command_line)
         const std::string line = ReadProcFile(entry.path().string() + "/stat");
         const std::size_t close = line.rfind(')');
         if (close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z')
-            return true;
+            return std::atol(entry.path().filename().c_str());
     }
-    return false;
+    return 0;
+}
+
+bool CommandRuns(const std::string& command_line)
+{
+    return CommandPid(command_line) != 0;
 }
 
 class CompileTest : public orvik_test::ProgramTest {
@@ -221,6 +227,59 @@ protected:
 
     static std::string Makensis() { return std::string(MakensisOnPath().fn_str()); }
 
+    // The last display line of the plate that starts with the text; -1 when
+    // none does.
+    long PlateLineStartingWith(const wxString& start) const
+    {
+        OrvikCompileText* text = m_frame->GetCompilePlate()->GetTextCtrl();
+        long found = -1;
+        for (long line = 0; line < text->GetNumberOfLines(); ++line) {
+            if (text->GetLineText(line).StartsWith(start))
+                found = line;
+        }
+        return found;
+    }
+
+    // A double click with the pointer on the start of a display line of the
+    // plate, scrolled into view first.
+    void DoubleClickPlateLine(long line)
+    {
+        OrvikCompileText* text = m_frame->GetCompilePlate()->GetTextCtrl();
+        const long start = text->XYToPosition(0, line);
+        text->ShowPosition(start);
+        PumpEvents(100);
+        const wxPoint at = text->PointFromPosition(static_cast<int>(start));
+        wxUIActionSimulator sim;
+        sim.MouseMove(text->ClientToScreen(at + wxPoint(20, text->GetCharHeight() / 2)));
+        PumpEvents(50);
+        sim.MouseDblClick();
+    }
+
+    // The open document of the file, or nullptr.
+    static OrvikTextEditDocument* OpenDocument(const std::string& path)
+    {
+        for (wxDocument* doc : GetDocManager()->GetDocumentsVector()) {
+            if (doc->GetFilename() == FromUtf8(path))
+                return wxDynamicCast(doc, OrvikTextEditDocument);
+        }
+        return nullptr;
+    }
+
+    // A double click on the plate's line that starts with the text takes the
+    // caret to the line (counted from 0) of the file, opened if need be.
+    void ExpectJump(const wxString& line_start, const std::string& path, int line)
+    {
+        SCOPED_TRACE(line_start);
+        const long plate_line = PlateLineStartingWith(line_start);
+        ASSERT_GE(plate_line, 0) << Output();
+        DoubleClickPlateLine(plate_line);
+        OrvikTextEditDocument* doc = nullptr;
+        EXPECT_TRUE(WaitFor([&] {
+            doc = OpenDocument(path);
+            return doc && doc->GetEditor()->GetCurrentLine() == line;
+        })) << path;
+    }
+
     // Builds each nsis-doc example that plain makensis builds, through the
     // program, and expects the same installer.
     void CompileEveryExample(bool stdin_mode);
@@ -266,14 +325,7 @@ TEST_F(CompileTest, StandardInputErrorLeadsToItsLineAfterALargeTail)
     EXPECT_EQ("", text->GotoErrorCommandForLine(0)); // "Processing config: ..."
     text->SetInsertionPointEnd();
     doc->GetEditor()->GotoLine(100);
-    const long start = text->XYToPosition(0, error_line);
-    text->ShowPosition(start);
-    PumpEvents(100);
-    const wxPoint at = text->PointFromPosition(static_cast<int>(start));
-    wxUIActionSimulator sim;
-    sim.MouseMove(text->ClientToScreen(at + wxPoint(20, text->GetCharHeight() / 2)));
-    PumpEvents(50);
-    sim.MouseDblClick();
+    DoubleClickPlateLine(error_line);
     EXPECT_TRUE(WaitFor([doc] { return doc->GetEditor()->GetCurrentLine() == 4; }));
     // No word stays selected.
     PumpEvents(100);
@@ -610,7 +662,7 @@ TEST_F(CompileTest, StopEndsAHangingCompileWithOneDone)
     wxStopWatch watch;
     Command(ID_STOP_COMPILE);
     ASSERT_TRUE(WaitCompiled(5000));
-    EXPECT_LT(watch.Time(), 5000);
+    EXPECT_LT(watch.Time(), orvik_test::Scaled(5000));
     PumpEvents(200);
     EXPECT_EQ(1, m_done);
     EXPECT_FALSE(CommandRuns("sleep 613"));
@@ -625,12 +677,14 @@ TEST_F(CompileTest, StopDoesNotWaitForACompilerThatIgnoresIt)
     // SIGTERM stays ignored in the sleep it runs.
     ASSERT_NE(nullptr, StartWithFakeCompiler("trap '' TERM\nsleep 612\n"));
     Command(ID_COMPILE);
-    ASSERT_TRUE(WaitFor([] { return CommandRuns("sleep 612"); }, 10000));
+    long sleeper = 0;
+    ASSERT_TRUE(WaitFor([&] { return (sleeper = CommandPid("sleep 612")) != 0; }, 10000));
 
     Command(ID_STOP_COMPILE);
     // Back before the compiler has gone: the grace period passes while the
-    // window goes on.
-    EXPECT_TRUE(CommandRuns("sleep 612"));
+    // window goes on. (A look at one process: a search of them all may
+    // outlast the grace on a busy machine.)
+    EXPECT_TRUE(orvik_test::ProcessRuns(sleeper));
     EXPECT_TRUE(m_frame->IsCompiling());
     ASSERT_TRUE(WaitCompiled(10000));
     EXPECT_FALSE(CommandRuns("sleep 612"));
@@ -1194,6 +1248,133 @@ TEST_F(CompileTest, GotoErrorOpensAnIncludedFileAtItsLine)
     wxQueueEvent(m_frame, again);
     EXPECT_TRUE(WaitFor([&] { return opened->GetEditor()->GetCurrentLine() == 1; }));
     EXPECT_EQ(2u, GetDocManager()->GetDocumentsVector().size());
+}
+
+// main.nsi in "build 10:30/" goes into sub/ with "!cd" and includes
+// "bad.nsh" from there, while an unrelated bad.nsh lies beside it.
+TEST_F(CompileTest, TheErrorJumpGoesWhereTheCompilerReadTheLineInBothModes)
+{
+    ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
+    const std::string folder = TestFolder() + "/build 10:30";
+    const std::string unrelated = "; not\n; this\n; one\n";
+    ASSERT_TRUE(WriteFileBytes(folder + "/main.nsi",
+                               "OutFile \"i.exe\"\n!cd sub\n"
+                               "!include \"bad.nsh\"\nSection\nSectionEnd\n"));
+    ASSERT_TRUE(WriteFileBytes(folder + "/bad.nsh", unrelated));
+    ASSERT_TRUE(
+        WriteFileBytes(folder + "/sub/bad.nsh", "; first\n!warning \"look here\"\nBogusCommand\n"));
+    OrvikTextEditDocument* main = Open(folder + "/main.nsi");
+    ASSERT_NE(nullptr, main);
+    for (const long stdin_mode : {1L, 0L}) {
+        SCOPED_TRACE(stdin_mode);
+        m_config->Write(kPrefCompileStdOut, stdin_mode);
+        main->GetEditor()->SetFocus();
+        Command(ID_COMPILE);
+        ASSERT_TRUE(WaitCompiled());
+        ExpectJump("!include: error in script: \"bad.nsh\" on line 3", folder + "/sub/bad.nsh", 2);
+        if (stdin_mode) {
+            // What the user types next lands in the file the error is in.
+            OrvikTextEditDocument* bad = OpenDocument(folder + "/sub/bad.nsh");
+            ASSERT_NE(nullptr, bad);
+            ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == bad->GetEditor(); }));
+            wxUIActionSimulator keys;
+            keys.Text("Z");
+            EXPECT_TRUE(
+                WaitFor([&] { return bad->GetEditor()->GetLineText(2).StartsWith("ZBogus"); }));
+        }
+        ExpectJump("warning: !warning: look here (bad.nsh:2)", folder + "/sub/bad.nsh", 1);
+        // The script's own line, named by its full path in file mode.
+        ExpectJump("Error in script", folder + "/main.nsi", 2);
+        EXPECT_EQ(nullptr, OpenDocument(folder + "/bad.nsh"));
+    }
+    EXPECT_FALSE(main->IsModified());
+}
+
+// "!addincludedir" and a nested "!makensis" after "!cd": each names its file
+// relative to where the compiler was.
+TEST_F(CompileTest, TheErrorJumpFindsIncludeFoldersAndNestedCompiles)
+{
+    ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
+    const std::string folder = TestFolder() + "/nest";
+    ASSERT_TRUE(WriteFileBytes(folder + "/main.nsi",
+                               "OutFile \"i.exe\"\n!addincludedir incs\n!include \"w.nsh\"\n"
+                               "!cd sub\n!makensis \"-V2 nested.nsi\"\nSection\nSectionEnd\n"));
+    ASSERT_TRUE(WriteFileBytes(folder + "/incs/w.nsh", "!warning \"from incs\"\n"));
+    ASSERT_TRUE(WriteFileBytes(folder + "/nested.nsi", "; unrelated\n; file\n"));
+    ASSERT_TRUE(WriteFileBytes(folder + "/sub/nested.nsi",
+                               "OutFile \"n.exe\"\n!warning \"nested\"\nSection\nSectionEnd\n"));
+    ASSERT_NE(nullptr, Open(folder + "/main.nsi"));
+    m_config->Write(kPrefCompileStdOut, 0L);
+    Command(ID_COMPILE);
+    ASSERT_TRUE(WaitCompiled());
+    ExpectJump("warning: !warning: from incs", folder + "/incs/w.nsh", 0);
+    ExpectJump("warning: !warning: nested", folder + "/sub/nested.nsi", 1);
+    EXPECT_EQ(nullptr, OpenDocument(folder + "/nested.nsi"));
+}
+
+TEST_F(CompileTest, AnErrorInAFileNoFolderHoldsIsSaidNotJumpedTo)
+{
+    OrvikTextEditDocument* doc =
+        StartWithFakeCompiler("echo 'Invalid command: \"Bogus\"'\n"
+                              "echo '!include: error in script: \"gone.nsh\" on line 3'\nexit 1\n");
+    ASSERT_NE(nullptr, doc);
+    Command(ID_COMPILE);
+    ASSERT_TRUE(WaitCompiled());
+    const long line = PlateLineStartingWith("!include: error");
+    ASSERT_GE(line, 0);
+    wxString message;
+    auto double_click = [&] {
+        DoubleClickPlateLine(line);
+        WaitFor([&] { return !message.empty(); }, 5000);
+    };
+    wxTEST_DIALOG(double_click(), ExpectMessage(&message));
+    EXPECT_TRUE(message.Contains("\"gone.nsh\" was not found")) << message;
+    PumpEvents(100);
+    EXPECT_EQ(0, doc->GetEditor()->GetCurrentLine());
+    EXPECT_EQ(1u, GetDocManager()->GetDocumentsVector().size());
+}
+
+// makensis runs a tool that prints a line longer than the plate's display
+// lines: "needle" runs across the first break, and the line ends in a place.
+TEST_F(CompileTest, ALongLineIsFoundAndFollowedAsPrinted)
+{
+    ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
+    const std::string folder = TestFolder() + "/long";
+    const std::size_t width = OrvikCompileText::kDisplayLineChars;
+    const std::string zeros = std::to_string(width - 6);
+    ASSERT_TRUE(
+        WriteFileBytes(folder + "/a.nsi", "OutFile \"x.exe\"\n!system 'printf \"%0" + zeros +
+                                              "d\" 0; echo \" needle, a warning (inc.nsh:2)\"'\n"
+                                              "Section\nSectionEnd\n"));
+    ASSERT_TRUE(WriteFileBytes(folder + "/inc.nsh", "; one\n; two\n"));
+    ASSERT_NE(nullptr, Open(folder + "/a.nsi"));
+    m_config->Write(kPrefCompileStdOut, 0L);
+    Command(ID_COMPILE);
+    ASSERT_TRUE(WaitCompiled());
+    const wxString printed = wxString(wxUniChar('0'), width - 6) + " needle, a warning (inc.nsh:2)";
+    ASSERT_TRUE(Output().Contains(printed + "\n")) << Output().Left(200);
+    OrvikCompileText* text = m_frame->GetCompilePlate()->GetTextCtrl();
+    const long first = PlateLineStartingWith("0000");
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(printed.Left(width), text->GetLineText(first));
+
+    // The plate's search, as Find runs it, both ways; then Copy of the hit
+    // with real keys.
+    const int start = static_cast<int>(text->XYToPosition(static_cast<long>(width) - 5, first));
+    text->SetSelection(text->GetLength(), text->GetLength());
+    EXPECT_EQ(start, text->SearchOutput(false, 0, "NEEDLE"));
+    text->SetSelection(0, 0);
+    EXPECT_EQ(start,
+              text->SearchOutput(true, wxSTC_FIND_MATCHCASE | wxSTC_FIND_WHOLEWORD, "needle"));
+    EXPECT_EQ(start + 7, text->GetSelectionEnd()); // "needl", the break, "e"
+    text->SetFocus();
+    ASSERT_TRUE(WaitFor([text] { return wxWindow::FindFocus() == text; }));
+    wxUIActionSimulator keys;
+    keys.Char('c', wxMOD_CONTROL);
+    EXPECT_TRUE(WaitFor([] { return ClipboardText() == "needle"; })) << ClipboardText();
+
+    // The place at the line's end is taken from its first display line.
+    ExpectJump("0000", folder + "/inc.nsh", 1);
 }
 
 TEST_F(CompileTest, RunArgumentsAndTheUpdateTool)

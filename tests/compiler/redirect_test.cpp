@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <source_location>
 #include <sstream>
 #include <thread>
 
@@ -53,21 +54,32 @@ public:
         app->ProcessPendingEvents();
     }
 
-    bool WaitFor(const std::function<bool()>& condition, int timeout_ms = 10000)
+    // Handles the events until the condition holds, within a scaled bound.
+    bool WaitFor(const std::function<bool()>& condition, int timeout_ms = 10000,
+                 std::source_location where = std::source_location::current())
     {
-        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeout_ms);
-        for (;;) {
-            Pump();
-            if (condition())
-                return true;
-            if (Clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        return orvik_test::WaitUntil(
+            "the condition",
+            [&] {
+                Pump();
+                return condition();
+            },
+            timeout_ms, [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }, where);
     }
-    bool WaitDone(int count = 1, int timeout_ms = 10000)
+    bool WaitDone(int count = 1, int timeout_ms = 10000,
+                  std::source_location where = std::source_location::current())
     {
-        return WaitFor([this, count] { return DoneCount() >= count; }, timeout_ms);
+        return WaitFor([this, count] { return DoneCount() >= count; }, timeout_ms, where);
+    }
+    // Handles the events that come for a while, for a check that nothing
+    // more follows.
+    void Settle(int milliseconds)
+    {
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
+        do {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        } while (Clock::now() < end);
     }
 
     int DoneCount() const
@@ -120,7 +132,7 @@ TEST(Redirect, OutputInOrderThenOneDoneWithTheExitCode)
                               wxString()));
     EXPECT_TRUE(redirect.IsRunning());
     ASSERT_TRUE(log.WaitDone());
-    log.WaitFor([] { return false; }, 200); // nothing more may follow
+    log.Settle(200); // nothing more may follow
 
     wxString expected;
     for (int i = 0; i < 3000; ++i)
@@ -187,7 +199,8 @@ TEST(Redirect, InputIsQueuedWithoutBlockingAndClosedAfterTheQueuedBytes)
         }
         return true;
     });
-    const bool returned = writes.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    const bool returned = writes.wait_for(std::chrono::milliseconds(orvik_test::Scaled(60000))) ==
+                          std::future_status::ready;
     ASSERT_TRUE(WriteFileBytes(folder + "/go", ""));
     ASSERT_TRUE(returned) << "a write waited for the child to read";
     EXPECT_TRUE(writes.get());
@@ -227,12 +240,12 @@ TEST(Redirect, StopEndsTheProcessGroupWithOneDone)
 
     const Clock::time_point start = Clock::now();
     redirect.Close();
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(orvik_test::Scaled(5000)));
     EXPECT_FALSE(redirect.IsRunning());
     // Reaped: not even a zombie is left of our child.
     EXPECT_FALSE(std::ifstream("/proc/" + std::to_string(child) + "/stat").good());
     EXPECT_TRUE(log.WaitFor([&] { return !ProcessRuns(grandchild); }, 2000));
-    log.WaitFor([] { return false; }, 200);
+    log.Settle(200);
     EXPECT_EQ(1, log.DoneCount());
     EXPECT_EQ(-1, log.entries.back().exit_code);
 }
@@ -247,9 +260,9 @@ TEST(Redirect, ChildIgnoringTheStopIsKilledAfterTheGrace)
     const long child = FirstNumber(log.Output());
     const Clock::time_point start = Clock::now();
     redirect.Close();
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(orvik_test::Scaled(5000)));
     EXPECT_FALSE(std::ifstream("/proc/" + std::to_string(child) + "/stat").good());
-    log.WaitFor([] { return false; }, 100);
+    log.Settle(100);
     EXPECT_EQ(1, log.DoneCount());
 }
 

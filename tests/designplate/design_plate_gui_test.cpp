@@ -39,6 +39,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -631,6 +632,7 @@ TEST_F(DesignPlateTest, ActivatingACommandInsertsItAtTheCaretLine)
     sim.MouseMove(ListItemPoint(list, nop));
     PumpEvents(50);
     sim.MouseDblClick();
+    WaitFor([editor] { return editor->GetLineCount() > 5; }); // a line came
     PumpEvents(200);
     EXPECT_EQ("Section a\n  Nop\n  DetailPrint x\nSectionEnd\nNop\n",
               editor->GetText().utf8_string());
@@ -802,6 +804,40 @@ TEST_F(DesignPlateTest, ViewPageShowsTheOutlineOfTheScript)
     EXPECT_TRUE(tree->IsShown());
 }
 
+// A script saved with carriage returns alone (an old Mac editor), or with
+// every kind of line end mixed: makensis reads it line by line, and the View
+// page shows its outline; what is typed into it with the file's own line end
+// joins the outline.
+TEST_F(DesignPlateTest, ViewPageShowsTheOutlineWhateverEndsTheLines)
+{
+    OrvikDesignPlate* plate = StartOnPage(kPlateViewPage);
+    ASSERT_NE(nullptr, plate);
+    const std::vector<orvik_test::LineEndForm>& forms = orvik_test::OtherLineEndForms();
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+        SCOPED_TRACE(forms[i].name);
+        const std::string name = "line_ends" + std::to_string(i) + ".nsi";
+        const std::string script = orvik_test::WithLineEnds(kScript, forms[i].ends);
+        OrvikTextEditCtrl* editor = OpenScript(name, script);
+        ASSERT_NE(nullptr, editor);
+        ASSERT_TRUE(WaitFor([editor] { return Outline(TreeOf(editor)) == kScriptOutline; }))
+            << testing::PrintToString(Outline(TreeOf(editor)));
+
+        editor->DocumentEnd();
+        wxUIActionSimulator sim;
+        sim.Text("Function typed");
+        sim.Char(WXK_RETURN);
+        sim.Text("FunctionEnd");
+        sim.Char(WXK_RETURN);
+        EXPECT_TRUE(WaitFor([editor] {
+            const std::vector<std::string> now = Outline(TreeOf(editor));
+            return !now.empty() && now.back() == "typed [1] @32";
+        })) << testing::PrintToString(Outline(TreeOf(editor)));
+        if (const char* folder = std::getenv("ORVIK_SCREENSHOTS")) {
+            EXPECT_TRUE(SaveScreenshot(m_frame, std::string(folder) + "/outline-" + name + ".png"));
+        }
+    }
+}
+
 TEST_F(DesignPlateTest, OutlineFollowsEditsOnceTheLastBlockCloses)
 {
     OrvikDesignPlate* plate = StartOnPage(kPlateViewPage);
@@ -944,6 +980,75 @@ TEST_F(DesignPlateTest, RealScriptsNestAsTheirBlocks)
             EXPECT_TRUE(
                 SaveScreenshot(m_frame, std::string(folder) + "/outline-" + c.name + ".png"));
         }
+    }
+}
+
+// Beside a very long line, typing leaves the lexing of the lines in view to
+// the control's paint, which lexes them anyway: the outline, the colours and
+// the call tips still follow what is typed, on the line below the long one
+// and on a line between two.
+TEST_F(DesignPlateTest, TypingBesideAVeryLongLineIsStillFollowed)
+{
+    std::string long_comment = "; ";
+    while (long_comment.size() < 200 * 1024)
+        long_comment += "an embedded table of values ";
+    const struct {
+        const char* name;
+        std::string text;
+        int line; // typed at the end of it
+        std::vector<std::string> outline;
+    } cases[] = {
+        {"below.nsi", long_comment + "\n", 1, {"typed [0] @1", "  X [5] @3", "  (end if) [4] @4"}},
+        {"between.nsi",
+         "Name x\n" + long_comment + "\n\n" + long_comment + "\n",
+         2,
+         {"typed [0] @2", "  X [5] @4", "  (end if) [4] @5"}},
+    };
+    OrvikDesignPlate* plate = StartOnPage(kPlateViewPage);
+    ASSERT_NE(nullptr, plate);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OrvikTextEditCtrl* editor = OpenScript(c.name, c.text);
+        ASSERT_NE(nullptr, editor);
+        ASSERT_TRUE(WaitFor([editor] {
+            auto* tree = dynamic_cast<OrvikSectionTree*>(editor->GetSectionTree());
+            return tree && !tree->HasPendingWork();
+        }));
+        editor->GotoPos(editor->GetLineEndPosition(c.line));
+        wxUIActionSimulator sim;
+        sim.Text("Section typed");
+        sim.Char(WXK_RETURN);
+        sim.Text("  MessageBox");
+        ASSERT_TRUE(WaitFor([editor] { return editor->CallTipActive(); }));
+        editor->CancelCallTip();
+        sim.Char(WXK_RETURN);
+        sim.Text("!ifdef X");
+        sim.Char(WXK_RETURN);
+        // Lowers the fold of the line above it.
+        sim.Text("!else");
+        sim.Char(WXK_RETURN);
+        sim.Text("!endif");
+        sim.Char(WXK_RETURN);
+        sim.Text("SectionEnd");
+        EXPECT_TRUE(WaitFor([editor, &c] { return Outline(TreeOf(editor)) == c.outline; }))
+            << ::testing::PrintToString(Outline(TreeOf(editor)));
+        const int section = editor->PositionFromLine(c.line);
+        EXPECT_EQ(wxSTC_NSIS_SECTIONDEF, editor->GetStyleAt(section));
+        // The outline's own lexing, from the start, agrees with what shows.
+        const wxMemoryBuffer shown = editor->GetStyledText(0, editor->GetLength());
+        std::vector<int> levels;
+        for (int line = 0; line < editor->GetLineCount(); ++line)
+            levels.push_back(editor->GetFoldLevel(line));
+        wxCommandEvent refresh(wxEVT_MENU, ID_REFRESH_FS_VIEW);
+        m_frame->ProcessWindowEvent(refresh);
+        ASSERT_TRUE(WaitFor([editor] { return !TreeOf(editor)->HasPendingWork(); }));
+        EXPECT_EQ(c.outline, Outline(TreeOf(editor)));
+        const wxMemoryBuffer fresh = editor->GetStyledText(0, editor->GetLength());
+        EXPECT_TRUE(shown.GetDataLen() == fresh.GetDataLen() &&
+                    std::memcmp(shown.GetData(), fresh.GetData(), shown.GetDataLen()) == 0);
+        for (int line = 0; line < editor->GetLineCount(); ++line)
+            EXPECT_EQ(levels[static_cast<std::size_t>(line)], editor->GetFoldLevel(line))
+                << "line " << line;
     }
 }
 

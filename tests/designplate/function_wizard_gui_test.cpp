@@ -20,6 +20,7 @@
 #include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/clipbrd.h>
 #include <wx/colordlg.h>
 #include <wx/dirdlg.h>
 #include <wx/listbox.h>
@@ -283,7 +284,7 @@ public:
             if (next < m_steps.size() && m_steps[next].ready(wizard)) {
                 m_steps[next++].act(wizard);
                 waiting.Start();
-            } else if (waiting.Time() > 20000) {
+            } else if (waiting.Time() > orvik_test::Scaled(20000)) {
                 // Also when the last step should have closed the wizard and
                 // did not: the modal loop would never end.
                 gave_up = true;
@@ -677,6 +678,63 @@ TEST_F(WizardTest, FlagsChosenInThePopupOfTheModalWizardMakeALineThatCompiles)
     EXPECT_EQ(0, run->exit_code) << run->output;
 }
 
+// A message pasted from another window with its line breaks: one command,
+// in the script's own line ends, whose text keeps the breaks inside its
+// quotes, and makensis builds it.
+TEST_F(WizardTest, APastedMessageWithLineBreaksStaysOneCommand)
+{
+    const std::string out = orvik_test::TestFolder() + "/proj/pasted.exe";
+    const std::string head = "OutFile \"" + out + "\"\r\nRequestExecutionLevel user\r\nSection\r\n";
+    OrvikTextEditCtrl* editor = OpenScript(head + "\r\nSectionEnd\r\n", "pasted.nsi");
+    ASSERT_NE(nullptr, editor);
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxTextDataObject("first line\nSection \"x\"\r\nsecond"));
+    wxTheClipboard->Flush();
+    wxTheClipboard->Close();
+
+    ModalSteps steps;
+    steps.ThenClick(ModalSteps::Always, [](auto* w) { return Text(w, 0); });
+    steps.Then([](auto* w) { return Text(w, 0)->HasFocus(); },
+               [](auto*) { wxUIActionSimulator().Char('v', wxMOD_CONTROL); });
+    steps.ThenClick([](auto* w) { return Text(w, 0)->GetValue().EndsWith("second"); },
+                    [](auto* w) { return w->FindWindow(wxID_OK); });
+    EXPECT_TRUE(steps.Run([&] { EXPECT_TRUE(editor->InsertFunction("DetailPrint", 3)); }));
+    EXPECT_EQ(head + "DetailPrint 'first line$\\r$\\nSection \"x\"$\\r$\\nsecond'\r\n\r\nSectionEnd\r\n",
+              editor->GetText().utf8_string());
+
+    const std::string told =
+        CompileTelling("pasted", editor->GetText().utf8_string());
+    // makensis shows the message with its line breaks, as the installer will.
+    EXPECT_NE(std::string::npos, told.find("DetailPrint: \"first line\r\nSection \"x\"\r\nsecond\""))
+        << told;
+}
+
+// Where the argument is a name, a path or a number a line break is refused
+// with its reason, and the dialog stays open; a text of the same command
+// takes it.
+TEST_F(WizardTest, ALineBreakOutsideATextIsRefused)
+{
+    OrvikFunctionWizard wizard(m_frame, Params("WriteRegStr"), wxID_ANY);
+    wizard.Show();
+    Text(&wizard, 0)->SetValue("HKCU");
+    Text(&wizard, 1)->SetValue("Software\\A\nB");
+    Text(&wizard, 2)->SetValue("Name");
+    Text(&wizard, 3)->SetValue("two\nlines");
+    wxString message;
+    wxTEST_DIALOG(PressOK(&wizard), ExpectMessage(wxID_OK, &message));
+    EXPECT_EQ("Error with argument 2,\nA line break can stand only in a text, not in a name, a "
+              "path or a number.",
+              message);
+    EXPECT_EQ(wxID_CANCEL, wizard.GetResultCode());
+    EXPECT_TRUE(wizard.IsShown());
+
+    Text(&wizard, 1)->SetValue("Software\\A B");
+    PressOK(&wizard);
+    EXPECT_EQ(wxID_OK, wizard.GetResultCode());
+    EXPECT_EQ("WriteRegStr HKCU \"Software\\A B\" \"Name\" \"two$\\r$\\nlines\"",
+              wizard.GetCommandText());
+}
+
 TEST_F(WizardTest, FolderAndColourDialogsComeOverTheModalWizardOnceThePopupIsGone)
 {
     OrvikTextEditCtrl* editor = OpenScript("Section\n\nSectionEnd\n");
@@ -977,57 +1035,66 @@ TEST_F(WizardTest, InstallColorsAsksForTwoColoursOrTheWindowsOnes)
 }
 
 // Call offers the script's functions, StrCmp the labels of the function the
-// caret is in, whether the View page has read the script or not.
+// caret is in, whether the View page has read the script or not, and whatever
+// ends its lines: makensis also ends a line at a carriage return alone.
 TEST_F(WizardTest, CallAndStrCmpOfferTheFunctionsAndTheLabelsAroundTheCaret)
 {
-    const std::string script = "Function first\n"
-                               "  again:\n"
-                               "  Nop\n"
-                               "  done:\n"
-                               "\n"
-                               "FunctionEnd\n"
-                               "/* Function InAComment\n"
-                               "*/\n"
-                               "Function \"Quoted name\"\n"
-                               "  elsewhere:\n"
-                               "FunctionEnd\n";
-    OrvikTextEditCtrl* editor = OpenScript(script);
-    ASSERT_NE(nullptr, editor);
-    auto entries = [](OrvikFunctionWizard* w) {
-        std::vector<std::string> out;
-        wxListBox* list = w->GetOpenPopup()->GetList();
-        for (unsigned i = 0; i < list->GetCount(); ++i)
-            out.push_back(list->GetString(i).utf8_string());
-        return out;
-    };
-    for (const bool view_page : {false, true}) {
-        SCOPED_TRACE(view_page ? "View page" : "Functions page");
-        OrvikDesignPlate* plate = m_frame->GetDesignPlate();
-        plate->SetSelection(view_page ? kPlateViewPage : kPlateFunctionsPage);
-        if (view_page) {
-            ASSERT_TRUE(WaitFor([editor] {
-                auto* tree = dynamic_cast<OrvikSectionTree*>(editor->GetSectionTree());
-                return tree && tree->IsCurrent();
-            }));
+    const std::string text = "Function first\n"
+                             "  again:\n"
+                             "  Nop\n"
+                             "  done:\n"
+                             "\n"
+                             "FunctionEnd\n"
+                             "/* Function InAComment\n"
+                             "*/\n"
+                             "Function \"Quoted name\"\n"
+                             "  elsewhere:\n"
+                             "FunctionEnd\n";
+    std::vector<orvik_test::LineEndForm> forms = {{"line feeds", {"\n"}}};
+    for (const orvik_test::LineEndForm& form : orvik_test::OtherLineEndForms())
+        forms.push_back(form);
+    for (std::size_t form = 0; form < forms.size(); ++form) {
+        SCOPED_TRACE(forms[form].name);
+        const std::string script = orvik_test::WithLineEnds(text, forms[form].ends);
+        OrvikTextEditCtrl* editor = OpenScript(script, "w" + std::to_string(form) + ".nsi");
+        ASSERT_NE(nullptr, editor);
+        auto entries = [](OrvikFunctionWizard* w) {
+            std::vector<std::string> out;
+            wxListBox* list = w->GetOpenPopup()->GetList();
+            for (unsigned i = 0; i < list->GetCount(); ++i)
+                out.push_back(list->GetString(i).utf8_string());
+            return out;
+        };
+        for (const bool view_page : {false, true}) {
+            SCOPED_TRACE(view_page ? "View page" : "Functions page");
+            OrvikDesignPlate* plate = m_frame->GetDesignPlate();
+            plate->SetSelection(view_page ? kPlateViewPage : kPlateFunctionsPage);
+            if (view_page) {
+                ASSERT_TRUE(WaitFor([editor] {
+                    auto* tree = dynamic_cast<OrvikSectionTree*>(editor->GetSectionTree());
+                    return tree && tree->IsCurrent();
+                }));
+            }
+            for (const char* command : {"Call", "StrCmp"}) {
+                SCOPED_TRACE(command);
+                const bool call = std::string(command) == "Call";
+                const int row = call ? 0 : 2;
+                std::vector<std::string> offered;
+                ModalSteps steps;
+                steps.ThenClick(ModalSteps::Always,
+                                [row](auto* w) { return w->GetSelectButton(row); });
+                steps.Then(ModalSteps::PopupShown, [&](auto* w) {
+                    offered = entries(w);
+                    w->GetOpenPopup()->Dismiss();
+                    w->EndModal(wxID_CANCEL);
+                });
+                EXPECT_TRUE(steps.Run([&] { editor->InsertFunction(command, 4); }));
+                const std::vector<std::string> expected =
+                    call ? std::vector<std::string>{"first", "Quoted name"}
+                         : std::vector<std::string>{"again", "done"};
+                EXPECT_EQ(expected, offered);
+            }
         }
-        for (const char* command : {"Call", "StrCmp"}) {
-            SCOPED_TRACE(command);
-            const bool call = std::string(command) == "Call";
-            const int row = call ? 0 : 2;
-            std::vector<std::string> offered;
-            ModalSteps steps;
-            steps.ThenClick(ModalSteps::Always, [row](auto* w) { return w->GetSelectButton(row); });
-            steps.Then(ModalSteps::PopupShown, [&](auto* w) {
-                offered = entries(w);
-                w->GetOpenPopup()->Dismiss();
-                w->EndModal(wxID_CANCEL);
-            });
-            EXPECT_TRUE(steps.Run([&] { editor->InsertFunction(command, 4); }));
-            const std::vector<std::string> expected =
-                call ? std::vector<std::string>{"first", "Quoted name"}
-                     : std::vector<std::string>{"again", "done"};
-            EXPECT_EQ(expected, offered);
-        }
+        EXPECT_EQ(script, editor->GetText().utf8_string());
     }
-    EXPECT_EQ(script, editor->GetText().utf8_string());
 }

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
@@ -339,6 +340,33 @@ int EnvNumber(const char* name, int fallback)
 
 } // namespace
 
+namespace {
+
+// Random edits of a script: after each, the outline kept up to date equals
+// one read afresh; a difference found is reported with the least case that
+// shows it.
+void CheckRandomEdits(orvik_test::OutlineChecker& checker, std::string script, std::uint64_t seed,
+                      int edits)
+{
+    checker.Load(script);
+    orvik_test::OutlineChoices choices(seed);
+    std::vector<orvik_test::OutlineEdit> done;
+    for (int i = 0; i < edits; ++i) {
+        const orvik_test::OutlineEdit edit = checker.RandomEdit(choices);
+        if (!checker.Apply(edit))
+            continue;
+        done.push_back(edit);
+        const std::string difference = checker.Compare();
+        if (!difference.empty()) {
+            ADD_FAILURE() << difference << "the least case showing it:\n"
+                          << orvik_test::MinimizeOutlineCase(checker, &script, &done);
+            return;
+        }
+    }
+}
+
+} // namespace
+
 // Random edits of the nsis-doc examples and the NSIS headers: after each, the
 // outline kept up to date equals one read afresh. The seed is fixed unless
 // ORVIK_OUTLINE_SEED names another; ORVIK_OUTLINE_EDITS sets the edits per
@@ -353,22 +381,29 @@ TEST_F(OutlineLexerTest, KeptOutlineEqualsAFreshOneAfterRandomEdits)
     orvik_test::OutlineChecker checker;
     for (std::size_t file = 0; file < paths.size() && !HasFailure(); ++file) {
         SCOPED_TRACE(paths[file]);
-        checker.Load(orvik_test::ReadFileBytes(paths[file]));
-        std::string script = orvik_test::ReadFileBytes(paths[file]);
-        orvik_test::OutlineChoices choices(seed * 1000 + file);
-        std::vector<orvik_test::OutlineEdit> done;
-        for (int i = 0; i < edits; ++i) {
-            const orvik_test::OutlineEdit edit = checker.RandomEdit(choices);
-            if (!checker.Apply(edit))
-                continue;
-            done.push_back(edit);
-            const std::string difference = checker.Compare();
-            if (!difference.empty()) {
-                ADD_FAILURE() << difference << "the least case showing it:\n"
-                              << orvik_test::MinimizeOutlineCase(checker, &script, &done);
-                break;
-            }
-        }
+        CheckRandomEdits(checker, orvik_test::ReadFileBytes(paths[file]), seed * 1000 + file,
+                         edits);
+    }
+}
+
+// The same with the scripts' lines ended by carriage returns alone, or by
+// every kind of line end mixed: the lexer folds a copy of the text whose
+// lines end where the control's do.
+TEST_F(OutlineLexerTest, KeptOutlineEqualsAFreshOneAfterRandomEditsWithAnyLineEnds)
+{
+    const std::vector<std::string> paths = RealScripts();
+    ASSERT_GE(paths.size(), 40u) << "nsis-doc and nsis must be installed";
+    const int edits = EnvNumber("ORVIK_OUTLINE_EDITS", 12);
+    const auto seed = static_cast<std::uint64_t>(EnvNumber("ORVIK_OUTLINE_SEED", 30));
+    orvik_test::OutlineChecker checker;
+    // Every other script, each in one form, the forms in turn.
+    const std::vector<orvik_test::LineEndForm>& forms = orvik_test::OtherLineEndForms();
+    for (std::size_t file = 0; file < paths.size() && !HasFailure(); file += 2) {
+        const orvik_test::LineEndForm& form = forms[file / 2 % forms.size()];
+        SCOPED_TRACE(paths[file] + " with " + form.name);
+        CheckRandomEdits(
+            checker, orvik_test::WithLineEnds(orvik_test::ReadFileBytes(paths[file]), form.ends),
+            seed * 1000 + file + 500, edits);
     }
 }
 

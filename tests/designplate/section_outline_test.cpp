@@ -4,6 +4,8 @@
 // piece by piece.
 #include "designplate/section_outline.h"
 
+#include "support/test_env.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -566,4 +568,33 @@ TEST(SectionOutline, FunctionNamesFromTheEntriesOrTheText)
               "Dotted_2;",
               ScanFunctionNames(text, true));
     EXPECT_EQ("", ScanFunctionNames("", false));
+}
+
+// makensis ends a line at a carriage return alone too, as an old Mac editor
+// saved it; the names found are the same whatever the line ends, mixed ones
+// too, and a block comment ends on the line where it closes.
+TEST(SectionOutline, FunctionNamesFromTextWithAnyLineEnds)
+{
+    const std::string text = "Function .onInit\n"
+                             "FunctionEnd\n"
+                             "/* Function InComment\n"
+                             "Function AlsoInComment */ Function NotAtStart\n"
+                             "Function AfterComment\n"
+                             "\n"
+                             "  function lower\n"
+                             "Function \"quoted name\" ; note\n"
+                             "Function Last\n";
+    std::vector<orvik_test::LineEndForm> forms = orvik_test::OtherLineEndForms();
+    forms.push_back({"line feeds", {"\n"}});
+    forms.push_back({"a line feed before a carriage return", {"\n\r"}});
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        const std::string script = orvik_test::WithLineEnds(text, form.ends);
+        EXPECT_EQ(".onInit;AfterComment;quoted name;Last;", ScanFunctionNames(script, false));
+        EXPECT_EQ(".onInit;AfterComment;lower;quoted name;Last;", ScanFunctionNames(script, true));
+        // The last line without its line end.
+        const std::string cut =
+            script.substr(0, script.size() - form.ends[8 % form.ends.size()].size());
+        EXPECT_EQ(".onInit;AfterComment;quoted name;Last;", ScanFunctionNames(cut, false));
+    }
 }

@@ -191,3 +191,52 @@ TEST(WizardArguments, FilesRelativeToTheScriptOnlyWhenAsked)
     EXPECT_EQ("../../elsewhere/x.dll", relative[2]);
     EXPECT_EQ(files, ScriptFilePaths(files, "/work/proj/setup.nsi", false));
 }
+
+// A value pasted with its line breaks: inside the quotes of a text they are
+// written as "$\r$\n"; a name, a path, a number, a switch's value or the
+// other form cannot hold one.
+TEST(WizardArguments, LineBreaksOnlyInsideTheQuotesOfAText)
+{
+    struct Case {
+        const char* command;
+        OrvikWizardRow row;
+        const char* text; // "" when refused
+    };
+    const Case cases[] = {
+        {"DetailPrint", {true, kValueQuoted, "message", "a\nb"}, "DetailPrint \"a$\\r$\\nb\""},
+        {"DetailPrint", {true, kValueQuoted, "message", "a\r\nb\rc\n"},
+         "DetailPrint \"a$\\r$\\nb$\\r$\\nc$\\r$\\n\""},
+        {"MessageBox", {true, kValueQuoted, "messagebox_text", "say \"hi\"\nbye"},
+         "MessageBox 'say \"hi\"$\\r$\\nbye'"},
+        {"WriteRegStr", {true, kValueQuoted, "new_value_string", "1\n2"},
+         "WriteRegStr \"1$\\r$\\n2\""},
+        {"StrCpy", {true, kValueQuoted, "str", "x\ny"}, "StrCpy \"x$\\r$\\ny\""},
+        // The user's own escapes and variables stay.
+        {"DetailPrint", {true, kValueQuoted, "message", "$0 $\\t $\\n\n$INSTDIR"},
+         "DetailPrint \"$0 $\\t $\\n$\\r$\\n$INSTDIR\""},
+        {"WriteRegStr", {true, kValueQuoted, "entry_name", "a\nb"}, ""},
+        {"WriteRegStr", {true, kValueQuoted, "subkey", "Software\\a\nb"}, ""},
+        {"Section", {true, kValueQuoted, "section_name", "a\nb"}, ""},
+        {"CreateDirectory", {true, kValuePlain, "directory_name", "$INSTDIR\\a\nb"}, ""},
+        {"Sleep", {true, kValuePlain, "sleep_time_in_ms", "1\n0"}, ""},
+        {"SetFont", {true, kValueQuoted, "font_face_name", "Arial\n"}, ""},
+        {"LangString", {true, kValuePlain, "name", "X\nY"}, ""},
+    };
+    for (const Case& c : cases) {
+        const OrvikWizardCommand command = BuildWizardCommand(c.command, {c.row});
+        if (c.text[0] == '\0') {
+            EXPECT_EQ(1, command.error_row) << c.row.param_name;
+            EXPECT_EQ("Error with argument 1,\nA line break can stand only in a text, not in a "
+                      "name, a path or a number.",
+                      command.error);
+        } else {
+            EXPECT_EQ(0, command.error_row) << c.row.param_name;
+            EXPECT_EQ(c.text, command.text);
+            EXPECT_FALSE(command.text.Contains("\n")) << c.text;
+        }
+    }
+
+    OrvikWizardRow other{true, kValuePlain, "other", "a\nb"};
+    other.level = kLevelOtherForm;
+    EXPECT_EQ(1, BuildWizardCommand("X", {other}).error_row);
+}

@@ -431,7 +431,7 @@ TEST_F(EditingTest, GotoDialogTakesATypedNumberAndEnter)
                 dialog = goto_dialog;
         if (!dialog || typed)
             return;
-        if (++waited > 100) {
+        if (++waited * 50 > orvik_test::Scaled(5000)) {
             ADD_FAILURE() << "the Goto dialog never took the focus";
             dialog->EndModal(wxID_CANCEL);
             return;

@@ -208,3 +208,76 @@ TEST(HtmlWriter, PageColoursAreTheEditorsFromTheSettingsOrTheStyleTable)
     EXPECT_EQ("color=\"#808080\"", styles[14]);
     EXPECT_EQ("color=\"#123456\"", styles[33]);
 }
+
+// A large page is built in one pass over the styles, read block by block,
+// and handed on in pieces that make up the same page: a character whose bytes
+// straddle the end of a block takes its lead byte's style, and every block is
+// read once, in order.
+TEST(HtmlWriter, LargePageInOnePassAndInPieces)
+{
+    constexpr size_t kBlock = 256 * 1024;
+    const size_t lead = 5 * kBlock - 1;
+    std::string text(lead, 'a');
+    text += "\xC3\xA9" "bbb";
+    const auto style_at = [lead](size_t pos) { return pos < lead ? 1 : pos <= lead + 1 ? 2 : 3; };
+    std::vector<std::pair<size_t, size_t>> reads;
+    OrvikHtmlWriter writer(text, [&](size_t start, size_t count, unsigned char* styles) {
+        reads.emplace_back(start, count);
+        for (size_t i = 0; i < count; ++i)
+            styles[i] = static_cast<unsigned char>(style_at(start + i));
+    });
+    writer.SetFont("face=\"f\"");
+    writer.SetTitle("t");
+    wxArrayString list;
+    for (int i = 0; i < 40; ++i)
+        list.push_back(wxString::Format("c%d", i));
+    writer.SetStyles(list);
+    std::vector<std::string> pieces;
+    ASSERT_TRUE(writer.Build([&pieces](std::string_view piece) {
+        pieces.emplace_back(piece);
+        return true;
+    }));
+    EXPECT_GT(pieces.size(), 1u);
+    std::string page;
+    for (const std::string& piece : pieces)
+        page += piece;
+    EXPECT_EQ(kHeader + std::string("<font c1>") + std::string(lead, 'a') +
+                  "</font><font c2>\xC3\xA9</font><font c3>bbb</font>" + kFooter,
+              page);
+    // One pass: no byte's style read twice, block after block to the end.
+    size_t next = 0;
+    for (const auto& [start, count] : reads) {
+        EXPECT_LE(next, start);
+        EXPECT_LE(count, kBlock);
+        next = start + count;
+    }
+    EXPECT_EQ(text.size(), next);
+
+    // A sink that refuses stops the page.
+    int calls = 0;
+    EXPECT_FALSE(writer.Build([&calls](std::string_view) {
+        ++calls;
+        return false;
+    }));
+    EXPECT_EQ(1, calls);
+}
+
+// Line numbers of any width read as the format gives them.
+TEST(HtmlWriter, LineNumbersBeyondFourDigits)
+{
+    std::string text;
+    for (int line = 0; line < 12345; ++line)
+        text += "x\n";
+    const std::string html = Render(text, std::vector<int>(text.size(), 0));
+    for (const int number : {1, 999, 10000, 12345}) {
+        OrvikHtmlWriter single("", [](size_t) { return 0; });
+        wxArrayString list;
+        for (int i = 0; i < 40; ++i)
+            list.push_back(wxString::Format("c%d", i));
+        single.SetStyles(list);
+        single.SetLineNumbers(true);
+        single.WriteLineNumber(number, 4);
+        EXPECT_NE(std::string::npos, html.find(single.GetHtml() + "<font c0>x</font><br>"))
+            << number;
+    }
+}

@@ -708,20 +708,72 @@ TEST_F(ScriptDocumentTest, ReloadQuestionComesWithTheRealFocus)
     EXPECT_EQ("Name second\n", editor->GetText());
 }
 
-TEST_F(ScriptDocumentTest, DeletedFileKeepsTheTextWithoutAQuestion)
+// A file deleted, replaced by a folder or made unreadable by another
+// program: said once at the focus check, and the text, now the only copy,
+// counts as unsaved, so that Close asks and Save writes it back.
+TEST_F(ScriptDocumentTest, AFileGoneFromDiskIsSaidAndItsTextCountsAsUnsaved)
 {
-    const std::string path = Write("deleted.nsi", "Name kept\n");
-    OrvikTextEditDocument* doc = Open(path);
-    ASSERT_NE(nullptr, doc);
-    ASSERT_EQ(0, ::unlink(path.c_str()));
-    FocusEditor(doc->GetEditor());
-    EXPECT_EQ("Name kept\n", doc->GetText());
-    EXPECT_EQ(1u, DocumentCount());
+    const struct {
+        const char* name;
+        void (*lose)(const std::string& path);
+        const char* reason;
+        bool writable; // whether Save can write it back
+    } cases[] = {
+        {"deleted.nsi", [](const std::string& path) { ASSERT_EQ(0, ::unlink(path.c_str())); },
+         "This file has been deleted outside of Orvik Lum.", true},
+        {"folder.nsi",
+         [](const std::string& path) {
+             ASSERT_EQ(0, ::unlink(path.c_str()));
+             ASSERT_EQ(0, ::mkdir(path.c_str(), 0755));
+         },
+         "This file has been replaced by a folder outside of Orvik Lum.", false},
+        {"unreadable.nsi", [](const std::string& path) { ASSERT_EQ(0, ::chmod(path.c_str(), 0200)); },
+         "This file can no longer be read: Permission denied.", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Write(c.name, "Name kept\n");
+        OrvikTextEditDocument* doc = Open(path);
+        ASSERT_NE(nullptr, doc);
+        OrvikTextEditCtrl* editor = doc->GetEditor();
+        ASSERT_FALSE(doc->IsModified());
+        c.lose(path);
+        // The file's mode means nothing to root: checked as a user.
+        orvik_test::OrvikRootGuard as_user;
+        if (!as_user.Active())
+            GTEST_SKIP() << "cannot drop the permission override";
+        wxString message;
+        wxTEST_DIALOG(FocusEditor(editor), ExpectMessage(wxID_OK, &message));
+        EXPECT_EQ(wxString::FromUTF8(path) + "\n\n" + c.reason +
+                      "\nIts text is kept here as an unsaved change: save it to write the file "
+                      "again.",
+                  message);
+        EXPECT_EQ("Name kept\n", doc->GetText());
+        EXPECT_TRUE(doc->IsModified());
+        // Said once; the tab shows the change.
+        FocusEditor(editor);
+        EXPECT_TRUE(WaitFor([&] { return Tabs()->GetPageText(Tabs()->FindTab(
+                                                 wxString::FromUTF8(path))).EndsWith(" *"); }));
 
-    // Saving brings the file back.
-    doc->Modify(true);
-    ASSERT_TRUE(doc->Save());
-    EXPECT_EQ("Name kept\n", ReadFileBytes(path));
+        // Close asks first; Cancel keeps it.
+        wxTEST_DIALOG(doc->GetTextView()->GetChildFrame()->Close(), ExpectMessage(wxID_CANCEL));
+        PumpEvents(50);
+        ASSERT_EQ(1u, DocumentCount());
+
+        if (c.writable) {
+            SaveCommand();
+            EXPECT_FALSE(doc->IsModified());
+        } else {
+            wxTEST_DIALOG(SaveCommand(), ExpectMessage(wxID_OK, &message));
+            EXPECT_NE(wxNOT_FOUND, message.Find("not a regular file")) << message;
+            EXPECT_TRUE(doc->IsModified());
+        }
+        Close(doc);
+        if (c.writable) {
+            ::chmod(path.c_str(), 0644);
+            EXPECT_EQ("Name kept\n", ReadFileBytes(path));
+        }
+    }
 }
 
 // --- One document per file ---------------------------------------------------

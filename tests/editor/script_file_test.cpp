@@ -327,7 +327,8 @@ TEST(ScriptFileRead, RefusesFifosFoldersDevicesAndMissingFiles)
             const bool ok = ReadFileBytes(path, &bytes, &error);
             return std::make_pair(ok, error);
         });
-        if (result.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        if (result.wait_for(std::chrono::milliseconds(orvik_test::Scaled(5000))) !=
+            std::future_status::ready) {
             ADD_FAILURE() << "blocked on " << path;
             const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
             if (writer >= 0)

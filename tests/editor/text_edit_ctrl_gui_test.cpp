@@ -445,6 +445,55 @@ TEST_F(EditorTest, FunctionsFoldThroughFunctionEnd)
     EXPECT_TRUE(editor->GetLineVisible(function_end));
 }
 
+// Saved with carriage returns alone (an old Mac editor) or with every kind of
+// line end mixed, a script folds where makensis ends its lines: the lexer's
+// folder alone counts lines only at line feeds. Nothing but the paint lexes
+// here, and the pointer clicks the fold margin.
+TEST_F(EditorTest, FunctionsFoldThroughFunctionEndWhateverEndsTheLines)
+{
+    if (!HaveExamples())
+        GTEST_SKIP() << "the NSIS examples (nsis-doc) are not installed";
+    const std::string primes = orvik_test::ReadFileBytes(kExamples + "primes.nsi");
+    const std::vector<orvik_test::LineEndForm>& forms = orvik_test::OtherLineEndForms();
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+        SCOPED_TRACE(forms[i].name);
+        const std::string script = orvik_test::WithLineEnds(primes, forms[i].ends);
+        const std::string path = TestFolder() + "/work/line_ends" + std::to_string(i) + ".nsi";
+        ASSERT_TRUE(orvik_test::WriteFileBytes(path, script));
+        OrvikTextEditCtrl* editor = OpenEditor(path);
+        ASSERT_NE(nullptr, editor);
+        const int function = 34;
+        const int function_end = 69;
+        ASSERT_TRUE(editor->GetLine(function).StartsWith("Function DoPrimes"));
+        ASSERT_TRUE(editor->GetLine(function_end).StartsWith("FunctionEnd"));
+        editor->ScrollToLine(function);
+        ASSERT_TRUE(WaitFor([editor] {
+            return (editor->GetFoldLevel(function) & wxSTC_FOLDLEVELHEADERFLAG) != 0;
+        }));
+
+        const wxRect margin = FoldMarginOfLine(editor, function);
+        wxUIActionSimulator sim;
+        sim.MouseMove(editor->ClientToScreen(
+            wxPoint(margin.x + margin.width / 2, margin.y + margin.height / 2)));
+        sim.MouseClick();
+        ASSERT_TRUE(WaitFor([editor] { return !editor->GetFoldExpanded(function); }));
+        EXPECT_EQ(function_end, editor->GetLastChild(function, -1));
+        for (int line = function + 1; line <= function_end; ++line)
+            EXPECT_FALSE(editor->GetLineVisible(line)) << line;
+        EXPECT_TRUE(editor->GetLineVisible(function_end + 1));
+
+        PumpEvents(600);
+        const wxRect folded = FoldMarginOfLine(editor, function);
+        sim.MouseMove(editor->ClientToScreen(
+            wxPoint(folded.x + folded.width / 2, folded.y + folded.height / 2)));
+        sim.MouseClick();
+        ASSERT_TRUE(WaitFor([editor] { return editor->GetFoldExpanded(function); }));
+        EXPECT_TRUE(editor->GetLineVisible(function_end));
+        // The file's bytes are as they came.
+        EXPECT_EQ(script, editor->GetTextBytes());
+    }
+}
+
 // --- Call tips ---------------------------------------------------------------
 
 TEST_F(EditorTest, TypingACommandShowsItsTip)

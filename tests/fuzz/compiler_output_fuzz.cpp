@@ -42,12 +42,12 @@ void CheckErrorLine(const wxString& line)
     FUZZ_CHECK(line.Contains(location->line_number) && line.Contains(location->file));
 
     const OrvikGotoErrorTarget target = ResolveGotoErrorCommand(
-        FormatGotoErrorCommand(location->line_number, location->file), kScript);
+        FormatGotoErrorCommand(location->line_number, location->file), kScript, {}, {});
     long expected = 0;
     if (location->line_number.length() <= 9)
         location->line_number.ToLong(&expected);
     FUZZ_CHECK(target.line == expected);
-    FUZZ_CHECK(target.path == kScript ||
+    FUZZ_CHECK(target.path == kScript || (target.path.empty() && !target.missing.empty()) ||
                (target.path.StartsWith("/") && IsRegularFile(target.path)));
 }
 

@@ -252,10 +252,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(words.size() == 2 && words[1] == other_form->text);
             continue;
         }
+        // A quoted "$${" or "$$%" is written with its brace or percent sign
+        // as a define, which makensis turns back into it.
         for (const OrvikWizardRow& row : rows) {
             const std::optional<wxString> word = ExpectedWord(row);
             if (word && !(expands && row.text.Contains("%FILE%")))
-                FUZZ_CHECK(std::find(words.begin(), words.end(), *word) != words.end());
+                FUZZ_CHECK(std::any_of(words.begin(), words.end(), [&](const wxString& w) {
+                    return w == *word || WithDefinesExpanded(w) == *word;
+                }));
         }
         // The file is one word as NSIS reads it, escapes resolved.
         OrvikScriptTokenizer resolved;

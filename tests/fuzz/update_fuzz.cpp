@@ -155,8 +155,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string decoded = DecodeReplyBody(body);
     FUZZ_CHECK(decoded.find('\0') == std::string::npos);
     FUZZ_CHECK(IsValidUtf8(decoded));
+    // Valid UTF-8 is taken as it stands, but for a leading byte-order mark.
     if (body.find('\0') == std::string::npos && IsValidUtf8(body))
-        FUZZ_CHECK(decoded == body);
+        FUZZ_CHECK(decoded == (body.starts_with("\xEF\xBB\xBF") ? body.substr(3) : body));
 
     const OrvikUpdateReply reply = ParseUpdateReply(body);
     CheckReply(reply, width);

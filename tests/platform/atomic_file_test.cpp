@@ -2,6 +2,7 @@
 #include "platform/child_process.h"
 #include "platform/unique_fd.h"
 #include "support/failing_writes.h"
+#include "support/killed_save.h"
 #include "support/root_guard.h"
 #include "support/test_env.h"
 
@@ -28,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using orvik_test::FailingWrites;
+using orvik_test::KillSaveAt;
 using orvik_test::OrvikRootGuard;
 using orvik_test::ReadFileBytes;
 using orvik_test::ReadLine;
@@ -268,9 +270,11 @@ TEST(AtomicFileWrite, FailedWriteInPlacePutsTheOldContentBack)
         FailingWrites full(0);
         std::string error;
         EXPECT_FALSE(WriteFileAtomically(path, new_bytes, &error));
+        // The copy and the marker that names the file it belongs to.
         const std::vector<std::string> kept = Entries(BackupFolder());
-        ASSERT_EQ(kept.size(), 1u);
+        ASSERT_EQ(kept.size(), 2u);
         const std::string copy = BackupFolder() + "/" + kept[0];
+        EXPECT_EQ(ReadFileBytes(copy + ".target"), path + "\n");
         EXPECT_EQ(error, "Could not write \"" + path +
                              "\": No space left on device (written in place); its old content "
                              "is in \"" +
@@ -432,6 +436,161 @@ TEST(AtomicFileWrite, LeftoversOfKilledSavesGo)
     running.process.WaitReap();
     ASSERT_TRUE(WriteFileAtomically(path, "newer", nullptr));
     EXPECT_EQ(Entries(WorkPath("")), std::vector<std::string>{"killed.nsi"});
+}
+
+// Every way a disk says no fails the save alike, whether the file is
+// replaced or written in place: the reason named, the file as it was, and
+// nothing of the write left, beside it or among the backups.
+TEST(AtomicFileWrite, EveryFailedWriteLeavesTheOldFileAndNothingElse)
+{
+    const std::string path = WorkPath("script.nsi");
+    const std::string old_bytes(3000, 'o');
+    const std::string new_bytes(200000, 'n');
+    for (const bool linked : {false, true}) {
+        for (const int err : {ENOSPC, EDQUOT, EFBIG, EIO}) {
+            SCOPED_TRACE(std::string(std::strerror(err)) + (linked ? ", in place" : ""));
+            fs::remove_all(WorkPath(""));
+            ASSERT_TRUE(WriteFileBytes(path, old_bytes));
+            if (linked)
+                fs::create_hard_link(path, WorkPath("link.nsi"));
+            const std::vector<std::string> before = Entries(WorkPath(""));
+            std::string error;
+            {
+                FailingWrites failure(65536, err);
+                EXPECT_FALSE(WriteFileAtomically(path, new_bytes, &error));
+            }
+            EXPECT_EQ(error, "Could not write \"" + path + "\": " + std::strerror(err) +
+                                 (linked ? " (written in place); its old content was put back"
+                                         : ""));
+            EXPECT_EQ(ReadFileBytes(path), old_bytes);
+            EXPECT_EQ(Entries(WorkPath("")), before);
+            EXPECT_TRUE(Entries(BackupFolder()).empty());
+        }
+    }
+}
+
+namespace {
+
+// Runs the helper to its end; what it printed.
+std::string RunHelper(const std::vector<std::string>& args)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return "no pipe";
+    OrvikUniqueFd output(fds[0]);
+    OrvikChildProcess process;
+    {
+        OrvikUniqueFd write_end(fds[1]);
+        OrvikChildOptions options;
+        options.stdout_fd = write_end.get();
+        std::vector<std::string> argv = {ORVIK_SPAWN_HELPER_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        if (process.Spawn(argv, options) != 0)
+            return "not started";
+    }
+    const std::string line = ReadLine(output.get(), 30000);
+    process.WaitReap();
+    return line;
+}
+
+} // namespace
+
+// With a file-size limit (`ulimit -f 100`) a save beyond it fails with
+// EFBIG, and the writer lives on: the file as it was, no temporary file, no
+// cut copy of the old content.
+TEST(AtomicFileWrite, AFileSizeLimitFailsTheSaveAndLeavesNothing)
+{
+    const std::string path = WorkPath("big.nsi");
+    const std::string limit = std::to_string(100 * 1024);
+    const std::string too_large = std::string(std::strerror(EFBIG));
+    const struct {
+        const char* what;
+        std::size_t old_size;
+        bool linked;
+        std::string reason;
+    } cases[] = {
+        {"replaced", 200 * 1024, false, too_large},
+        {"in place", 90 * 1024, true, too_large + " (written in place); its old content was put back"},
+        {"old content too large to copy", 210 * 1024, true,
+         "no copy of its old content could be kept before writing it in place: " + too_large},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(WorkPath(""));
+        const std::string old_bytes(c.old_size, 'o');
+        ASSERT_TRUE(WriteFileBytes(path, old_bytes));
+        if (c.linked)
+            fs::create_hard_link(path, WorkPath("link.nsi"));
+        const std::vector<std::string> before = Entries(WorkPath(""));
+        EXPECT_EQ(RunHelper({"save-limited", path, std::to_string(205 * 1024), limit}),
+                  "Could not write \"" + path + "\": " + c.reason);
+        EXPECT_EQ(ReadFileBytes(path), old_bytes);
+        EXPECT_EQ(Entries(WorkPath("")), before);
+        EXPECT_TRUE(Entries(BackupFolder()).empty());
+    }
+    // Within the limit the same save goes through.
+    fs::remove_all(WorkPath(""));
+    ASSERT_TRUE(WriteFileBytes(path, "old"));
+    EXPECT_EQ(RunHelper({"save-limited", path, std::to_string(50 * 1024), limit}), "saved");
+    EXPECT_EQ(ReadFileBytes(path), std::string(50 * 1024, 'n'));
+}
+
+// A write in place killed half-way (kill -9, the OOM killer) leaves the file
+// part new, part old; the copy of the old text is found by the file's every
+// name until the file is whole again, and a copy cut by the kill is never
+// offered.
+TEST(AtomicFileWrite, AWriteInPlaceKilledHalfWayLeavesTheOldTextToOffer)
+{
+    const std::string path = WorkPath("linked.nsi");
+    const std::string other = WorkPath("other.nsi");
+    const std::string old_bytes(2 << 20, 'o');
+    ASSERT_TRUE(WriteFileBytes(path, old_bytes));
+    fs::create_hard_link(path, other);
+
+    // Killed while it keeps the old content: nothing to offer, and the cut
+    // copy goes at the next look.
+    ASSERT_NO_FATAL_FAILURE(KillSaveAt(path, 1 << 20, "copy"));
+    EXPECT_EQ(ReadFileBytes(path), old_bytes);
+    EXPECT_EQ(Entries(BackupFolder()).size(), 1u);
+    EXPECT_TRUE(CutSavesOf(path).empty());
+    EXPECT_TRUE(Entries(BackupFolder()).empty());
+
+    // Killed while it writes: the file is mixed, the copy offered.
+    ASSERT_NO_FATAL_FAILURE(KillSaveAt(path, 1 << 20, "new"));
+    const std::string mixed = ReadFileBytes(path);
+    ASSERT_EQ(mixed.size(), old_bytes.size());
+    EXPECT_EQ(mixed.substr(0, 64 * 1024), std::string(64 * 1024, 'n'));
+    EXPECT_EQ(mixed.back(), 'o');
+    for (const std::string& name : {path, other}) {
+        const std::vector<std::string> cut = CutSavesOf(name);
+        ASSERT_EQ(cut.size(), 1u) << name;
+        EXPECT_EQ(ReadFileBytes(cut[0]), old_bytes);
+    }
+    // Dropped, it is gone for good.
+    DropCutSave(CutSavesOf(path).at(0));
+    EXPECT_TRUE(CutSavesOf(path).empty());
+    EXPECT_TRUE(Entries(BackupFolder()).empty());
+
+    // Once the file is whole again, by the old text put back or by a save
+    // of the new, the copy goes without a word.
+    for (const bool by_save : {false, true}) {
+        SCOPED_TRACE(by_save ? "saved" : "old text back");
+        ASSERT_TRUE(WriteFileBytes(path, old_bytes));
+        ASSERT_NO_FATAL_FAILURE(KillSaveAt(path, 1 << 20, "new"));
+        ASSERT_EQ(Entries(BackupFolder()).size(), 2u);
+        if (by_save) {
+            ASSERT_TRUE(WriteFileAtomically(other, "fresh", nullptr));
+        } else {
+            std::string error;
+            ASSERT_TRUE(WriteFileAtomically(WorkPath("unrelated.nsi"), "x", &error)) << error;
+            EXPECT_EQ(Entries(BackupFolder()).size(), 2u);
+            // As a user copying the old text back by hand.
+            OrvikUniqueFd fd(::open(path.c_str(), O_WRONLY));
+            ASSERT_EQ(::pwrite(fd.get(), old_bytes.data(), 64 * 1024, 0), 64 * 1024);
+            EXPECT_TRUE(CutSavesOf(path).empty());
+        }
+        EXPECT_TRUE(Entries(BackupFolder()).empty());
+    }
 }
 
 } // namespace

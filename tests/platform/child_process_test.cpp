@@ -227,7 +227,8 @@ TEST(ChildProcess, ADetachedChildRunsOnAndIsReaped)
     const std::string pid = orvik_test::WaitForFile(record, 30000);
     ASSERT_FALSE(pid.empty());
     EXPECT_TRUE(WaitProcessGone(std::stol(pid), 30000));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(orvik_test::Scaled(30000));
     while (ZombieChildren() > 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(0, ZombieChildren());

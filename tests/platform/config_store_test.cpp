@@ -1,4 +1,5 @@
 #include "platform/config_store.h"
+#include "platform/paths.h"
 
 #include "env_guard.h"
 #include "support/root_guard.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <wx/config.h>
 #include <wx/dir.h>
+#include <wx/filefn.h>
 #include <wx/fileconf.h>
 #include <wx/log.h>
 
@@ -317,4 +319,179 @@ TEST(ConfigStore, WhatTheFrameworkFindsWhileReadingIsHandedToTheCaller)
     ASSERT_FALSE(warnings.empty());
     EXPECT_NE(wxNOT_FOUND, warnings[0].Find(StoreFile())) << warnings[0];
     EXPECT_NE(wxNOT_FOUND, warnings[0].Find("FontSize")) << warnings[0];
+}
+
+TEST(ConfigStore, ChangesAnotherProgramMadeWhileItRanAreKept)
+{
+    const struct {
+        const char* name;
+        std::string first;  // the file as the store reads it
+        std::string second; // the file as another program leaves it meanwhile
+        std::string saved;  // after the store wrote FontSize=12 and removed Gone
+    } cases[] = {
+        {"other keys, a new group and a comment",
+         "[Preferences]\nFontSize=10\nTabSpacing=2\nGone=1\n",
+         "; mine\n[Preferences]\nFontSize=10\nTabSpacing=8\nGone=1\n\n[OtherProgram]\nX=1\n",
+         "; mine\n[Preferences]\nFontSize=12\nTabSpacing=8\n\n[OtherProgram]\nX=1\n"},
+        // A key both changed: the store's value, since it changed it.
+        {"the same key", "[Preferences]\nFontSize=10\n", "[Preferences]\nFontSize=14\n",
+         "[Preferences]\nFontSize=12\n"},
+        // The other program's Latin-1 line stays in its bytes.
+        {"a Latin-1 line", "[Preferences]\nFontSize=10\n",
+         "[Preferences]\nBrandingText=Caf\xE9\nFontSize=10\nGone=2\n",
+         "[Preferences]\nBrandingText=Caf\xE9\nFontSize=12\nGone=2\n"},
+        {"a file made meanwhile", "", "[OtherProgram]\nX=1\n",
+         "[OtherProgram]\nX=1\n[Preferences]\nFontSize=12\n"},
+        // Removed by the other program: the store's copy is written whole.
+        {"a file removed meanwhile", "[Preferences]\nFontSize=10\nTabSpacing=2\n", "",
+         "[Preferences]\nFontSize=12\nTabSpacing=2\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(StoreFile().c_str());
+        if (!c.first.empty())
+            ASSERT_TRUE(WriteFileBytes(StoreFile(), c.first));
+        std::unique_ptr<wxConfigBase> store = OpenStore(nullptr);
+        ASSERT_TRUE(store->Write("/Preferences/FontSize", 12L));
+        store->DeleteEntry("/Preferences/Gone", false);
+        if (c.second.empty())
+            ::unlink(StoreFile().c_str());
+        else
+            ASSERT_TRUE(WriteFileBytes(StoreFile(), c.second));
+        EXPECT_TRUE(SaveConfigStore(store.get(), nullptr));
+        EXPECT_EQ(c.saved, ReadFileBytes(StoreFile()));
+    }
+}
+
+TEST(ConfigStore, OnlyWhatTheStoreChangedSinceItsLastSaveGoesIntoAChangedFile)
+{
+    ASSERT_TRUE(WriteFileBytes(StoreFile(), "[Preferences]\nFontSize=10\nTabSpacing=2\n"));
+    std::unique_ptr<wxConfigBase> store = OpenStore(nullptr);
+    ASSERT_TRUE(store->Write("/Preferences/FontSize", 12L));
+    ASSERT_TRUE(SaveConfigStore(store.get(), nullptr));
+    // Changed again outside after the store's save: that change stands
+    // against the store's older one, and the next change joins it.
+    ASSERT_TRUE(WriteFileBytes(StoreFile(), "[Preferences]\nFontSize=16\nTabSpacing=2\n"));
+    ASSERT_TRUE(store->Write("/Preferences/TabSpacing", 4L));
+    ASSERT_TRUE(SaveConfigStore(store.get(), nullptr));
+    EXPECT_EQ("[Preferences]\nFontSize=16\nTabSpacing=4\n", ReadFileBytes(StoreFile()));
+    // Nothing more changed: the file is not touched, whoever changes it.
+    ASSERT_TRUE(WriteFileBytes(StoreFile(), "[Preferences]\nFontSize=18\n"));
+    EXPECT_TRUE(SaveConfigStore(store.get(), nullptr));
+    EXPECT_EQ("[Preferences]\nFontSize=18\n", ReadFileBytes(StoreFile()));
+    // A file the other program left unreadable is not written over.
+    ASSERT_TRUE(store->Write("/Preferences/Indent", 3L));
+    const std::string utf16("\xFF\xFE[\0P\0]\0\n\0", 10);
+    ASSERT_TRUE(WriteFileBytes(StoreFile(), utf16));
+    wxString error;
+    EXPECT_FALSE(SaveConfigStore(store.get(), &error));
+    EXPECT_NE(wxNOT_FOUND, error.Find(StoreFile())) << error;
+    EXPECT_NE(wxNOT_FOUND, error.Find("UTF-16")) << error;
+    EXPECT_EQ(utf16, ReadFileBytes(StoreFile()));
+}
+
+TEST(ConfigStore, LinesTheFrameworkCannotReadAreReportedByLineAndKept)
+{
+    const struct {
+        const char* name;
+        std::string file;
+        std::vector<std::string> said; // "line N: ..." each, in order
+        long font_size;                // as read
+    } cases[] = {
+        {"keys without a name",
+         "[Preferences]\n=novalue\n = x\n=\n   =blanks\n\\ =escaped\nFontSize=12\n",
+         {"line 2: the key has no name", "line 3: the key has no name",
+          "line 4: the key has no name", "line 5: the key has no name",
+          "line 6: the key has no name"},
+         12},
+        // Its lines are skipped with it, so they do not land in [Other].
+        {"a group given twice, in another case",
+         "[Preferences]\r\nFontSize=12\r\n[Other]\r\nA=1\r\n[preferences]\r\nFontSize=14\r\n=x\r\n"
+         "[Third]\r\nB=2\r\n",
+         {"line 5: the group \"[preferences]\" was given at line 1 already"},
+         12},
+        {"a group named by another path", "[Preferences]\nFontSize=12\n[x/../Preferences]\nA=1\n",
+         {"line 3: the group"},
+         12},
+        // Shapes the framework reads without harm: nothing to say.
+        {"a path-like key and group, the root's header",
+         "[Preferences/Colors]\nA=1\n[Preferences]\nFontSize=12\nColors/B=2\n[]\nC=3\n",
+         {},
+         12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFileBytes(StoreFile(), c.file));
+        wxArrayString warnings;
+        {
+            std::unique_ptr<wxConfigBase> store = OpenStore(&warnings);
+            EXPECT_EQ(c.font_size, store->ReadLong("/Preferences/FontSize", 7));
+            EXPECT_FALSE(store->HasEntry("/Other/FontSize"));
+            ASSERT_TRUE(store->Write("/Preferences/TabSpacing", 3L));
+            EXPECT_TRUE(SaveConfigStore(store.get(), nullptr));
+        }
+        ASSERT_EQ(c.said.size(), warnings.size()) << (warnings.empty() ? "" : warnings[0]);
+        for (size_t i = 0; i < c.said.size(); ++i) {
+            EXPECT_NE(wxNOT_FOUND, warnings[i].Find("file '" + StoreFile() + "', " + c.said[i]))
+                << warnings[i];
+        }
+        // Every line stays as it was, the skipped ones too.
+        std::string kept = ReadFileBytes(StoreFile());
+        const std::size_t added = kept.find("TabSpacing=3\n");
+        ASSERT_NE(std::string::npos, added) << kept;
+        kept.erase(added, std::string("TabSpacing=3\n").size());
+        std::string expected = c.file;
+        for (std::size_t cr = expected.find('\r'); cr != std::string::npos; cr = expected.find('\r'))
+            expected.erase(cr, 1);
+        EXPECT_EQ(expected, kept);
+    }
+}
+
+TEST(ConfigStore, APathOnALatin1LineNamesTheFileWithItsBytes)
+{
+    KeepFileNameBytes(); // as the program's start does
+    const std::string folder = TestFolder() + "/Caf\xE9";
+    ASSERT_TRUE(WriteFileBytes(folder + "/Chapter4.html", "<html></html>"));
+    ASSERT_TRUE(WriteFileBytes(StoreFile(), "[Preferences]\nNsisHtmlPath=" + folder +
+                                                "/Chapter4.html\nApiFile=/usr/caf\xC3\xA9.api\n"));
+    std::unique_ptr<wxConfigBase> store = OpenStore(nullptr);
+    // Shown as the text it reads as; opened by the bytes it was.
+    EXPECT_EQ(wxString::FromUTF8(TestFolder() + "/Caf\xC3\xA9/Chapter4.html"),
+              store->Read("/Preferences/NsisHtmlPath"));
+    const wxString path = ReadConfigPath(store.get(), "/Preferences/NsisHtmlPath", "");
+    EXPECT_EQ(folder + "/Chapter4.html", std::string(path.fn_str()));
+    EXPECT_TRUE(wxFileExists(path));
+    store->SetPath("/Preferences");
+    EXPECT_EQ(path, ReadConfigPath(store.get(), "nsishtmlpath", ""));
+    store->SetPath("/");
+    // A UTF-8 line, a missing key and a value the program wrote since are
+    // what they read as.
+    EXPECT_EQ(wxString::FromUTF8("/usr/caf\xC3\xA9.api"),
+              ReadConfigPath(store.get(), "/Preferences/ApiFile", ""));
+    EXPECT_EQ("fallback", ReadConfigPath(store.get(), "/Preferences/WordFile", "fallback"));
+    ASSERT_TRUE(store->Write("/Preferences/NsisHtmlPath", wxString::FromUTF8("/x/caf\xC3\xA9")));
+    EXPECT_EQ("/x/caf\xC3\xA9",
+              std::string(ReadConfigPath(store.get(), "/Preferences/NsisHtmlPath", "").fn_str()));
+}
+
+TEST(ConfigStore, AFailureHandedToACallerIsKnownWhenItComesAgain)
+{
+    std::unique_ptr<wxConfigBase> store = OpenStore(nullptr);
+    ASSERT_TRUE(store->Write("/Preferences/FontSize", 12L));
+    ASSERT_EQ(0, ::mkdir(StoreFile().c_str(), 0700)); // the store is a folder
+    bool said_before = true;
+    // A save that hands out nothing (the window's place, saved quietly)
+    // says nothing either.
+    EXPECT_FALSE(SaveConfigStore(store.get(), nullptr, &said_before));
+    EXPECT_FALSE(said_before);
+    wxString first;
+    EXPECT_FALSE(SaveConfigStore(store.get(), &first, &said_before));
+    EXPECT_FALSE(said_before);
+    wxString again;
+    EXPECT_FALSE(SaveConfigStore(store.get(), &again, &said_before));
+    EXPECT_TRUE(said_before);
+    EXPECT_EQ(first, again);
+    ASSERT_EQ(0, ::rmdir(StoreFile().c_str()));
+    EXPECT_TRUE(SaveConfigStore(store.get(), &again, &said_before));
+    EXPECT_FALSE(said_before);
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -54,16 +55,15 @@ inline std::string RecordArgumentsTo(const std::string& record_file)
            ".part'\n/bin/mv '" + record_file + ".part' '" + record_file + "'\n";
 }
 
-// The file's bytes once it exists; "" when it does not appear in time.
-inline std::string WaitForFile(const std::string& path, int timeout_ms = 5000)
+// The file's bytes once it exists; "" when it does not appear in time (scaled).
+inline std::string WaitForFile(const std::string& path, int timeout_ms = 5000,
+                               std::source_location where = std::source_location::current())
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     struct stat info;
-    while (::stat(path.c_str(), &info) != 0) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return std::string();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    if (!WaitUntil(
+            "the file " + path, [&] { return ::stat(path.c_str(), &info) == 0; }, timeout_ms,
+            [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }, where))
+        return std::string();
     return ReadFileBytes(path);
 }
 

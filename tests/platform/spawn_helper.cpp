@@ -14,6 +14,19 @@
 //                                         bytes, prints its own id and waits
 //                                         to be killed in the middle of the
 //                                         save
+//   orvik_spawn_helper save-pieces <path> <bytes> new|copy
+//                                         the same for a save of that many
+//                                         bytes in pieces of 64 KiB, waiting
+//                                         once the file (or, for copy, the
+//                                         copy of its old content kept
+//                                         before a write in place) holds a
+//                                         piece
+//   orvik_spawn_helper save-limited <path> <bytes> <limit>
+//                                         saves that many bytes with a
+//                                         file-size limit of `limit` bytes
+//                                         (as `ulimit -f` sets), SIGXFSZ
+//                                         ignored as the program does;
+//                                         prints "saved" or the error
 #include "platform/atomic_file.h"
 #include "platform/child_process.h"
 
@@ -21,6 +34,7 @@
 #include <cstring>
 #include <string>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -33,6 +47,21 @@ void PrintIdAndWait()
         ::pause();
 }
 
+// A save of `size` bytes of 'n' handed over in pieces of 64 KiB.
+bool SaveInPieces(const char* path, std::size_t size, std::string* error)
+{
+    return WriteFileAtomically(
+        path,
+        [size](const OrvikByteSink& sink) {
+            const std::string piece(64 * 1024, 'n');
+            for (std::size_t at = 0; at < size; at += piece.size())
+                if (!sink(std::string_view(piece).substr(0, size - at)))
+                    return false;
+            return true;
+        },
+        error);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -40,6 +69,24 @@ int main(int argc, char** argv)
     if (argc > 2 && std::strcmp(argv[1], "save") == 0) {
         SetAtomicWritePauseForTests(PrintIdAndWait);
         return WriteFileAtomically(argv[2], std::string(1 << 20, 'n'), nullptr) ? 0 : 1;
+    }
+    if (argc > 4 && std::strcmp(argv[1], "save-pieces") == 0) {
+        SetAtomicWritePauseForTests(PrintIdAndWait, std::strcmp(argv[4], "copy") == 0
+                                                        ? OrvikWritePausePoint::OldContentCopy
+                                                        : OrvikWritePausePoint::NewContent);
+        return SaveInPieces(argv[2], std::stoul(argv[3]), nullptr) ? 0 : 1;
+    }
+    if (argc > 4 && std::strcmp(argv[1], "save-limited") == 0) {
+        const rlim_t limit = std::stoul(argv[4]);
+        const rlimit fsize{limit, limit};
+        IgnoreFileSizeLimitSignal();
+        std::string error;
+        if (::setrlimit(RLIMIT_FSIZE, &fsize) != 0)
+            error = "no limit";
+        else if (SaveInPieces(argv[2], std::stoul(argv[3]), &error))
+            error = "saved";
+        std::printf("%s\n", error.c_str());
+        return 0;
     }
     const char* mode = argc > 1 ? argv[1] : "";
     const bool group = std::strncmp(mode, "group-", 6) == 0;

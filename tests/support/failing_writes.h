@@ -7,10 +7,11 @@ namespace orvik_test {
 
 class FailingWrites {
 public:
-    // Every write stores at most `after_bytes` bytes and then fails.
-    explicit FailingWrites(long long after_bytes = 0)
+    // Every write stores at most `after_bytes` bytes and then fails with
+    // `err` (a full disk by default).
+    explicit FailingWrites(long long after_bytes = 0, int err = ENOSPC)
     {
-        SetAtomicWriteFailureForTests(after_bytes);
+        SetAtomicWriteFailureForTests(after_bytes, err);
     }
     ~FailingWrites() { SetAtomicWriteFailureForTests(-1); }
     FailingWrites(const FailingWrites&) = delete;

@@ -130,17 +130,16 @@ void TurnWheel(const wxPoint& at, int notches)
     PumpEvents(50);
 }
 
-bool WaitFor(const std::function<bool()>& condition, int timeout_ms)
+bool WaitFor(const std::function<bool()>& condition, int timeout_ms, std::source_location where)
 {
-    wxStopWatch watch;
-    while (!condition()) {
-        if (watch.Time() > timeout_ms)
-            return false;
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-        wxMilliSleep(5);
-    }
-    return true;
+    return WaitUntil(
+        "the condition", condition, timeout_ms,
+        [] {
+            wxTheApp->ProcessPendingEvents();
+            wxYield();
+            wxMilliSleep(5);
+        },
+        where);
 }
 
 void GuiTest::TearDown()

@@ -10,8 +10,11 @@
 #include <wx/testing.h>
 #include <wx/uiaction.h>
 
+#include "support/test_timing.h"
+
 #include <chrono>
 #include <functional>
+#include <source_location>
 #include <utility>
 
 namespace orvik_test {
@@ -20,8 +23,10 @@ namespace orvik_test {
 void PumpEvents(int milliseconds = 50);
 
 // Runs the event loop until the condition holds or the time is up; returns
-// whether it held.
-bool WaitFor(const std::function<bool()>& condition, int timeout_ms = 10000);
+// whether it held. The time is a bound for a quiet machine, scaled for a busy
+// one (Scaled); the log names a wait that gives up by where it was made.
+bool WaitFor(const std::function<bool()>& condition, int timeout_ms = 10000,
+             std::source_location where = std::source_location::current());
 
 // The middle of a notebook's tab, in screen coordinates, found through hit
 // tests; wxDefaultPosition when the tab shows nowhere.

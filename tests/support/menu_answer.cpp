@@ -31,9 +31,11 @@ void MenuAnswer::Prepare(std::vector<int> keys)
     m_closed = false;
 }
 
-bool MenuAnswer::WaitClosed(int timeout_ms)
+bool MenuAnswer::WaitClosed(int timeout_ms, std::source_location where)
 {
-    return WaitFor([this] { return m_closed; }, timeout_ms);
+    return WaitUntil(
+        "the pop-up menu to close", [this] { return m_closed; }, timeout_ms, [] { PumpEvents(5); },
+        where);
 }
 
 void MenuAnswer::OnOpen(wxMenuEvent& event)
@@ -64,7 +66,7 @@ void MenuAnswer::OnTimer(wxTimerEvent&)
 {
     if (m_closed || !m_open_menu) {
         m_timer.Stop();
-    } else if (++m_presses > 3) {
+    } else if (++m_presses * 2000 > Scaled(6000)) {
         m_timer.Stop();
         ADD_FAILURE() << "the menu did not take the keys";
         gtk_menu_popdown(GTK_MENU(m_open_menu->m_menu));

@@ -4,6 +4,7 @@
 #include <wx/string.h>
 #include <wx/timer.h>
 
+#include <source_location>
 #include <vector>
 
 class wxMenu;
@@ -24,7 +25,8 @@ public:
     // The keys for the next menu; forgets what the last one showed.
     void Prepare(std::vector<int> keys);
     // Whether the menu opened since Prepare has closed, waiting for it.
-    bool WaitClosed(int timeout_ms = 10000);
+    bool WaitClosed(int timeout_ms = 10000,
+                    std::source_location where = std::source_location::current());
     // "<label>:<enabled>|" for each item of the last menu.
     const wxString& Shown() const { return m_shown; }
 

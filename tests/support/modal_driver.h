@@ -16,7 +16,7 @@ namespace orvik_test {
 
 // Once a modal dialog of type T is on screen with the focus inside it, runs
 // the step once; the step may pump events and should end the dialog. A
-// dialog still up ten seconds later is cancelled and the test fails.
+// dialog still up ten seconds (scaled) later is cancelled and the test fails.
 template <typename T> class OrvikModalDriver {
 public:
     explicit OrvikModalDriver(std::function<void(T*)> step) : m_step(std::move(step))
@@ -48,7 +48,7 @@ private:
         if (!dialog)
             return;
         if (m_ran) {
-            if (++m_ticks_after > 200) {
+            if (++m_ticks_after * 50 > Scaled(10000)) {
                 ADD_FAILURE() << "the dialog stayed up after the test's step";
                 dialog->EndModal(wxID_CANCEL);
             }
@@ -57,7 +57,7 @@ private:
         wxWindow* focus = wxWindow::FindFocus();
         const bool ready =
             dialog->IsShownOnScreen() && focus && wxGetTopLevelParent(focus) == dialog;
-        if (!ready && ++m_ticks_waiting < 200)
+        if (!ready && ++m_ticks_waiting * 50 < Scaled(10000))
             return;
         if (!ready)
             ADD_FAILURE() << "the dialog never took the focus";

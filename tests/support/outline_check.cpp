@@ -49,6 +49,9 @@ const char* const kFragments[] = {
     "x",
     "\n",
     "\r\n",
+    "\r",
+    "Function g\r",
+    "!else\r",
     " ",
     "\\\n",
     "$\\\"",
@@ -198,6 +201,7 @@ OutlineChecker::OutlineChecker()
     m_fresh_editor = new wxStyledTextCtrl(m_frame, wxID_ANY);
     SetUpNsisLexer(m_kept_editor);
     SetUpNsisLexer(m_fresh_editor);
+    m_kept_text = std::make_unique<OrvikLexedText>(m_kept_editor);
     m_kept_editor->Bind(wxEVT_STC_MODIFIED, &OutlineChecker::OnModified, this);
 }
 
@@ -205,24 +209,33 @@ OutlineChecker::~OutlineChecker()
 {
     m_kept_editor->Unbind(wxEVT_STC_MODIFIED, &OutlineChecker::OnModified, this);
     m_kept.reset();
+    m_kept_text.reset();
     m_frame->Destroy();
 }
 
 void OutlineChecker::OnModified(wxStyledTextEvent& event)
 {
+    // In the program's order: the outline's handler, then the editor's.
     if (m_kept)
         m_kept->OnModified(event);
+    m_kept_text->OnModified(event);
     event.Skip();
 }
 
 void OutlineChecker::Load(std::string_view bytes)
 {
     m_kept.reset();
+    // As the editor loads a file: without notifications.
+    const int mask = m_kept_editor->GetModEventMask();
+    m_kept_editor->SetModEventMask(0);
     m_kept_editor->ClearAll();
     m_kept_editor->AddTextRaw(bytes.data(), static_cast<int>(bytes.size()));
+    m_kept_editor->SetModEventMask(mask);
+    m_kept_text->Reload();
     m_kept_editor->EmptyUndoBuffer();
     m_kept_editor->GotoPos(0);
-    m_kept = std::make_unique<OrvikOutlineUpdater>(m_kept_editor);
+    m_kept = std::make_unique<OrvikOutlineUpdater>(
+        m_kept_editor, OrvikOutlineUpdater::RowsChanged(), m_kept_text.get());
     Complete(*m_kept);
 }
 
@@ -304,19 +317,23 @@ std::string OutlineChecker::Compare()
     m_fresh_editor = new wxStyledTextCtrl(m_frame, wxID_ANY);
     SetUpNsisLexer(m_fresh_editor);
     m_fresh_editor->AddTextRaw(bytes.data(), static_cast<int>(bytes.length()));
+    OrvikLexedText fresh_text(m_fresh_editor);
+    fresh_text.Reload();
     // One lexer run over the whole text is the measure, and the outline
-    // read from it.
-    m_fresh_editor->Colourise(0, -1);
+    // read from it; the editor's fold margin shows its levels.
+    wxStyledTextCtrl* fresh_lexed = fresh_text.GetLexed();
+    fresh_lexed->Colourise(0, -1);
+    CopyFoldLevels(fresh_lexed, m_fresh_editor, 0, INT_MAX);
     OrvikOutlineModel fresh;
     fresh.MarkAll();
-    fresh.Walk(OrvikEditorOutlineLines(m_fresh_editor), INT_MAX);
+    fresh.Walk(OrvikEditorOutlineLines(fresh_lexed), INT_MAX);
     fresh.SyncRows();
 
     // The kept outline claims the lines below a change as lexed: their
     // styles and fold levels must be those of a lexer run over the whole.
     const int length = m_kept_editor->GetLength();
-    const wxMemoryBuffer kept_styles = m_kept_editor->GetStyledText(0, length);
-    const wxMemoryBuffer fresh_styles = m_fresh_editor->GetStyledText(0, length);
+    const wxMemoryBuffer kept_styles = m_kept_text->GetLexed()->GetStyledText(0, length);
+    const wxMemoryBuffer fresh_styles = fresh_lexed->GetStyledText(0, length);
     const char* kept_style = static_cast<const char*>(kept_styles.GetData());
     const char* fresh_style = static_cast<const char*>(fresh_styles.GetData());
     // Pairs of a text byte and its style byte.

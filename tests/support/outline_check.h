@@ -1,10 +1,12 @@
 // The outline kept up to date through edits against one read afresh from the
-// same text, both through the editing control's NSIS lexer. The controls are
+// same text, both through the editing control's NSIS lexer (folding a copy
+// for a script with carriage returns alone, as the program's editor does). The controls are
 // never shown: nothing is painted, and the same edits give the same result
 // on every run.
 #pragma once
 
 #include "designplate/outline_updater.h"
+#include "editor/lexed_text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -105,6 +107,8 @@ private:
     wxFrame* m_frame = nullptr;
     wxStyledTextCtrl* m_kept_editor = nullptr;
     wxStyledTextCtrl* m_fresh_editor = nullptr;
+    // What the kept editor's lexer folds, as in the program's editor.
+    std::unique_ptr<OrvikLexedText> m_kept_text;
     std::unique_ptr<OrvikOutlineUpdater> m_kept;
 };
 

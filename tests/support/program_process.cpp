@@ -138,19 +138,20 @@ ProgramProcess::~ProgramProcess()
     }
 }
 
-std::optional<int> ProgramProcess::WaitForExit(int timeout_ms)
+std::optional<int> ProgramProcess::WaitForExit(int timeout_ms, std::source_location where)
 {
     if (m_pid <= 0)
         return std::nullopt;
     int status = 0;
     bool ended = false;
-    WaitFor(
+    WaitUntil(
+        "the program to end",
         [&] {
             const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
             ended = done == m_pid || (done < 0 && errno != EINTR);
             return ended;
         },
-        timeout_ms);
+        timeout_ms, [] { PumpEvents(5); }, where);
     if (!ended)
         return std::nullopt;
     m_pid = -1;
@@ -165,22 +166,42 @@ bool ProgramProcess::Signal(int signal) const
     return m_pid > 0 && ::kill(m_pid, signal) == 0;
 }
 
+namespace {
+
+// The window manager's active window; None when there is none.
+Window ActiveWindow(Display* display)
+{
+    const std::vector<unsigned char> bytes =
+        Property(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    return bytes.size() < sizeof(long) ? None
+                                       : *reinterpret_cast<const unsigned long*>(bytes.data());
+}
+
+} // namespace
+
 bool ProgramProcess::IsActive() const
 {
     OrvikDisplay display;
     if (!display.get() || m_pid <= 0)
         return false;
-    const std::vector<unsigned char> bytes =
-        Property(display.get(), DefaultRootWindow(display.get()), "_NET_ACTIVE_WINDOW", XA_WINDOW);
-    if (bytes.size() < sizeof(long))
-        return false;
-    const Window active = *reinterpret_cast<const unsigned long*>(bytes.data());
+    const Window active = ActiveWindow(display.get());
     return active != None && WindowPid(display.get(), active) == m_pid;
 }
 
-bool ProgramProcess::WaitUntilActive(int timeout_ms) const
+bool ProgramProcess::NewestIsActive() const
 {
-    return WaitFor([this] { return IsActive(); }, timeout_ms);
+    OrvikDisplay display;
+    if (!display.get() || m_pid <= 0)
+        return false;
+    const auto windows = WindowsOf(display.get(), m_pid);
+    return !windows.empty() && windows.back().first == ActiveWindow(display.get());
+}
+
+bool ProgramProcess::WaitUntilActive(int timeout_ms, std::source_location where) const
+{
+    return WaitUntil(
+        "the program's window to be active", [this] { return IsActive(); }, timeout_ms,
+        [] { PumpEvents(5); }, where);
 }
 
 std::string ProgramProcess::Stderr() const
@@ -198,16 +219,18 @@ std::vector<std::string> ProgramProcess::WindowTitles() const
     return titles;
 }
 
-bool ProgramProcess::WaitForWindow(const std::string& title, int timeout_ms) const
+bool ProgramProcess::WaitForWindow(const std::string& title, int timeout_ms,
+                                   std::source_location where) const
 {
-    return WaitFor(
+    return WaitUntil(
+        "a window of the program titled \"" + title + "\"",
         [&] {
             for (const std::string& shown : WindowTitles())
                 if (shown == title)
                     return true;
             return false;
         },
-        timeout_ms);
+        timeout_ms, [] { PumpEvents(5); }, where);
 }
 
 bool ProgramProcess::RequestClose(const std::string& title) const

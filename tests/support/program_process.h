@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <optional>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,12 @@ public:
     ProgramProcess& operator=(const ProgramProcess&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
     // Runs the event loop (this process may be the instance it talks to)
     // until the process ends; its exit status, or nothing when it did not
     // end in time or was killed by a signal.
-    std::optional<int> WaitForExit(int timeout_ms = 60000);
+    std::optional<int> WaitForExit(int timeout_ms = 60000,
+                                   std::source_location where = std::source_location::current());
     // The signal that ended it, once WaitForExit saw it end by one; else 0.
     int EndSignal() const { return m_end_signal; }
     // Sends it a signal; false once it has ended.
@@ -40,11 +43,16 @@ public:
     // stacking order of creation.
     std::vector<std::string> WindowTitles() const;
     // Waits until it shows a window with this title.
-    bool WaitForWindow(const std::string& title, int timeout_ms = 60000) const;
+    bool WaitForWindow(const std::string& title, int timeout_ms = 60000,
+                       std::source_location where = std::source_location::current()) const;
     // Whether the window manager's active window is one of its windows.
     bool IsActive() const;
+    // Whether the active window is its newest one: a dialog it just showed
+    // has the keyboard.
+    bool NewestIsActive() const;
     // Waits until it is.
-    bool WaitUntilActive(int timeout_ms = 60000) const;
+    bool WaitUntilActive(int timeout_ms = 60000,
+                         std::source_location where = std::source_location::current()) const;
     // Asks the window manager to close its newest window of that title (a
     // dialog before the frame it belongs to), as the window's close box
     // does; false when there is none.

@@ -1,5 +1,7 @@
 #include "support/test_env.h"
 
+#include "support/test_timing.h"
+
 #include <gtest/gtest.h>
 #include <wx/config.h>
 
@@ -77,6 +79,7 @@ void InstallTestEnvironment()
     ::setenv("XDG_RUNTIME_DIR", (g_run_folder + "/runtime").c_str(), 1);
     MakePrivateFolder(g_run_folder + "/runtime");
     testing::UnitTest::GetInstance()->listeners().Append(new FreshFoldersListener);
+    InstallTestTiming();
 }
 
 const std::string& TestFolder()
@@ -97,6 +100,33 @@ std::string ReadFileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string WithLineEnds(std::string_view text, const std::vector<std::string>& ends)
+{
+    std::string out;
+    std::size_t line = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')
+            ++at;
+        if (text[at] == '\n')
+            out += ends[line++ % ends.size()];
+        else
+            out += text[at];
+    }
+    return out;
+}
+
+const std::vector<LineEndForm>& OtherLineEndForms()
+{
+    static const std::vector<LineEndForm> forms = {
+        {"carriage returns alone", {"\r"}},
+        {"carriage returns and line feeds", {"\r\n"}},
+        // No line end of one kind and one of another make a pair on an empty
+        // line between them.
+        {"mixed line ends", {"\r\n", "\r", "\r\n", "\n"}},
+    };
+    return forms;
 }
 
 // A /proc file, which may vanish with its process at any moment.
@@ -134,20 +164,27 @@ bool ReadProcessState(const fs::path& folder, char* state, long* parent)
 
 } // namespace
 
-std::string ReadLine(int fd, int timeout_ms)
+std::string ReadLine(int fd, int timeout_ms, std::source_location where)
 {
     std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        pollfd ready{fd, POLLIN, 0};
-        if (::poll(&ready, 1, 100) <= 0)
-            continue;
-        char buffer[256];
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count <= 0)
-            break;
-        line.append(buffer, static_cast<std::size_t>(count));
-    }
+    bool ended = false;
+    WaitUntil(
+        "a line on descriptor " + std::to_string(fd),
+        [&] {
+            if (ended || line.find('\n') != std::string::npos)
+                return true;
+            pollfd ready{fd, POLLIN, 0};
+            if (::poll(&ready, 1, 100) <= 0)
+                return false;
+            char buffer[256];
+            const ssize_t count = ::read(fd, buffer, sizeof buffer);
+            if (count <= 0)
+                ended = true;
+            else
+                line.append(buffer, static_cast<std::size_t>(count));
+            return ended || line.find('\n') != std::string::npos;
+        },
+        timeout_ms, [] {}, where);
     return line.substr(0, line.find('\n'));
 }
 
@@ -159,15 +196,11 @@ bool ProcessRuns(long pid)
            state != 'Z' && state != 'X';
 }
 
-bool WaitProcessGone(long pid, int timeout_ms)
+bool WaitProcessGone(long pid, int timeout_ms, std::source_location where)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (ProcessRuns(pid)) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return WaitUntil(
+        "process " + std::to_string(pid) + " to end", [pid] { return !ProcessRuns(pid); },
+        timeout_ms, [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }, where);
 }
 
 namespace {

@@ -4,9 +4,12 @@
 // and one whose connections never complete.
 #pragma once
 
+#include "support/test_timing.h"
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <source_location>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,20 +56,22 @@ public:
     }
 
     // What the client sent, once the server has read it ("" when nothing
-    // came within five seconds).
-    std::string Request() const
+    // came within five seconds, scaled).
+    std::string Request(std::source_location where = std::source_location::current()) const
     {
-        for (int i = 0; i < 500 && !m_request_read; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        orvik_test::WaitUntil(
+            "the client's request", [this] { return m_request_read.load(); }, 5000,
+            [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }, where);
         std::lock_guard<std::mutex> guard(m_lock);
         return m_request;
     }
-    // Whether the client hung up, waiting for it at most timeout_ms.
-    bool ClientHungUp(int timeout_ms) const
+    // Whether the client hung up, waiting for it at most timeout_ms (scaled).
+    bool ClientHungUp(int timeout_ms,
+                      std::source_location where = std::source_location::current()) const
     {
-        for (int waited = 0; !m_client_gone && waited < timeout_ms; waited += 10)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return m_client_gone;
+        return orvik_test::WaitUntil(
+            "the client to hang up", [this] { return m_client_gone.load(); }, timeout_ms,
+            [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }, where);
     }
 
     // A loopback socket listening with the given backlog; its port in *port.

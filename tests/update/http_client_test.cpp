@@ -189,6 +189,48 @@ TEST_F(HttpClientTest, AProxyThatCannotBeReachedIsNamedWithoutItsPassword)
     EXPECT_EQ("", refused.proxy);
 }
 
+TEST_F(HttpClientTest, AProxySettingCurlCannotReadIsMalformedAndNeverShown)
+{
+    FakeHttpServer server("HTTP/1.0 200 OK\r\n\r\ndirect");
+    const struct {
+        const char* setting;
+        const char* secret;
+    } cases[] = {
+        {"http://alice:pa#ss@127.0.0.1:1", "pa#ss"},
+        {"http://alice:pa ss@127.0.0.1:1", "pa ss"},
+        {"alice:p@ss:word@127.0.0.1:1", "p@ss:word"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        OrvikEnvGuard uses_proxy("http_proxy", c.setting);
+        const OrvikHttpResult result = HttpGet(server.Address(), ShortLimits(), m_cancel);
+        ASSERT_NE(OrvikHttpFailure::None, result.failure);
+        EXPECT_TRUE(result.proxy_malformed);
+        EXPECT_EQ("http_proxy", result.proxy_variable);
+        for (const std::string& shown : {result.error, result.proxy}) {
+            EXPECT_EQ(std::string::npos, shown.find(c.secret)) << shown;
+            EXPECT_EQ(std::string::npos, shown.find("alice")) << shown;
+        }
+    }
+}
+
+TEST(HttpProxy, NoTextShowsTheSettingsUserOrPassword)
+{
+    const struct {
+        const char* text;
+        const char* setting;
+        const char* shown;
+    } cases[] = {
+        {"Unsupported proxy syntax in 'http://al:pa#ss@h:1': Bad port", "http://al:pa#ss@h:1",
+         "Unsupported proxy syntax in '***': Bad port"},
+        {"user al, password pa#ss", "http://al:pa#ss@h:1", "user ***, password ***"},
+        {"Could not resolve proxy: h", "h:1", "Could not resolve proxy: h"},
+        {"x", "", "x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.shown, WithoutProxySecrets(c.text, c.setting)) << c.text;
+}
+
 TEST(HttpProxy, TheEnvironmentNamesTheProxyAsLibcurlReadsIt)
 {
     using Env = std::map<std::string, std::string>;

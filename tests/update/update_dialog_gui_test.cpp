@@ -218,6 +218,11 @@ TEST_F(UpdateTest, EveryFailureEndsInTimeWithItsMessage)
          "Could not connect to the proxy http://127.0.0.1:" + std::to_string(refusing.Port()) +
              " (set in http_proxy): Connection refused",
          "http://127.0.0.1:" + std::to_string(refusing.Port())},
+        // curl repeats a setting it cannot read whole, password and all.
+        {"malformed proxy", not_found.Address(),
+         "The proxy setting in http_proxy is malformed: it is not a proxy address that can be "
+         "used. The update server was not asked.",
+         "http://alice:pa#ss@127.0.0.1:" + std::to_string(refusing.Port())},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 #include "wizard/folder_walk.h"
 
+#include "support/root_guard.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +173,49 @@ TEST(FolderWalk, ChosenFilesFollowTheWalksRules)
         else
             EXPECT_NE(std::string::npos, problem.find(c.problem)) << c.path << ": " << problem;
     }
+}
+
+// A sub-folder the user cannot read is named, not left out without a word;
+// the message says so together with the names left out.
+TEST(FolderWalk, UnreadableFoldersAreReported)
+{
+    const std::string root = TestFolder() + "/locked_walk";
+    ASSERT_TRUE(WriteFileBytes(root + "/app.exe", "x"));
+    ASSERT_TRUE(WriteFileBytes(root + "/locked/data.dll", "x"));
+    ASSERT_TRUE(WriteFileBytes(root + "/open/deeper/shut/x.txt", "x"));
+    ASSERT_TRUE(WriteFileBytes(root + "/CON.txt", "x"));
+    ASSERT_EQ(0, ::chmod((root + "/locked").c_str(), 0));
+    ASSERT_EQ(0, ::chmod((root + "/open/deeper/shut").c_str(), 0));
+    OrvikFolderWalk walk;
+    {
+        orvik_test::OrvikRootGuard checks;
+        if (!checks.Active()) {
+            ::chmod((root + "/locked").c_str(), 0755);
+            ::chmod((root + "/open/deeper/shut").c_str(), 0755);
+            GTEST_SKIP() << "cannot drop the permission override";
+        }
+        walk = WalkFolder(wxString::FromUTF8(root), true);
+    }
+    ::chmod((root + "/locked").c_str(), 0755);
+    ::chmod((root + "/open/deeper/shut").c_str(), 0755);
+
+    EXPECT_EQ((std::vector<Found>{{"app.exe", ""}}), Files(walk, root));
+    EXPECT_EQ(1u, walk.left_out);
+    ASSERT_EQ(2u, walk.unreadable.size());
+    EXPECT_EQ(wxString::FromUTF8(root + "/locked"), walk.unreadable[0]);
+    EXPECT_EQ(wxString::FromUTF8(root + "/open/deeper/shut"), walk.unreadable[1]);
+
+    const std::string message(DescribeLeftOut(walk, wxString::FromUTF8(root)).utf8_str());
+    EXPECT_NE(std::string::npos, message.find("1 file or folder of the folder '" + root +
+                                              "' was left out"))
+        << message;
+    EXPECT_NE(std::string::npos, message.find("2 folders could not be read, so the files in them "
+                                              "are missing:\n" +
+                                              root + "/locked\n" + root + "/open/deeper/shut"))
+        << message;
+    // Nothing missed, nothing said.
+    EXPECT_EQ("", DescribeLeftOut(WalkFolder(wxString::FromUTF8(root + "/open"), true),
+                                  wxString::FromUTF8(root + "/open")));
 }
 
 } // namespace

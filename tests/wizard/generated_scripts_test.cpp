@@ -1,17 +1,21 @@
 // Answer sets of the install wizard run through the script generator and the
-// real makensis: every set the wizard accepts compiles (Modern UI scripts
-// without a warning), every other set is refused with its reason.
+// real makensis: every set the wizard accepts compiles without a warning,
+// every other set is refused with its reason.
 #include "wizard/script_generator.h"
+
+#include "common/script_tokenizer.h"
 
 #include "platform/child_process.h"
 #include "platform/paths.h"
 #include "support/test_env.h"
 #include "wizard/script_text.h"
+#include "wizard/target_names.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -44,7 +48,7 @@ void AddFiles(OrvikInstallSection& section, const std::string& folder,
         section.files.Add(W(path));
         section.outpaths.Add(W(outpath));
         const std::string file_name = name.substr(name.rfind('/') + 1);
-        section.installed_paths.Add(W(outpath) + EscapeNsisText(W(file_name)));
+        section.installed_paths.Add(W(outpath) + NsisPlainText(W(file_name)));
     }
 }
 
@@ -126,7 +130,63 @@ struct Row {
     bool saved = true; // generated for a script saved in the row's folder
     // Where below the row's folder the script is saved.
     std::string script_name = "setup.nsi";
+    // Texts (ASCII) the installer must hold as typed: makensis read them
+    // literally. The row turns compression off so that they can be found.
+    std::vector<std::string> means = {};
 };
+
+// Texts that makensis reads as something else when they are not written
+// with care: a define, an environment variable, an escaped dollar, "$\",
+// quotes, a comment sign.
+const std::string kExpanding = "${NSISDIR} $%PATH% $$ $\\ \"q\" ${__FILE__};#";
+
+// A script holding what the user typed as the same text at run time: one
+// of the encodings makensis stores strings in (UTF-16 for a Unicode
+// installer, the ANSI code page else) holds it.
+bool InstallerHolds(const std::string& installer, const std::string& text)
+{
+    std::string utf16;
+    for (char c : text) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    return Has(installer, text) || Has(installer, utf16);
+}
+
+// The name as it comes out of the installer: kExpanding without quotes and
+// backslash.
+std::string ExpandingName()
+{
+    std::string name = "Tool ";
+    for (char c : kExpanding)
+        if (c != '"' && c != '\\')
+            name += c;
+    return name;
+}
+
+// Answers whose every text holds kExpanding; the names as Windows allows
+// them (no quotes, no backslash).
+OrvikInstallAnswers Expanding(const std::string& folder, bool modern_ui)
+{
+    const std::string name = ExpandingName();
+    OrvikInstallAnswers a = EverythingOn(folder);
+    a.modern_ui = modern_ui;
+    a.compressor = "Off";
+    a.app_name = W(name);
+    a.app_version = W("1.0 " + kExpanding);
+    a.install_dir = "$PROGRAMFILES\\" + NsisPlainText(W(name));
+    a.branding_text = W("Built with " + kExpanding);
+    a.sections[0].title = W("Core " + kExpanding);
+    a.sections[0].description = W("Says " + kExpanding);
+    a.sections[0].links.Clear();
+    a.sections[0].targets.Clear();
+    AddLink(a.sections[0], "$DESKTOP\\" + Str(NsisPlainText(W(name))) + ".lnk",
+            "$INSTDIR\\app.exe");
+    AddFiles(a.sections[0], folder, {"run ${NSISDIR}.exe"}, "$INSTDIR\\");
+    a.executable = "$INSTDIR\\run $${NSISDIR}.exe";
+    return a;
+}
+
 
 // A name as Windows allows it: kAwkward without its quotes and backslash.
 std::string AwkwardName()
@@ -201,26 +261,30 @@ std::vector<Row> MakeRows()
         {"values with quotes, $, \\, ;, #, accents and CJK",
          [](const std::string& folder) {
              OrvikInstallAnswers a = EverythingOn(folder);
-             a.app_name = W(kAwkward);
+             // The name is also a folder and a file name: no quotes, no
+             // backslash.
+             a.app_name = W(AwkwardName());
              a.app_version = W("1.0 $1 " + kAwkward);
              a.branding_text = W(kAwkward);
-             a.install_dir = "$PROGRAMFILES\\" + EscapeNsisText(W(AwkwardName()));
+             a.install_dir = "$PROGRAMFILES\\" + NsisPlainText(W(AwkwardName()));
              a.sections[0].title = W(kAwkward + " \\");
              a.sections[0].description = W(kAwkward);
              a.sections[1].description = W("$1 costs " + kAwkward);
              AddFiles(a.sections[1], folder,
                       {"cost$1 ${X} caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac;#.txt"},
                       "$INSTDIR\\caf\xc3\xa9 $$5\\");
-             AddLink(a.sections[1], "$DESKTOP\\" + Str(EscapeNsisText(W(AwkwardName()))) + ".lnk",
+             AddLink(a.sections[1], "$DESKTOP\\" + Str(NsisPlainText(W(AwkwardName()))) + ".lnk",
                      "$INSTDIR\\app.exe");
              return a;
          },
          nullptr,
          [](const std::string& script) {
              // The registry key of the uninstaller is the name, not $0.
-             EXPECT_TRUE(Has(script, "!define APPNAME \"Say $\\\"hi$\\\" $$0 $$X 5$$ a\\b ;c #d"));
+             EXPECT_TRUE(Has(script, "!define APPNAME \"Say hi $$0 $$X 5$$ ab ;c #d"));
+             EXPECT_TRUE(Has(script, "BrandingText \"Say $\\\"hi$\\\" $$0 $$X 5$$ a\\b ;c #d"));
              EXPECT_TRUE(Has(script, "\tFile \"cost$1 $${U+7B}X} caf"));
-             EXPECT_TRUE(Has(script, "\tDelete \"$INSTDIR\\caf\xc3\xa9 $$5\\cost$$1 $${X} caf"));
+             EXPECT_TRUE(
+                 Has(script, "\tDelete \"$INSTDIR\\caf\xc3\xa9 $$5\\cost$$1 $$${U+7B}X} caf"));
              // A title ending in a backslash would make its comment swallow
              // the line after it.
              EXPECT_FALSE(Has(script, "\\\n\tDelete"));
@@ -228,7 +292,7 @@ std::vector<Row> MakeRows()
         {"values with awkward characters, classic",
          [](const std::string& folder) {
              OrvikInstallAnswers a = Plain(folder, false);
-             a.app_name = W(kAwkward);
+             a.app_name = W(AwkwardName());
              a.branding_text = W(kAwkward);
              a.uninstaller = true;
              return a;
@@ -247,7 +311,7 @@ std::vector<Row> MakeRows()
         {"long names",
          [](const std::string& folder) {
              OrvikInstallAnswers a = EverythingOn(folder);
-             a.app_name = W(std::string(300, 'N'));
+             a.app_name = W(std::string(kMaxWindowsNameLength, 'N'));
              a.sections[0].title = W(std::string(300, 'T'));
              a.sections[0].description = W(std::string(500, 'D'));
              AddFiles(a.sections[1], folder, {std::string(200, 'f') + ".txt"},
@@ -516,7 +580,135 @@ std::vector<Row> MakeRows()
              EXPECT_TRUE(Has(script, "\tFile \"../../home/fxok/app.exe\"\n")) << script;
          },
          true, "home/work/setup.nsi"},
+        {"every text holding ${...}, $%...%, $$, $\\ and quotes, Modern UI",
+         [](const std::string& folder) { return Expanding(folder, true); }, nullptr,
+         [](const std::string& script) {
+             EXPECT_FALSE(Has(script, "$${NSISDIR}"));
+             EXPECT_FALSE(Has(script, "$$%PATH%"));
+         },
+         true, "setup.nsi",
+         {"Built with " + kExpanding, "Core " + kExpanding, "Says " + kExpanding,
+          ExpandingName() + " 1.0 " + kExpanding, "Software\\" + ExpandingName(),
+          "\\" + ExpandingName() + ".lnk", "\\run ${NSISDIR}.exe"}},
+        {"every text holding ${...}, $%...%, $$, $\\ and quotes, classic",
+         [](const std::string& folder) { return Expanding(folder, false); }, nullptr, nullptr,
+         true, "setup.nsi",
+         {"Built with " + kExpanding, "Core " + kExpanding, "Software\\" + ExpandingName(),
+          "\\" + ExpandingName() + ".lnk", "\\run ${NSISDIR}.exe"}},
+        // The longest texts the fields take, made of the characters whose
+        // written form is the widest, stay within makensis's line.
+        {"the longest texts of the widest characters",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = EverythingOn(folder);
+             const auto repeat = [](const std::string& piece, std::size_t length) {
+                 std::string text;
+                 while (text.size() + piece.size() <= length)
+                     text += piece;
+                 return W(text);
+             };
+             a.app_name = repeat("${", kMaxWindowsNameLength);
+             a.install_dir = "$PROGRAMFILES\\" + NsisPlainText(a.app_name);
+             a.app_version = repeat("${", kMaxScriptText);
+             a.branding_text = repeat("$%", kMaxScriptText);
+             a.sections[0].title = repeat("\"${", kMaxScriptText);
+             a.sections[0].description = repeat("${", kMaxScriptText);
+             a.sections[0].links.Clear();
+             a.sections[0].targets.Clear();
+             return a;
+         }},
+        {"the uninstaller removes only the registry values it wrote",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = Plain(folder, true);
+             a.app_name = "Python";
+             a.uninstaller = true;
+             return a;
+         },
+         nullptr,
+         [](const std::string& script) {
+             EXPECT_FALSE(Has(script, "DeleteRegKey HKLM"));
+             EXPECT_TRUE(Has(script, "\tDeleteRegValue HKLM \"Software\\${APPNAME}\" \"\"\n"));
+             EXPECT_TRUE(Has(script, "\tDeleteRegKey /ifempty HKLM \"Software\\${APPNAME}\"\n"));
+             EXPECT_EQ(2, Count(script, "\tDeleteRegValue HKLM "
+                                        "\"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"));
+         }},
+        // "Tools/Setup" typed as a link name: the link Setup in a folder Tools,
+        // which the installer makes and the uninstaller removes.
+        {"a link named with a folder",
+         [](const std::string& folder) {
+             OrvikInstallAnswers a = Plain(folder, true);
+             a.uninstaller = true;
+             AddLink(a.sections[0],
+                     Str(MakeShortcutLink("$SMPROGRAMS\\My Application", "Tools/Setup")),
+                     "$INSTDIR\\app.exe");
+             return a;
+         },
+         nullptr,
+         [](const std::string& script) {
+             EXPECT_TRUE(Has(script, "\tCreateDirectory \"$SMPROGRAMS\\My Application\\Tools\"\n"
+                                     "\tCreateShortCut \"$SMPROGRAMS\\My "
+                                     "Application\\Tools\\Setup.lnk\" \"$INSTDIR\\app.exe\"\n"));
+             EXPECT_TRUE(Has(script, "\tDelete \"$SMPROGRAMS\\My Application\\Tools\\Setup.lnk\"\n"));
+             EXPECT_TRUE(Has(script, "\tRMDir \"$SMPROGRAMS\\My Application\\Tools\"\n"
+                                     "\tRMDir \"$SMPROGRAMS\\My Application\"\n"));
+         }},
     };
+    // Names Windows does not take as a file or folder name, typed as the
+    // application name (the install folder, the Start menu folder and the
+    // shortcuts), each refused with its reason.
+    const struct {
+        std::string name;
+        const char* reason;
+    } names[] = {
+        {"AC/DC Player", "may not hold the character '/'"},
+        {"AC\\DC Player", "may not hold the character '\\'"},
+        {"Player.", "may not end in a blank or a dot"},
+        {"Player ", "may not end in a blank or a dot"},
+        {"CON", "may not be 'CON'"},
+        {"nul.txt", "may not be 'nul.txt'"},
+        {"Aux .tar.gz", "may not be 'Aux .tar.gz'"},
+        {"COM1", "may not be 'COM1'"},
+        {"lpt9.log", "may not be 'lpt9.log'"},
+        {std::string(256, 'N'), "may not be longer than 255 characters"},
+        {std::string(10000, 'N'), "may not be longer than 255 characters"},
+    };
+    for (const auto& n : names)
+        rows.push_back({"the application name " + n.name.substr(0, 20),
+                        [name = n.name](const std::string& folder) {
+                            OrvikInstallAnswers a = Plain(folder, true);
+                            a.app_name = W(name);
+                            return a;
+                        },
+                        n.reason});
+    // Texts that cannot be written as typed, in each text field.
+    const struct {
+        const char* field;
+        std::function<void(OrvikInstallAnswers&, const wxString&)> set;
+    } fields[] = {
+        {"Application Version", [](OrvikInstallAnswers& a, const wxString& t) { a.app_version = t; }},
+        {"Branding Text", [](OrvikInstallAnswers& a, const wxString& t) { a.branding_text = t; }},
+        {"Component Title",
+         [](OrvikInstallAnswers& a, const wxString& t) { a.sections[0].title = t; }},
+        {"Component Description",
+         [](OrvikInstallAnswers& a, const wxString& t) { a.sections[0].description = t; }},
+    };
+    // The reasons name their field; they live as long as the rows.
+    static std::list<std::string> reasons;
+    for (const auto& f : fields) {
+        const std::pair<wxString, const char*> texts[] = {
+            {W(std::string(kMaxScriptText + 1, 'x')), " may hold at most 1024 characters"},
+            {"ends in $\\", " may not end in \"$\\\""},
+        };
+        for (const auto& [text, reason] : texts) {
+            reasons.push_back("The " + std::string(f.field) + reason);
+            rows.push_back({reasons.back(),
+                            [set = f.set, text = text](const std::string& folder) {
+                                OrvikInstallAnswers a = Plain(folder, true);
+                                set(a, text);
+                                return a;
+                            },
+                            reasons.back().c_str()});
+        }
+    }
     // A link name holding a character Windows does not allow: the uninstaller
     // would delete with a wildcard, or the link would not be made.
     for (const char* c : {"*", "?", "\"", "<", ">", "|", ":", "\t"}) {
@@ -591,10 +783,9 @@ TEST(GeneratedScripts, AnswerSetsCompileOrNameTheirReason)
             row.check(script);
 
         const std::string log = folder + "/makensis.log";
-        std::vector<std::string> argv = {Str(makensis), "-V2", "-NOCONFIG", "-O" + log};
-        if (answers.modern_ui)
-            argv.push_back("-WX");
-        argv.push_back(script_path);
+        // Warnings are errors: a warning names something makensis changed.
+        const std::vector<std::string> argv = {Str(makensis), "-V2", "-NOCONFIG", "-O" + log,
+                                               "-WX", script_path};
         const auto run = RunCapturingOutput(argv, 120000);
         ASSERT_TRUE(run.has_value());
         EXPECT_FALSE(run->timed_out);
@@ -603,6 +794,11 @@ TEST(GeneratedScripts, AnswerSetsCompileOrNameTheirReason)
                                     ? answers.output_file
                                     : W(folder + "/") + answers.output_file;
         EXPECT_TRUE(IsRegularFile(output)) << ReadFileBytes(log);
+        if (!row.means.empty()) {
+            const std::string installer = ReadFileBytes(Str(output));
+            for (const std::string& text : row.means)
+                EXPECT_TRUE(InstallerHolds(installer, text)) << text << "\n" << script;
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "wizard/script_generator.h"
 
+#include "common/script_tokenizer.h"
+
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -190,10 +192,17 @@ const char* const kFullScript = "; Script generated with the Orvik Install Wizar
                                 "Section Uninstall\n"
                                 "\n"
                                 "\t;Remove from registry...\n"
-                                "\tDeleteRegKey HKLM "
+                                "\tDeleteRegValue HKLM \"Software\\${APPNAME}\" \"\"\n"
+                                "\tDeleteRegValue HKLM "
+                                "\"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\${"
+                                "APPNAME}\" \"DisplayName\"\n"
+                                "\tDeleteRegValue HKLM "
+                                "\"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\${"
+                                "APPNAME}\" \"UninstallString\"\n"
+                                "\tDeleteRegKey /ifempty HKLM "
                                 "\"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\${"
                                 "APPNAME}\"\n"
-                                "\tDeleteRegKey HKLM \"SOFTWARE\\${APPNAME}\"\n"
+                                "\tDeleteRegKey /ifempty HKLM \"Software\\${APPNAME}\"\n"
                                 "\n"
                                 "\t; Delete self\n"
                                 "\tDelete \"$INSTDIR\\uninstall.exe\"\n"
@@ -608,7 +617,7 @@ TEST(ScriptGenerator, NoWildcardIsEverRemoved)
         EXPECT_FALSE(Has(body, line)) << line;
 }
 
-TEST(ScriptGenerator, EscapeNsisText)
+TEST(ScriptGenerator, NsisPlainText)
 {
     const struct {
         const char* plain;
@@ -627,7 +636,7 @@ TEST(ScriptGenerator, EscapeNsisText)
         {"caf\xc3\xa9 \xe6\x97\xa5", "caf\xc3\xa9 \xe6\x97\xa5"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.escaped, Str(EscapeNsisText(wxString::FromUTF8(c.plain)))) << c.plain;
+        EXPECT_EQ(c.escaped, Str(NsisPlainText(wxString::FromUTF8(c.plain)))) << c.plain;
 }
 
 TEST(ScriptGenerator, PlainTextIsEscapedNsisPathsAreNot)

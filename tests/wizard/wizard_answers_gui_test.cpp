@@ -3,6 +3,8 @@
 // asked: driven through the wizard's real windows as the program shows them.
 #include "wizard/wizard_run.h"
 
+#include "support/root_guard.h"
+
 #include "platform/atomic_file.h"
 #include "platform/child_process.h"
 #include "platform/paths.h"
@@ -12,6 +14,7 @@
 #include <wx/listctrl.h>
 
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -92,6 +95,20 @@ TEST_F(WizardAnswersTest, ApplicationNamesThatMakeNoFileNameAreRefusedOnPageOne)
         {"Tab\there", "a control character (U+0009)"},
         {"un.Tool", "would make its component section a part of the uninstaller"},
         {"Uninstall", "would make its component section a part of the uninstaller"},
+        // Windows reads "/" and "\\" as separators: the install folder, the
+        // Start menu folder and the links would lie elsewhere.
+        {"AC/DC Player", "The Application Name may not hold the character '/': Windows does not "
+                         "allow it in file and folder names."},
+        {"AC\\DC Player", "The Application Name may not hold the character '\\'"},
+        {"Player.", "may not end in a blank or a dot"},
+        {"Player ", "may not end in a blank or a dot"},
+        {"nul.txt", "may not be 'nul.txt'"},
+        {"COM1", "may not be 'COM1'"},
+        {"LPT9", "may not be 'LPT9'"},
+        {"NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN"
+         "NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN"
+         "NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN",
+         "may not be longer than 255 characters"},
     };
     std::vector<wxString> messages(std::size(cases));
     ModalSteps steps;
@@ -536,4 +553,94 @@ TEST_F(WizardAnswersTest, ChosenFilesTheScriptCannotNameAreLeftOut)
                   "does not allow in file names.",
               why);
     EXPECT_EQ(std::vector<std::string>{m_payload + "/app.exe"}, files);
+}
+
+// Texts makensis would expand, a link name naming a folder and a folder with
+// a sub-folder the user cannot read, through the wizard's pages: the folder
+// that was not read is named, and the script compiles with warnings as errors
+// into an installer that holds every text as typed.
+TEST_F(WizardAnswersTest, TextsStayLiteralLinksMakeTheirFoldersAndUnreadFoldersAreNamed)
+{
+    const std::string folder = TestFolder() + "/tree";
+    WriteFileBytes(folder + "/app.exe", "MZ");
+    WriteFileBytes(folder + "/locked/data.dll", "x");
+    ASSERT_EQ(0, ::chmod((folder + "/locked").c_str(), 0));
+    orvik_test::OrvikRootGuard checks;
+    if (!checks.Active()) {
+        ::chmod((folder + "/locked").c_str(), 0755);
+        GTEST_SKIP() << "cannot drop the permission override";
+    }
+    const std::string name = "Tool ${NSISDIR} $%PATH%";
+    const std::string branding = "Built with ${NSISDIR} $$ \"q\"";
+    const std::string installer = TestFolder() + "/out/literal.exe";
+    std::filesystem::create_directories(TestFolder() + "/out");
+    wxString not_read, branding_tip;
+    ModalSteps steps;
+    steps.Show<OrvikInstallWizard>([&](OrvikInstallWizard* wizard) {
+        OrvikWizardGeneralPage* general = wizard->GetGeneralPage();
+        general->m_uninstallerCheck->SetValue(true);
+        general->m_modernUiCheck->SetValue(true);
+        general->m_nameText->SetValue(W(name));
+        Next(wizard);
+        OrvikWizardApplicationPage* application = wizard->GetApplicationPage();
+        application->m_versionText->SetValue("1.0 ${__FILE__}");
+        application->m_brandingText->SetValue(W(branding));
+        application->m_outputText->SetValue(W(installer));
+        branding_tip = application->m_brandingText->GetToolTipText();
+        Next(wizard);
+        Press(wizard->GetComponentsPage(), ID_WIZARD_ADD_FILES);
+        EXPECT_EQ((std::vector<std::string>{folder + "/app.exe"}),
+                  Items(wizard->GetComponentsPage()->m_files[0]));
+        Next(wizard);
+        wizard->GetOptionsPage()->m_executableChoice->SetSelection(0);
+        // Uncompressed, the installer's texts can be read back.
+        wizard->GetOptionsPage()->m_compressorChoice->SetStringSelection("Off");
+        Next(wizard);
+        Press(wizard->GetShortcutsPage(), ID_WIZARD_ADD_SHORTCUT);
+        Next(wizard); // Finish
+    });
+    steps.Show<OrvikAddFilesDialog>([](OrvikAddFilesDialog* dialog) {
+        Press(dialog, OrvikAddFilesDialog::ID_SELECT_DIRECTORY);
+    });
+    steps.ChooseFolder(folder).Message(wxID_OK, &not_read);
+    steps.Show<OrvikCreateShortcutDialog>([&](OrvikCreateShortcutDialog* dialog) {
+        dialog->GetCreateInChoice()->SetSelection(0); // the program's Start menu folder
+        dialog->GetTargetChoice()->SetSelection(0);
+        dialog->GetLinkNameText()->SetValue("Tools/Setup");
+        Press(dialog, wxID_OK);
+        EXPECT_FALSE(dialog->IsModal());
+    });
+    const std::string target = TestFolder() + "/out/literal.nsi";
+    steps.Message(wxID_YES).ChooseFile(W(target));
+    RunWizard();
+    ::chmod((folder + "/locked").c_str(), 0755);
+
+    EXPECT_TRUE(steps.Done());
+    EXPECT_TRUE(not_read.Contains("1 folder could not be read, so the files in it are "
+                                  "missing:\n" +
+                                  W(folder) + "/locked"))
+        << not_read;
+    EXPECT_EQ("At most 1024 characters, on one line.", branding_tip);
+    const std::string script = ReadFileBytes(target);
+    EXPECT_TRUE(Has(script, "\tCreateDirectory \"$SMPROGRAMS\\Tool $$${U+7B}NSISDIR} "
+                            "$$${U+25}PATH%\\Tools\"\n"))
+        << script;
+    EXPECT_TRUE(Has(script, "\tRMDir \"$SMPROGRAMS\\Tool $$${U+7B}NSISDIR} $$${U+25}PATH%\\Tools\"\n"));
+    EXPECT_TRUE(Has(script, "\tDeleteRegKey /ifempty HKLM \"Software\\${APPNAME}\"\n"));
+
+    const wxString makensis = FindExecutableOnPath("makensis");
+    ASSERT_FALSE(makensis.empty());
+    const auto run =
+        RunCapturingOutput({Str(makensis), "-V2", "-WX", "-NOCONFIG", target}, 120000);
+    ASSERT_TRUE(run.has_value());
+    ASSERT_EQ(0, run->exit_code) << run->output << script;
+    // The installer keeps its texts in UTF-16.
+    const std::string built = ReadFileBytes(installer);
+    for (const std::string& text : {name, branding, name + " 1.0 ${__FILE__}",
+                                    std::string("\\Tools\\Setup.lnk")}) {
+        std::string utf16;
+        for (char c : text)
+            utf16 += std::string{c, '\0'};
+        EXPECT_TRUE(Has(built, utf16)) << text;
+    }
 }

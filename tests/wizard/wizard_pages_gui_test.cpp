@@ -2,6 +2,7 @@
 // what each asks.
 #include "wizard/install_wizard.h"
 #include "wizard/path_choice.h"
+#include "wizard/target_names.h"
 #include "wizard/wizard_dialogs.h"
 #include "wizard/wizard_pages.h"
 
@@ -137,6 +138,22 @@ TEST_F(WizardPagesTest, ApplicationPageReportsTheFirstMissingField)
          "The Install Directory may not hold the character '*': Windows does not allow it in "
          "file and folder names."},
         {false, false, "", "C:\\Apps\\Tool", "", "o.exe", ""},
+        // Windows reads "/" as a separator, and takes no folder named with a
+        // dot at its end or after a device.
+        {false, false, "", "$PROGRAMFILES\\AC/DC", "", "o.exe",
+         "The Install Directory may not hold the character '/': Windows does not allow it in "
+         "file and folder names."},
+        {false, false, "", "$PROGRAMFILES\\App.\\bin", "", "o.exe",
+         "The Install Directory may not end in a blank or a dot: Windows does not allow it in "
+         "file and folder names."},
+        {false, false, "", "$PROGRAMFILES\\aux.d", "", "o.exe",
+         "The Install Directory may not be 'aux.d': Windows keeps CON, PRN, AUX, NUL, COM1 to "
+         "COM9 and LPT1 to LPT9, with any extension, for devices."},
+        {false, false, "", "$PROGRAMFILES\\..\\Tool", "", "o.exe", ""},
+        // makensis would read the closing quote as escaped.
+        {true, false, "1.0 $\\", "x", "", "o.exe",
+         "The Application Version may not end in \"$\\\": makensis would read it as an escaped "
+         "closing quote."},
         {false, true, "", "x", "", "o.exe",
          "You must select a License File to continue.\n\nYou may click 'Back' and remove the "
          "License Page if you do not want a license displayed."},
