@@ -62,6 +62,17 @@ bool OrvikChildFrame::Layout()
     return wxDocMDIChildFrame::Layout();
 }
 
+void OrvikChildFrame::Raise()
+{
+    // The framework raises every document it opens. One opened behind the
+    // current document would take the page and the keyboard from it, and be
+    // laid out and coloured for nothing; GTK then reports the focus moving
+    // back and forth on stderr.
+    if (OrvikFrame* frame = GetMainFrame(); frame && frame->OpensInBackground())
+        return;
+    wxDocMDIChildFrame::Raise();
+}
+
 wxPoint OrvikChildFrame::GetRestoredPosition() const
 {
     return GetPosition();

@@ -31,6 +31,9 @@ public:
     // until it fills the MDI area: an editor that small cannot hold its
     // scroll bars, and GTK warns on stderr when it lays it out so.
     bool Layout() override;
+    // Brings the frame's page forward, except while the program opens it
+    // behind the current document.
+    void Raise() override;
 
 private:
     void OnSetFocus(wxFocusEvent& event);
