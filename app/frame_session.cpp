@@ -273,32 +273,41 @@ void OrvikFrame::LoadSession(const wxString& path)
 
 void OrvikFrame::OpenAtStart(std::vector<OrvikQueuedOpen> opens)
 {
+    // The current one: the last that comes forward.
+    const auto current = std::find_if(opens.rbegin(), opens.rend(),
+                                      [](const OrvikQueuedOpen& e) { return e.bring_forward; });
     // Every tab in its place now, in the order the documents will have; a
     // session's saved order stands before them.
     for (const OrvikQueuedOpen& entry : opens)
         if (m_file_notebook->FindTab(entry.path) < 0)
             m_file_notebook->AddTab(entry.path, false);
-    // In their order, behind the shown window; the last that comes forward
-    // ends current.
-    wxDocument* current = nullptr;
-    for (const OrvikQueuedOpen& entry : opens) {
-        wxDocument* doc = OpenPlaced(entry);
-        if (doc && entry.bring_forward)
-            current = doc;
-        if (!doc) {
-            const wxDocVector open = GetDocumentManager()->GetDocumentsVector();
-            if (std::none_of(open.begin(), open.end(),
-                             [&entry](wxDocument* d) { return d->GetFilename() == entry.path; }))
-                m_file_notebook->RemoveTab(entry.path);
-        }
+    // The current document opens at once, before the window's first paint;
+    // the others open behind it from the event loop, in their order, so the
+    // window shows and answers while they come.
+    wxDocument* first = nullptr;
+    if (current != opens.rend()) {
+        first = OpenPlaced(*current);
+        if (!first)
+            m_file_notebook->RemoveTab(current->path);
     }
-    if (current) {
-        if (auto* view = wxDynamicCast(current->GetFirstView(), OrvikTextEditView))
+    if (first) {
+        if (auto* view = wxDynamicCast(first->GetFirstView(), OrvikTextEditView))
             if (view->GetChildFrame()) {
                 view->GetChildFrame()->Activate();
                 view->Activate(true);
             }
-        BringForwardWhenIdle(current->GetFilename());
+        BringForwardWhenIdle(first->GetFilename());
+    }
+    const std::size_t current_index =
+        current == opens.rend() ? opens.size() : opens.size() - 1 - (current - opens.rbegin());
+    for (std::size_t i = 0; i < opens.size(); ++i) {
+        if (i == current_index)
+            continue;
+        OrvikQueuedOpen entry = opens[i];
+        entry.bring_forward = false;
+        if (first && i < current_index)
+            entry.before = first->GetFilename();
+        m_open_queue.push_back(entry);
     }
     FocusCurrentEditor();
 }
