@@ -19,7 +19,11 @@
 #include <wx/uiaction.h>
 
 #include <csignal>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
 #include <unistd.h>
 
 #include <sys/stat.h>
@@ -515,11 +519,11 @@ TEST_F(ProgramProcessTest, AfterAKillTheNextStartRuns)
 
 TEST_F(ProgramProcessTest, AFileHandedOverWhileTheFirstStartsOpensThere)
 {
-    // A session long enough that the first start is still loading it when
+    // A session of 300 scripts: the first start is still loading it when
     // the second start comes.
     std::string session;
     std::vector<std::string> paths;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 300; ++i) {
         paths.push_back(MakeScript("s" + std::to_string(i) + ".nsi"));
         session += "[File" + std::to_string(i + 1) + "]\nPath=" + paths.back() + "\n";
     }
@@ -537,15 +541,86 @@ TEST_F(ProgramProcessTest, AFileHandedOverWhileTheFirstStartsOpensThere)
     ASSERT_TRUE(first.WaitForWindow("Orvik Lum"));
     // The handed-over file opens once the window is up, after the session;
     // a close that comes before it has opened is refused.
+    // A close may come before the request it was told of has been taken
+    // from the event queue; each one that does not end it is asked again.
     std::optional<int> status;
-    for (int attempt = 0; attempt < 30 && !status; ++attempt) {
-        orvik_test::PumpEvents(1000);
-        first.RequestClose("Orvik Lum");
-        status = first.WaitForExit(2000);
-    }
+    EXPECT_TRUE(orvik_test::WaitFor(
+        [&] {
+            first.RequestClose("Orvik Lum");
+            status = first.WaitForExit(2000);
+            return status.has_value();
+        },
+        120000));
     EXPECT_EQ(std::optional<int>(0), status);
+    // Opening them all behind the current one said nothing on the way.
+    EXPECT_EQ("", first.Stderr());
     paths.push_back(late);
     const OrvikSessionPlan plan = LastWorkingFiles();
     EXPECT_EQ(paths, Paths(plan));
     EXPECT_EQ(late, Selected(plan));
+}
+
+namespace {
+
+// The entries of a folder, hidden ones too.
+std::vector<std::string> FolderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        names.push_back(entry.path().string());
+    return names;
+}
+
+// The inode of a file; 0 when there is none.
+ino_t InodeOf(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+} // namespace
+
+TEST_F(ProgramProcessTest, ExitsKilledHalfWayLeaveOneReopenSession)
+{
+    WriteSettings("ReloadOnStartup=1\n");
+    const std::string a = MakeScript("a.nsi");
+    const std::string sessions = Work() + "/sessions";
+    // The file every exit of this profile writes, replaced each time.
+    const std::string reopen = ProfileSessionFileName(sessions + "/", "ose", "reopen",
+                                                      std::string(ConfigStorePath().fn_str()));
+    // Killed as the exit begins, and killed the moment the session is in
+    // place, before the settings that name it are written.
+    for (const bool at_session : {true, false, true, true}) {
+        SCOPED_TRACE(at_session ? "killed after the session" : "killed at the close");
+        const ino_t before = InodeOf(reopen);
+        ProgramProcess program({"a.nsi"}, Work());
+        ASSERT_TRUE(program.WaitForWindow("Orvik Lum"));
+        ASSERT_TRUE(program.RequestClose("Orvik Lum"));
+        if (at_session)
+            EXPECT_TRUE(orvik_test::WaitFor([&] {
+                const ino_t now = InodeOf(reopen);
+                return now != 0 && now != before;
+            }));
+        program.Signal(SIGKILL);
+        program.WaitForExit();
+        // Never more than the one session, whole.
+        const std::vector<std::string> left = FolderEntries(sessions);
+        EXPECT_LE(left.size(), 1u);
+        if (!left.empty()) {
+            EXPECT_EQ(reopen, left[0]);
+            OrvikIniFile session;
+            ASSERT_TRUE(session.Load(reopen));
+            EXPECT_EQ(std::vector<std::string>{a},
+                      Paths(ReadSession(session, [](const std::string&) { return true; })));
+        }
+    }
+    // An exit that runs to its end names that same file, and nothing else
+    // is left beside it.
+    ProgramProcess last({"a.nsi"}, Work());
+    ExpectOpenAtClose(last, {a}, a);
+    EXPECT_EQ(std::vector<std::string>{reopen}, FolderEntries(sessions));
+    wxFileConfig store(wxEmptyString, wxEmptyString, ConfigStorePath(), wxEmptyString,
+                       wxCONFIG_USE_LOCAL_FILE);
+    EXPECT_EQ(wxString::FromUTF8(reopen), store.Read("/Preferences/LoadOnOpen", wxString()));
 }

@@ -3,11 +3,13 @@
 #include "app/single_instance.h"
 #include "common/command_ids.h"
 #include "platform/folders.h"
+#include "prefs/preference_keys.h"
 #include "support/gui_test.h"
 #include "support/program_test.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
+#include <wx/config.h>
 #include <wx/dialog.h>
 #include <wx/event.h>
 #include <wx/modalhook.h>
@@ -515,6 +517,41 @@ TEST_F(ProgramTest, AFileHandedOverWhileTheExitAsksToSaveKeepsTheProgramOpen)
         const wxDocument* current = GetDocManager()->GetCurrentDocument();
         return current && current->GetFilename() == wxString::FromUTF8(path);
     }));
+}
+
+TEST_F(ProgramTest, AFileHandedOverWhileACompileRunsOpensAndTheCompileGoesOn)
+{
+    OrvikFrame* frame = Start();
+    ASSERT_NE(nullptr, frame);
+    // A compiler that runs until the test lets it end.
+    const std::string compiler = TestFolder() + "/makensis";
+    const std::string release = TestFolder() + "/release";
+    ASSERT_TRUE(WriteFileBytes(compiler, "#!/bin/sh\nwhile [ ! -e '" + release +
+                                             "' ]; do sleep 0.05; done\necho done\n"));
+    ASSERT_EQ(0, ::chmod(compiler.c_str(), 0755));
+    wxConfigBase::Get()->Write(kPrefNsisPath, wxString::FromUTF8(compiler));
+    const std::string script = TestFolder() + "/work/compiled.nsi";
+    const std::string path = TestFolder() + "/work/during-compile.nsi";
+    ASSERT_TRUE(WriteFileBytes(script, "Name x\n"));
+    ASSERT_TRUE(WriteFileBytes(path, "Name y\n"));
+    ASSERT_NE(nullptr, GetDocManager()->CreateDocument(wxString::FromUTF8(script), wxDOC_SILENT));
+    wxCommandEvent compile(wxEVT_MENU, ID_COMPILE);
+    frame->ProcessWindowEvent(compile);
+    ASSERT_TRUE(frame->IsCompileBusy());
+
+    // The second start is answered, and its file opens and comes forward,
+    // while the compile still runs.
+    HelperProcess second({path});
+    EXPECT_EQ(0, second.Wait()) << second.Output();
+    EXPECT_TRUE(WaitFor([&path] {
+        const wxDocument* current = GetDocManager()->GetCurrentDocument();
+        return current && current->GetFilename() == wxString::FromUTF8(path);
+    }));
+    EXPECT_TRUE(frame->IsCompileBusy());
+    ASSERT_TRUE(WriteFileBytes(release, ""));
+    EXPECT_TRUE(WaitFor([frame] { return !frame->IsCompileBusy(); }));
+    EXPECT_TRUE(frame->GetCompileOutput().Contains("done"));
+    EXPECT_EQ(2u, GetDocManager()->GetDocumentsVector().size());
 }
 
 TEST(SingleInstance, PeerCheckNeedsTheSameUser)
