@@ -778,7 +778,7 @@ void OrvikFrame::OnCloseWindow(wxCloseEvent& event)
 
 void OrvikFrame::OnInstallWizard(wxCommandEvent&)
 {
-    RunInstallWizard(this);
+    RunInstallWizard(this, GetDocumentManager());
 }
 void OrvikFrame::OnNsisHelp(wxCommandEvent&)
 {
