@@ -113,9 +113,6 @@ public:
     wxString GetApiKeywords() const;
     const OrvikApiFile& GetApiFile() const { return *m_api; }
 
-    // Opens the NSIS documentation at a topic (none for "").
-    bool ShowNsisHelp(const wxString& topic);
-
 protected:
     wxStatusBar* OnCreateStatusBar(int number, long style, wxWindowID id,
                                    const wxString& name) override;

@@ -16,6 +16,7 @@
 #include "designplate/tree_panel.h"
 #include "designplate/type_ahead.h"
 #include "editor/doc_manager.h"
+#include "editor/nsis_help.h"
 #include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_view.h"
 #include "platform/compact_style.h"
@@ -406,8 +407,7 @@ void OrvikDesignPlate::OnListBeginDrag(wxListEvent&)
 
 void OrvikDesignPlate::OnHelp(wxHelpEvent&)
 {
-    if (OrvikFrame* frame = GetMainFrame())
-        frame->ShowNsisHelp(GetSelectedFunction());
+    ShowNsisHelp(this, GetSelectedFunction());
 }
 
 void OrvikDesignPlate::OnFunctionTips(wxCommandEvent&)

@@ -6,6 +6,7 @@
 #include "designplate/option_popup.h"
 #include "designplate/wizard_arguments.h"
 #include "editor/doc_manager.h"
+#include "editor/nsis_help.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "resources/resources.h"
@@ -466,6 +467,5 @@ void OrvikFunctionWizard::OnOK(wxCommandEvent& event)
 
 void OrvikFunctionWizard::OnHelp(wxHelpEvent&)
 {
-    if (OrvikFrame* frame = GetMainFrame())
-        frame->ShowNsisHelp(m_params.GetName());
+    ShowNsisHelp(this, m_params.GetName());
 }

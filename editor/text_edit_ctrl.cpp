@@ -15,6 +15,7 @@
 #include "editor/editor_setup.h"
 #include "editor/goto_dialog.h"
 #include "editor/letter_case.h"
+#include "editor/nsis_help.h"
 #include "editor/text_edit_view.h"
 #include "platform/atomic_file.h"
 #include "platform/message_box.h"
@@ -655,9 +656,7 @@ std::unique_ptr<wxMenu> OrvikTextEditCtrl::CreateContextMenu() const
 
 void OrvikTextEditCtrl::ShowLineHelp(int line)
 {
-    const wxString word = GetNsisLineToken(GetLine(line), 0);
-    if (OrvikFrame* frame = GetMainFrame())
-        frame->ShowNsisHelp(word);
+    ShowNsisHelp(this, GetNsisLineToken(GetLine(line), 0));
 }
 
 std::string_view OrvikTextEditCtrl::LineBytesOf(const char* text, int line)
@@ -996,7 +995,5 @@ void OrvikTextEditCtrl::OnKeyDown(wxKeyEvent& event)
 
 void OrvikTextEditCtrl::OnCallTipClick(wxStyledTextEvent&)
 {
-    const wxString word = GetNsisLineToken(GetLine(GetCurrentLine()), 0);
-    if (OrvikFrame* frame = GetMainFrame())
-        frame->ShowNsisHelp(word);
+    ShowNsisHelp(this, GetNsisLineToken(GetLine(GetCurrentLine()), 0));
 }
