@@ -336,8 +336,10 @@ void OrvikFrame::CreatePanes(int tab_pane_height, bool tab_pane_shown, int compi
     m_design_plate_pane->SetAlignment(wxLAYOUT_LEFT);
     m_design_plate_pane->SetSashVisible(wxSASH_RIGHT, true);
     m_design_plate_pane->SetDefaultBorderSize(3);
-    m_design_plate = new OrvikDesignPlate(m_design_plate_pane, ID_DESIGN_PLATE, wxDefaultPosition,
-                                          wxDefaultSize, wxTAB_TRAVERSAL, "panel");
+    m_design_plate = new OrvikDesignPlate(
+        m_design_plate_pane, wxDynamicCast(GetDocumentManager(), OrvikDocManager),
+        [this] { ShowDesignPlate(false); }, ID_DESIGN_PLATE, wxDefaultPosition, wxDefaultSize,
+        wxTAB_TRAVERSAL, "panel");
 }
 
 void OrvikFrame::ReadPrinterSettings()
@@ -634,13 +636,8 @@ void OrvikFrame::CloseAll()
 
 void OrvikFrame::FocusCurrentEditor()
 {
-    OrvikTextEditView* view = GetCurrentView();
-    if (!view || !view->GetChildFrame())
-        return;
-    if (view->GetChildFrame()->IsIconized())
-        view->GetChildFrame()->Iconize(false);
-    if (view->GetEditor())
-        view->GetEditor()->SetFocus();
+    if (auto* docs = wxDynamicCast(GetDocumentManager(), OrvikDocManager))
+        docs->FocusCurrentEditor();
 }
 
 void OrvikFrame::OnSelectFiles(wxCommandEvent&)
