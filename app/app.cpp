@@ -48,6 +48,8 @@ OrvikFrame* GetMainFrame()
 void ClearMainFrame()
 {
     g_main_frame = nullptr;
+    if (g_doc_manager)
+        g_doc_manager->SetHost(nullptr);
 }
 
 OrvikDocManager* GetDocManager()
@@ -170,6 +172,7 @@ bool OrvikApp::StartUp(const wxArrayString& files)
                              placed.GetSize(), style);
     m_frame->SetSizeHints(kMinFrameSize);
     g_main_frame = m_frame;
+    g_doc_manager->SetHost(m_frame);
 
     m_ending_signal = 0;
     m_termination_signals = std::make_unique<OrvikTerminationSignals>(

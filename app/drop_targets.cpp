@@ -3,8 +3,10 @@
 #include "app/app.h"
 #include "app/frame.h"
 #include "common/session_file.h"
+#include "designplate/insert_function.h"
 #include "editor/doc_manager.h"
 #include "editor/text_edit_ctrl.h"
+#include "editor/text_edit_view.h"
 #include "platform/paths.h"
 
 #include <wx/filename.h>
@@ -85,7 +87,10 @@ bool OrvikEditorDropTarget::OnDropText(wxCoord x, wxCoord y, const wxString& tex
 bool OrvikEditorDropTarget::OnDropFunction(wxCoord x, wxCoord y, const wxString& name)
 {
     const int pos = m_editor->PositionFromPoint(wxPoint(x, y));
-    return m_editor->InsertFunction(name, m_editor->LineFromPosition(pos));
+    OrvikTextEditView* view = m_editor->GetView();
+    auto* docs = view ? wxDynamicCast(view->GetDocumentManager(), OrvikDocManager) : nullptr;
+    return InsertFunction(m_editor, docs ? docs->GetApiFile() : nullptr, name,
+                          m_editor->LineFromPosition(pos));
 }
 
 bool OrvikEditorDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& paths)

@@ -4,7 +4,6 @@
 #include "app/file_notebook.h"
 #include "app/find_dialog.h"
 #include "app/frame_layout.h"
-#include "app/help_table.h"
 #include "app/menus.h"
 #include "common/command_ids.h"
 #include "common/hyperlink.h"
@@ -19,6 +18,7 @@
 #include "editor/child_frame.h"
 #include "editor/doc_manager.h"
 #include "editor/html_printing.h"
+#include "editor/nsis_help.h"
 #include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_document.h"
 #include "editor/text_edit_view.h"
@@ -336,8 +336,10 @@ void OrvikFrame::CreatePanes(int tab_pane_height, bool tab_pane_shown, int compi
     m_design_plate_pane->SetAlignment(wxLAYOUT_LEFT);
     m_design_plate_pane->SetSashVisible(wxSASH_RIGHT, true);
     m_design_plate_pane->SetDefaultBorderSize(3);
-    m_design_plate = new OrvikDesignPlate(m_design_plate_pane, ID_DESIGN_PLATE, wxDefaultPosition,
-                                          wxDefaultSize, wxTAB_TRAVERSAL, "panel");
+    m_design_plate = new OrvikDesignPlate(
+        m_design_plate_pane, wxDynamicCast(GetDocumentManager(), OrvikDocManager),
+        [this] { ShowDesignPlate(false); }, ID_DESIGN_PLATE, wxDefaultPosition, wxDefaultSize,
+        wxTAB_TRAVERSAL, "panel");
 }
 
 void OrvikFrame::ReadPrinterSettings()
@@ -640,13 +642,8 @@ void OrvikFrame::CloseAll()
 
 void OrvikFrame::FocusCurrentEditor()
 {
-    OrvikTextEditView* view = GetCurrentView();
-    if (!view || !view->GetChildFrame())
-        return;
-    if (view->GetChildFrame()->IsIconized())
-        view->GetChildFrame()->Iconize(false);
-    if (view->GetEditor())
-        view->GetEditor()->SetFocus();
+    if (auto* docs = wxDynamicCast(GetDocumentManager(), OrvikDocManager))
+        docs->FocusCurrentEditor();
 }
 
 void OrvikFrame::OnSelectFiles(wxCommandEvent&)
@@ -854,11 +851,11 @@ void OrvikFrame::OnCloseWindow(wxCloseEvent& event)
 
 void OrvikFrame::OnInstallWizard(wxCommandEvent&)
 {
-    RunInstallWizard(this);
+    RunInstallWizard(this, GetDocumentManager());
 }
 void OrvikFrame::OnNsisHelp(wxCommandEvent&)
 {
-    ShowNsisHelp(wxString());
+    ShowNsisHelp(this, wxString());
 }
 void OrvikFrame::OnDesignPlatePageChanged(wxBookCtrlEvent& event)
 {
@@ -923,38 +920,3 @@ wxString OrvikFrame::GetApiKeywords() const
     return m_api->GetKeywords();
 }
 
-bool OrvikFrame::ShowNsisHelp(const wxString& topic)
-{
-    wxConfigBase* config = wxConfigBase::Get();
-    config->SetPath(kPrefGroup);
-    // As text for the messages; as the file system names it for opening.
-    const wxString path = ReadText(config, kPrefNsisHtmlPathRelative, HelpDefaultNsisHtmlPath());
-    const wxString file = ReadPath(config, kPrefNsisHtmlPathRelative, HelpDefaultNsisHtmlPath());
-    if (path.empty()) {
-        OrvikMessageBox("No NSIS help file is set.\n\nChoose one as the Html/Chm Path in the "
-                        "Preferences.",
-                        "NSIS Help", wxOK | wxICON_EXCLAMATION, this);
-        return true;
-    }
-    const wxFileName name(file);
-    if (name.GetExt().Lower() == "chm") {
-        // There is no HTML Help library on this system.
-        wxLogError("MS HTML Help functions are unavailable because the MS HTML Help library is "
-                   "not installed on this machine. Please install it.");
-        return true;
-    }
-    if (!IsRegularFile(name.GetFullPath())) {
-        OrvikMessageBox(wxString::Format("The NSIS help file \"%s\" was not found.\n\nChoose "
-                                         "another as the Html/Chm Path in the Preferences.",
-                                         path),
-                        "NSIS Help", wxOK | wxICON_EXCLAMATION, this);
-        return true;
-    }
-    const OrvikHelpAddress address =
-        HelpAddressFor(name.GetFullPath(), topic, OrvikHelpTable::Load(HelpTablePath()));
-    if (!OpenLocalFileURL(address.file, address.anchor))
-        SayNotOpened("the NSIS help page \"" + DisplayFileName(address.file) +
-                         (address.anchor.empty() ? wxString() : "#" + address.anchor) + "\"",
-                     "NSIS Help", this);
-    return true;
-}

@@ -4,6 +4,7 @@
 // compiler/frame_compile.cpp; the other partial files (frame_*.cpp) are here.
 #pragma once
 
+#include "editor/editor_host.h"
 #include "editor/html_printing.h"
 
 #include <wx/docmdi.h>
@@ -50,7 +51,7 @@ struct OrvikQueuedOpen {
     int h = 0;
 };
 
-class OrvikFrame : public wxDocMDIParentFrame {
+class OrvikFrame : public wxDocMDIParentFrame, public OrvikEditorHost {
 public:
     OrvikFrame(wxDocManager* manager, wxFrame* parent, const wxString& title, const wxPoint& pos,
                const wxSize& size, long style);
@@ -70,7 +71,7 @@ public:
     wxSashLayoutWindow* GetFileToolbarPane() const { return m_file_toolbar_pane; }
     wxSashLayoutWindow* GetCompilePlatePane() const { return m_compile_plate_pane; }
 
-    OrvikHtmlPrinting* GetPrinting() const { return m_print.get(); }
+    OrvikHtmlPrinting* GetPrinting() const override { return m_print.get(); }
     wxFindReplaceData* GetFindData() const { return m_find_data.get(); }
     bool GetFindReport() const { return m_find_report; }
     bool GetOpenMaximized() const { return m_open_maximized; }
@@ -119,7 +120,7 @@ public:
     bool HasQueuedOpens() const { return !m_open_queue.empty(); }
     // True while a document opens behind the current one: its view neither
     // takes the focus nor becomes current.
-    bool OpensInBackground() const { return m_opening_in_background; }
+    bool OpensInBackground() const override { return m_opening_in_background; }
     bool SaveSession(const wxString& path);
     // Brings the open document of a path forward.
     void ActivateDocument(const wxString& path);
@@ -143,10 +144,21 @@ public:
     int FindApiEntry(const wxString& word) const;
     wxString GetCallTip(int index) const;
     wxString GetApiKeywords() const;
-    const OrvikApiFile& GetApiFile() const { return *m_api; }
+    const OrvikApiFile& GetApiFile() const override { return *m_api; }
 
-    // Opens the NSIS documentation at a topic (none for "").
-    bool ShowNsisHelp(const wxString& topic);
+    // What the editors ask of the program (frame_editor_host.cpp).
+    wxWindow* GetMainWindow() override { return this; }
+    OrvikChildFrame* CreateChildFrame(wxDocument* doc, wxView* view, long extra_style) override;
+    bool OpensMaximized() const override;
+    void QueueOpen(const wxString& path) override;
+    bool AddDocumentTab(const wxString& path, bool modified) override;
+    void RenameDocumentTab(const wxString& old_path, const wxString& new_path,
+                           bool modified) override;
+    void RemoveDocumentTab(const wxString& path) override;
+    void SelectDocumentTab(const wxString& path, bool modified) override;
+    void ShowOutlineOf(OrvikTextEditCtrl* editor) override;
+    void UpdateOutlineOf(OrvikTextEditCtrl* editor) override;
+    void ForgetEditor(OrvikTextEditCtrl* editor) override;
 
 protected:
     wxStatusBar* OnCreateStatusBar(int number, long style, wxWindowID id,

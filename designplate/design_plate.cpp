@@ -4,18 +4,18 @@
 // this header from declaring the native wxStaticText.
 #include <wx/stattext.h>
 
-#include "app/app.h"
-#include "app/frame.h"
 #include "common/hyperlink.h"
 #include "common/script_tokenizer.h"
 #include "common/string_utils.h"
 #include "common/wizard_data_object.h"
 #include "designplate/function_list.h"
 #include "designplate/function_tips.h"
+#include "designplate/insert_function.h"
 #include "designplate/section_outline.h"
 #include "designplate/tree_panel.h"
 #include "designplate/type_ahead.h"
 #include "editor/doc_manager.h"
+#include "editor/nsis_help.h"
 #include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_view.h"
 #include "platform/compact_style.h"
@@ -24,6 +24,7 @@
 #include "prefs/preference_keys.h"
 #include "resources/resources.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dnd.h>
 #include <wx/filename.h>
@@ -45,11 +46,9 @@ const char* const kHiddenFunctions[] = {"dirshow", "langstringup", "subsection",
 // The tip window clears this when it closes.
 OrvikFunctionTips* g_function_tips = nullptr;
 
-OrvikTextEditCtrl* CurrentEditor()
+OrvikTextEditCtrl* CurrentEditor(const OrvikDocManager* docs)
 {
-    wxDocManager* manager = GetDocManager();
-    auto* view = manager ? wxDynamicCast(manager->GetCurrentView(), OrvikTextEditView) : nullptr;
-    return view ? view->GetEditor() : nullptr;
+    return docs ? docs->GetCurrentEditor() : nullptr;
 }
 
 OrvikSectionTree* SectionTreeOf(OrvikTextEditCtrl* editor)
@@ -133,10 +132,13 @@ wxBEGIN_EVENT_TABLE(OrvikDesignPlate, wxNotebook)
 wxEND_EVENT_TABLE()
     // clang-format on
 
-    OrvikDesignPlate::OrvikDesignPlate(wxWindow* parent, wxWindowID id, const wxPoint& pos,
-                                       const wxSize& size, long style, const wxString& name)
+    OrvikDesignPlate::OrvikDesignPlate(wxWindow* parent, OrvikDocManager* docs,
+                                       std::function<void()> hide, wxWindowID id,
+                                       const wxPoint& pos, const wxSize& size, long style,
+                                       const wxString& name)
     : wxNotebook(parent, id, pos, size,
-                 style | wxNB_BOTTOM | wxNO_FULL_REPAINT_ON_RESIZE | wxCLIP_CHILDREN, name)
+                 style | wxNB_BOTTOM | wxNO_FULL_REPAINT_ON_RESIZE | wxCLIP_CHILDREN, name),
+      m_docs(docs), m_hide(std::move(hide))
 {
     // GTK has no tab padding to set; its theme's tabs are made compact.
     MakeNotebookTabsCompact(this);
@@ -295,9 +297,9 @@ void OrvikDesignPlate::BuildFunctionsPage(wxPanel* page)
 {
     wxStaticText* title = NewBoldTitle(page, "Functions");
     OrvikCloseButton* cross = NewCloseButton(page);
-    m_function_list =
-        new OrvikFunctionList(page, ID_PLATE_FUNCTION_LIST, wxDefaultPosition, wxDefaultSize,
-                              wxLC_SINGLE_SEL | wxLC_NO_HEADER | wxLC_REPORT, "listCtrl");
+    m_function_list = new OrvikFunctionList(
+        page, m_docs, ID_PLATE_FUNCTION_LIST, wxDefaultPosition, wxDefaultSize,
+        wxLC_SINGLE_SEL | wxLC_NO_HEADER | wxLC_REPORT, "listCtrl");
     auto* tips = new wxButton(page, ID_PLATE_FUNCTION_TIPS, "Function Tips");
 
     auto* column = new wxBoxSizer(wxVERTICAL);
@@ -392,9 +394,9 @@ wxString OrvikDesignPlate::GetSelectedFunction() const
 void OrvikDesignPlate::OnListItemActivated(wxListEvent&)
 {
     const wxString name = GetSelectedFunction();
-    OrvikTextEditCtrl* editor = CurrentEditor();
+    OrvikTextEditCtrl* editor = CurrentEditor(m_docs);
     if (editor && !name.empty())
-        editor->InsertFunction(name, editor->GetCurrentLine());
+        InsertFunction(editor, m_docs->GetApiFile(), name, editor->GetCurrentLine());
 }
 
 void OrvikDesignPlate::OnListBeginDrag(wxListEvent&)
@@ -408,8 +410,7 @@ void OrvikDesignPlate::OnListBeginDrag(wxListEvent&)
 
 void OrvikDesignPlate::OnHelp(wxHelpEvent&)
 {
-    if (OrvikFrame* frame = GetMainFrame())
-        frame->ShowNsisHelp(GetSelectedFunction());
+    ShowNsisHelp(this, GetSelectedFunction());
 }
 
 void OrvikDesignPlate::OnFunctionTips(wxCommandEvent&)
@@ -449,8 +450,8 @@ void OrvikDesignPlate::OpenTextFile(const wxString& name)
                         wxOK | wxICON_ERROR);
         return;
     }
-    if (wxDocManager* manager = GetDocManager())
-        manager->CreateDocument(path, wxDOC_SILENT);
+    if (m_docs)
+        m_docs->CreateDocument(path, wxDOC_SILENT);
 }
 
 void OrvikDesignPlate::OnReadme(wxCommandEvent&)
@@ -475,16 +476,15 @@ void OrvikDesignPlate::OnLicense(wxCommandEvent&)
 
 void OrvikDesignPlate::OnClosePlate(wxCommandEvent&)
 {
-    OrvikFrame* frame = GetMainFrame();
-    if (frame)
-        frame->ShowDesignPlate(false);
+    if (m_hide)
+        m_hide();
     // A hidden button would take the keyboard out of sight: the editor gets
     // it back instead.
     wxWindow* readme = FindWindow(ID_PLATE_README);
     if (readme && readme->IsShownOnScreen())
         readme->SetFocus();
-    else if (frame)
-        frame->FocusCurrentEditor();
+    else if (m_docs)
+        m_docs->FocusCurrentEditor();
 }
 
 // --- Function/Section view ---------------------------------------------------------
@@ -494,7 +494,7 @@ void OrvikDesignPlate::UpdateSectionView(OrvikTextEditCtrl* editor, bool force)
     if (GetSelection() != kPlateViewPage || m_updates_suspended)
         return;
     if (!editor)
-        editor = CurrentEditor();
+        editor = CurrentEditor(m_docs);
     if (!editor)
         return;
     if (editor != m_shown_editor) {
@@ -518,7 +518,7 @@ void OrvikDesignPlate::OnIdle(wxIdleEvent& event)
         return;
     // Every way a document becomes current activates its view, which shows
     // its outline; should one ever not, the page still follows it here.
-    OrvikTextEditCtrl* current = CurrentEditor();
+    OrvikTextEditCtrl* current = CurrentEditor(m_docs);
     if (current && current != m_shown_editor)
         ShowSectionTree(current);
     if (!m_shown_editor)
@@ -554,7 +554,7 @@ void OrvikDesignPlate::ShowSectionTree(OrvikTextEditCtrl* editor)
 void OrvikDesignPlate::OnTreeItemActivated(wxCommandEvent& event)
 {
     auto* tree = dynamic_cast<OrvikSectionTree*>(event.GetEventObject());
-    OrvikTextEditCtrl* editor = CurrentEditor();
+    OrvikTextEditCtrl* editor = CurrentEditor(m_docs);
     if (!tree || !editor || event.GetInt() < 0 ||
         event.GetInt() >= static_cast<int>(tree->GetRows().size()))
         return;

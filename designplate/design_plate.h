@@ -5,12 +5,14 @@
 #include <wx/notebook.h>
 #include <wx/weakref.h>
 
+#include <functional>
 #include <set>
 
 class wxHelpEvent;
 class wxIdleEvent;
 class wxListEvent;
 class wxPanel;
+class OrvikDocManager;
 class OrvikFunctionList;
 class OrvikFunctionTips;
 class OrvikTextEditCtrl;
@@ -33,8 +35,11 @@ enum { kPlateAboutPage = 0, kPlateFunctionsPage = 1, kPlateViewPage = 2 };
 
 class OrvikDesignPlate : public wxNotebook {
 public:
-    OrvikDesignPlate(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                     long style, const wxString& name);
+    // The plate works on the documents of `docs`; its close cross calls
+    // `hide`.
+    OrvikDesignPlate(wxWindow* parent, OrvikDocManager* docs, std::function<void()> hide,
+                     wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
+                     const wxString& name);
 
     void ShowAboutPage();
 
@@ -75,6 +80,8 @@ protected:
     int DoSetSelection(size_t page, int flags) override;
 
 private:
+    OrvikDocManager* m_docs;
+    std::function<void()> m_hide;
     // Makes the controls of a page not made yet.
     void BuildPage(size_t index);
     void BuildAboutPage(wxPanel* page);

@@ -1,7 +1,7 @@
 #include "designplate/function_list.h"
 
-#include "app/app.h"
-#include "app/frame.h"
+#include "editor/api_file.h"
+#include "editor/doc_manager.h"
 #include "resources/resources.h"
 
 #include <wx/graphics.h>
@@ -64,9 +64,10 @@ wxBEGIN_EVENT_TABLE(OrvikCloseButton, wxBitmapButton)
 wxEND_EVENT_TABLE()
     // clang-format on
 
-    OrvikFunctionList::OrvikFunctionList(wxWindow* parent, wxWindowID id, const wxPoint& pos,
-                                         const wxSize& size, long style, const wxString& name)
-    : wxListCtrl(parent, id, pos, size, style, wxDefaultValidator, name)
+    OrvikFunctionList::OrvikFunctionList(wxWindow* parent, const OrvikDocManager* docs,
+                                         wxWindowID id, const wxPoint& pos, const wxSize& size,
+                                         long style, const wxString& name)
+    : wxListCtrl(parent, id, pos, size, style, wxDefaultValidator, name), m_docs(docs)
 {
 }
 
@@ -82,8 +83,8 @@ void OrvikFunctionList::OnMouseMove(wxMouseEvent& event)
         }
         return;
     }
-    OrvikFrame* frame = GetMainFrame();
-    const int entry = frame ? frame->FindApiEntry(GetItemText(item)) : -1;
+    const OrvikApiFile* api = m_docs ? m_docs->GetApiFile() : nullptr;
+    const int entry = api ? api->FindEntry(GetItemText(item)) : -1;
     if (entry < 0) {
         m_tip_index = -1;
         SetToolTip(wxString());
@@ -91,7 +92,7 @@ void OrvikFunctionList::OnMouseMove(wxMouseEvent& event)
     }
     if (entry == m_tip_index)
         return;
-    const wxString tip = frame->GetCallTip(entry);
+    const wxString tip = api->GetCallTip(entry);
     // A tip that is up keeps its old text unless the tooltip is attached anew.
     if (GetToolTip() && GetToolTipText() != tip)
         UnsetToolTip();

@@ -1,11 +1,9 @@
 #include "designplate/function_wizard.h"
 
-#include "app/app.h"
-#include "app/frame.h"
 #include "common/string_utils.h"
 #include "designplate/option_popup.h"
 #include "designplate/wizard_arguments.h"
-#include "editor/doc_manager.h"
+#include "editor/nsis_help.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "resources/resources.h"
@@ -72,10 +70,10 @@ wxEND_EVENT_TABLE()
     // clang-format on
 
     OrvikFunctionWizard::OrvikFunctionWizard(wxWindow* parent, const OrvikFunctionParams& params,
-                                             wxWindowID id)
+                                             wxWindowID id, const wxString& script)
     : wxDialog(parent, id, "FunctionWizard", wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU, "dialog"),
-      m_params(params)
+      m_params(params), m_script(script)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(3, 3);
@@ -97,7 +95,8 @@ wxEND_EVENT_TABLE()
     SetSizer(sizer);
     sizer->SetSizeHints(this);
 
-    if (OrvikFrame* frame = GetMainFrame()) {
+    // The program's main window, whichever of its parts asked.
+    if (wxWindow* frame = parent ? wxGetTopLevelParent(parent) : nullptr) {
         const wxRect area = frame->GetRect();
         const wxSize size = GetSize();
         wxPoint place(area.x + (area.width - size.x) / 2, area.y + (area.height - size.y) / 2);
@@ -449,9 +448,7 @@ void OrvikFunctionWizard::OnOK(wxCommandEvent& event)
     // OK never leaves a file in the list twice.
     m_chosen_files.clear();
     if (files) {
-        wxDocManager* manager = GetDocManager();
-        wxDocument* doc = manager ? manager->GetCurrentDocument() : nullptr;
-        const wxString script = doc ? doc->GetFilename() : wxString();
+        const wxString& script = m_script;
         const bool relative =
             !script.empty() && wxFileName::FileExists(script) &&
             OrvikMessageBox("Convert paths relative to your script file location?", "Orvik Lum",
@@ -466,6 +463,5 @@ void OrvikFunctionWizard::OnOK(wxCommandEvent& event)
 
 void OrvikFunctionWizard::OnHelp(wxHelpEvent&)
 {
-    if (OrvikFrame* frame = GetMainFrame())
-        frame->ShowNsisHelp(m_params.GetName());
+    ShowNsisHelp(this, m_params.GetName());
 }

@@ -18,7 +18,10 @@ class wxTextCtrl;
 
 class OrvikFunctionWizard : public wxDialog {
 public:
-    OrvikFunctionWizard(wxWindow* parent, const OrvikFunctionParams& params, wxWindowID id);
+    // Files chosen for the command may be written relative to the script
+    // (the file of the script it goes into; "" for one never saved).
+    OrvikFunctionWizard(wxWindow* parent, const OrvikFunctionParams& params, wxWindowID id,
+                        const wxString& script = wxString());
     ~OrvikFunctionWizard() override;
 
     // wxID_OK only when OK built the command text.
@@ -59,6 +62,7 @@ private:
     void OnSetFocus(wxFocusEvent& event);
 
     wxArrayString m_chosen_files;
+    wxString m_script;
     OrvikFunctionParams m_params;
     int m_result_code = wxID_CANCEL;
     wxIcon m_icon;

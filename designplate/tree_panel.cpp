@@ -2,9 +2,9 @@
 
 #include "designplate/outline_updater.h"
 
-#include "app/app.h"
-#include "app/frame.h"
+#include "editor/doc_manager.h"
 #include "editor/text_edit_ctrl.h"
+#include "editor/text_edit_view.h"
 #include "resources/resources.h"
 
 #include <wx/dcbuffer.h>
@@ -117,6 +117,8 @@ OrvikSectionTree::OrvikSectionTree(wxWindow* parent, wxWindowID id, const wxPoin
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Create(parent, id, pos, size, style | wxVSCROLL | wxBORDER_THEME, name);
     auto* script_editor = dynamic_cast<OrvikTextEditCtrl*>(editor);
+    OrvikTextEditView* view = script_editor ? script_editor->GetView() : nullptr;
+    m_docs = view ? wxDynamicCast(view->GetDocumentManager(), OrvikDocManager) : nullptr;
     m_updater = std::make_unique<OrvikOutlineUpdater>(
         editor, [this](const OrvikRowChange& change) { OnRowsChanged(change); },
         script_editor ? script_editor->GetLexedText() : nullptr);
@@ -173,8 +175,8 @@ void OrvikSectionTree::OnEditorModified(wxStyledTextEvent& event)
 
 void OrvikSectionTree::OnSetFocus(wxFocusEvent& event)
 {
-    if (OrvikFrame* frame = GetMainFrame())
-        frame->FocusCurrentEditor();
+    if (m_docs)
+        m_docs->FocusCurrentEditor();
     event.Skip();
 }
 

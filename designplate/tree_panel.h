@@ -13,6 +13,7 @@
 class wxImageList;
 class wxStyledTextCtrl;
 class wxStyledTextEvent;
+class OrvikDocManager;
 class OrvikOutlineUpdater;
 
 // The container of every editor's outline; the outlines always fill it.
@@ -83,6 +84,9 @@ private:
     void OnEditorModified(wxStyledTextEvent& event);
 
     std::unique_ptr<OrvikOutlineUpdater> m_updater;
+    // The documents of the script the outline shows; the keyboard goes back
+    // to their current editor.
+    OrvikDocManager* m_docs = nullptr;
     std::unique_ptr<wxImageList> m_images;
     unsigned m_load_count = 0;
     int m_row_height = 20;

@@ -1,10 +1,7 @@
 #include "editor/child_frame.h"
 
-#include "app/app.h"
-#include "app/file_notebook.h"
-#include "app/frame.h"
-#include "designplate/design_plate.h"
 #include "editor/doc_manager.h"
+#include "editor/editor_host.h"
 #include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_view.h"
 
@@ -44,14 +41,14 @@ wxEND_EVENT_TABLE()
 
 OrvikChildFrame::~OrvikChildFrame()
 {
-    if (OrvikFrame* frame = GetMainFrame()) {
-        OrvikDesignPlate* plate = frame->GetDesignPlate();
-        if (plate && m_editor && plate->GetShownEditor() == m_editor)
-            plate->ClearShownEditor();
-    }
-    if (m_recent_files_menu)
-        if (OrvikDocManager* manager = GetDocManager())
-            manager->FileHistoryRemoveMenu(m_recent_files_menu);
+    // The view that made this frame is going away: the manager is reached
+    // directly.
+    auto* manager = dynamic_cast<OrvikDocManager*>(wxDocManager::GetDocumentManager());
+    if (OrvikEditorHost* host = manager ? manager->GetHost() : nullptr)
+        if (m_editor)
+            host->ForgetEditor(m_editor);
+    if (m_recent_files_menu && manager)
+        manager->FileHistoryRemoveMenu(m_recent_files_menu);
 }
 
 bool OrvikChildFrame::Layout()
@@ -68,7 +65,9 @@ void OrvikChildFrame::Raise()
     // current document would take the page and the keyboard from it, and be
     // laid out and coloured for nothing; GTK then reports the focus moving
     // back and forth on stderr.
-    if (OrvikFrame* frame = GetMainFrame(); frame && frame->OpensInBackground())
+    auto* manager = dynamic_cast<OrvikDocManager*>(wxDocManager::GetDocumentManager());
+    if (OrvikEditorHost* host = manager ? manager->GetHost() : nullptr;
+        host && host->OpensInBackground())
         return;
     wxDocMDIChildFrame::Raise();
 }
@@ -85,14 +84,11 @@ wxSize OrvikChildFrame::GetRestoredSize() const
 
 void OrvikChildFrame::OnSetFocus(wxFocusEvent& event)
 {
-    OrvikFrame* frame = GetMainFrame();
     wxDocument* doc = m_view ? m_view->GetDocument() : nullptr;
-    if (frame && doc) {
-        if (OrvikFileNotebook* tabs = frame->GetFileNotebook())
-            tabs->SelectTab(tabs->FindTab(doc->GetFilename()), doc->IsModified());
+    if (OrvikEditorHost* host = EditorHostOf(doc)) {
+        host->SelectDocumentTab(doc->GetFilename(), doc->IsModified());
+        host->ShowOutlineOf(m_editor);
     }
-    if (frame && frame->GetDesignPlate())
-        frame->GetDesignPlate()->ShowSectionTree(m_editor);
     // The frame is only the editor's holder: typing goes to the editor.
     if (m_editor && wxWindow::FindFocus() == this)
         m_editor->SetFocus();

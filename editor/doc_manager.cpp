@@ -1,9 +1,7 @@
 #include "editor/doc_manager.h"
 
-#include "app/app.h"
-#include "app/frame.h"
-#include "app/single_instance.h"
-#include "designplate/design_plate.h"
+#include "editor/child_frame.h"
+#include "editor/editor_host.h"
 #include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_view.h"
 #include "platform/message_box.h"
@@ -50,7 +48,8 @@ wxDocTemplate* OrvikDocManager::SelectDocumentPath(wxDocTemplate** templates, in
     // The further files open afterwards, as requests to this instance (a
     // connection to our own server from this thread would block).
     for (size_t i = 1; i < paths.size(); ++i)
-        QueueOpenRequest(GetMainFrame(), paths[i]);
+        if (m_host)
+            m_host->QueueOpen(paths[i]);
     return FindTemplateForPath(path);
 }
 
@@ -75,17 +74,48 @@ wxString OrvikDocManager::MakeNewDocumentName()
 
 void OrvikDocManager::ActivateView(wxView* view, bool activate)
 {
-    OrvikFrame* frame = GetMainFrame();
     // The framework activates every document it creates; one opened behind
     // the current document leaves that one current.
-    if (frame && frame->OpensInBackground())
+    if (m_host && m_host->OpensInBackground())
         return;
     wxDocManager::ActivateView(view, activate);
-    OrvikDesignPlate* plate = frame ? frame->GetDesignPlate() : nullptr;
-    if (!plate)
+    if (!m_host)
         return;
     auto* current = wxDynamicCast(GetCurrentView(), OrvikTextEditView);
-    plate->ShowSectionTree(current ? current->GetEditor() : nullptr);
+    m_host->ShowOutlineOf(current ? current->GetEditor() : nullptr);
+}
+
+const OrvikApiFile* OrvikDocManager::GetApiFile() const
+{
+    return m_host ? &m_host->GetApiFile() : nullptr;
+}
+
+OrvikTextEditCtrl* OrvikDocManager::GetCurrentEditor() const
+{
+    auto* view = wxDynamicCast(GetCurrentView(), OrvikTextEditView);
+    return view ? view->GetEditor() : nullptr;
+}
+
+void OrvikDocManager::FocusCurrentEditor()
+{
+    auto* view = wxDynamicCast(GetCurrentView(), OrvikTextEditView);
+    if (!view || !view->GetChildFrame())
+        return;
+    if (view->GetChildFrame()->IsIconized())
+        view->GetChildFrame()->Iconize(false);
+    if (view->GetEditor())
+        view->GetEditor()->SetFocus();
+}
+
+OrvikEditorHost* EditorHostOf(const wxDocument* doc)
+{
+    auto* manager = doc ? dynamic_cast<OrvikDocManager*>(doc->GetDocumentManager()) : nullptr;
+    return manager ? manager->GetHost() : nullptr;
+}
+
+OrvikEditorHost* EditorHostOf(const wxView* view)
+{
+    return view ? EditorHostOf(view->GetDocument()) : nullptr;
 }
 
 void OrvikDocManager::MoveDocumentBefore(wxDocument* doc, wxDocument* next)

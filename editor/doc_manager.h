@@ -3,9 +3,25 @@
 
 #include <wx/docview.h>
 
+class OrvikApiFile;
+class OrvikEditorHost;
+class OrvikTextEditCtrl;
+
 class OrvikDocManager : public wxDocManager {
 public:
     using wxDocManager::wxDocManager;
+
+    // What the documents, views and editors need from the program; null
+    // while there is no main frame.
+    OrvikEditorHost* GetHost() const { return m_host; }
+    void SetHost(OrvikEditorHost* host) { m_host = host; }
+    // The host's API file; null without a host.
+    const OrvikApiFile* GetApiFile() const;
+
+    // The current view's editor, when there is one.
+    OrvikTextEditCtrl* GetCurrentEditor() const;
+    // Gives the keyboard to the current editor, its frame restored first.
+    void FocusCurrentEditor();
 
     wxDocTemplate* SelectDocumentPath(wxDocTemplate** templates, int count, wxString& path,
                                       long flags, bool save = false) override;
@@ -17,7 +33,14 @@ public:
     // Puts a document just before another in the manager's order (the order
     // of Save All and of the session written at exit).
     void MoveDocumentBefore(wxDocument* doc, wxDocument* next);
+
+private:
+    OrvikEditorHost* m_host = nullptr;
 };
+
+// The host of the document's (or view's) manager; null when there is none.
+OrvikEditorHost* EditorHostOf(const wxDocument* doc);
+OrvikEditorHost* EditorHostOf(const wxView* view);
 
 // The Open dialog's list of file types: the NSIS entry first, then each
 // visible template as "description (filter) |filter".

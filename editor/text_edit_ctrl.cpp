@@ -1,20 +1,17 @@
 #include "editor/text_edit_ctrl.h"
 
-#include "app/app.h"
-#include "app/frame.h"
 #include "common/colour.h"
 #include "common/command_ids.h"
 #include "common/script_tokenizer.h"
-#include "designplate/design_plate.h"
-#include "designplate/function_params.h"
-#include "designplate/function_wizard.h"
-#include "designplate/section_outline.h"
-#include "designplate/tree_panel.h"
+#include "editor/api_file.h"
 #include "editor/call_tip.h"
+#include "editor/doc_manager.h"
 #include "editor/editing_commands.h"
+#include "editor/editor_host.h"
 #include "editor/editor_setup.h"
 #include "editor/goto_dialog.h"
 #include "editor/letter_case.h"
+#include "editor/nsis_help.h"
 #include "editor/text_edit_view.h"
 #include "platform/atomic_file.h"
 #include "platform/message_box.h"
@@ -269,8 +266,8 @@ void OrvikTextEditCtrl::LoadKeywordFile(const wxString& path, bool lower_case)
     auto apply = [this, lower_case](int list, const wxString& words) {
         SetKeyWords(list, lower_case ? words.Lower() : words);
     };
-    OrvikFrame* frame = GetMainFrame();
-    apply(0, frame ? frame->GetApiKeywords() : wxString());
+    OrvikEditorHost* host = EditorHostOf(m_view);
+    apply(0, host ? host->GetApiFile().GetKeywords() : wxString());
     if (lists.variables)
         apply(1, *lists.variables);
     if (lists.labels)
@@ -576,65 +573,6 @@ void OrvikTextEditCtrl::ToggleBlockComment()
     StyleThroughLine(last);
 }
 
-namespace {
-
-// The script's own names, for the choices the function wizard offers.
-class OrvikEditorLists : public OrvikScriptLists {
-public:
-    explicit OrvikEditorLists(OrvikTextEditCtrl* editor) : m_editor(editor) {}
-    wxString GetVariableNames() const override { return m_editor->GetVariableNames(); }
-    wxString GetFunctionNames() const override { return m_editor->GetFunctionNames(); }
-    wxString GetBlockLabels(int line) const override { return m_editor->GetBlockLabels(line); }
-
-private:
-    OrvikTextEditCtrl* m_editor;
-};
-
-} // namespace
-
-bool OrvikTextEditCtrl::InsertFunction(const wxString& name, int line)
-{
-    OrvikFrame* frame = GetMainFrame();
-    const int entry = frame ? frame->FindApiEntry(name) : -1;
-    if (entry < 0) {
-        OrvikMessageBox("Error occurred loading function parameters.", "Orvik Lum",
-                        wxOK | wxICON_ERROR, this);
-        return false;
-    }
-    line = std::clamp(line, 0, std::max(GetLineCount() - 1, 0));
-    const OrvikEditorLists lists(this);
-    OrvikFunctionParams params(name, 0);
-    params.SetEditor(&lists, line);
-    if (!params.ParseSyntax(frame->GetCallTip(entry))) {
-        OrvikMessageBox("Error setting function arguments.", "Orvik Lum", wxOK | wxICON_ERROR,
-                        this);
-        return true;
-    }
-
-    wxArrayString lines(1, &name);
-    if (params.GetCount() > 0) {
-        OrvikFunctionWizard wizard(this, params, wxID_ANY);
-        if (wizard.RunModal() != wxID_OK)
-            return true;
-        lines = ExpandFileList(wizard.GetCommandText(), wizard.GetChosenFiles());
-    }
-
-    const int start = PositionFromLine(line);
-    const std::string line_bytes = GetLineBytes(line);
-    const std::string_view indentation = LeadingIndentation(line_bytes);
-    const std::string text =
-        BuildInsertText(wxString::FromUTF8(indentation.data(), indentation.size()), lines,
-                        ::LineEnd(GetEOLMode()))
-            .utf8_string();
-    ReplaceRangeBytes(start, start, text);
-    // After the indentation of the line that moved down.
-    GotoPos(start + static_cast<int>(text.size() + indentation.size()));
-    if (GetParent())
-        GetParent()->SetFocus();
-    SetFocus();
-    return true;
-}
-
 std::unique_ptr<wxMenu> OrvikTextEditCtrl::CreateContextMenu() const
 {
     auto menu = std::make_unique<wxMenu>();
@@ -655,9 +593,7 @@ std::unique_ptr<wxMenu> OrvikTextEditCtrl::CreateContextMenu() const
 
 void OrvikTextEditCtrl::ShowLineHelp(int line)
 {
-    const wxString word = GetNsisLineToken(GetLine(line), 0);
-    if (OrvikFrame* frame = GetMainFrame())
-        frame->ShowNsisHelp(word);
+    ShowNsisHelp(this, GetNsisLineToken(GetLine(line), 0));
 }
 
 std::string_view OrvikTextEditCtrl::LineBytesOf(const char* text, int line)
@@ -682,22 +618,6 @@ wxString OrvikTextEditCtrl::GetBlockLabels(int line)
         const std::string_view bytes = LineBytesOf(text, l);
         return wxString::FromUTF8(bytes.data(), bytes.size());
     });
-}
-
-wxString OrvikTextEditCtrl::GetFunctionNames()
-{
-    // The outline's entries when they follow the text; else the text itself,
-    // which a large script's lexer would take long to fold.
-    if (auto* tree = dynamic_cast<OrvikSectionTree*>(m_section_tree)) {
-        tree->NoteLoadCount(GetLoadCount());
-        if (tree->IsCurrent())
-            return OutlineFunctionNames(tree->GetModel().GetEntries());
-    }
-    const char* text = GetCharacterPointer();
-    if (!text)
-        return wxString();
-    return ScanFunctionNames(std::string_view(text, static_cast<std::size_t>(GetLength())),
-                             GetPropertyInt("nsis.ignorecase", 0) == 1);
 }
 
 int OrvikTextEditCtrl::GetCaretColumn()
@@ -736,14 +656,15 @@ void OrvikTextEditCtrl::OnPaint(wxPaintEvent& event)
 
 void OrvikTextEditCtrl::ShowCallTip(int line)
 {
-    OrvikFrame* frame = GetMainFrame();
-    if (!frame)
+    OrvikEditorHost* host = EditorHostOf(m_view);
+    if (!host)
         return;
-    const int entry = frame->FindApiEntry(CallTipCommandWord(GetLine(line)));
+    const OrvikApiFile& api = host->GetApiFile();
+    const int entry = api.FindEntry(CallTipCommandWord(GetLine(line)));
     if (entry < 0)
         return;
     CancelCallTip();
-    const wxString tip = frame->GetCallTip(entry);
+    const wxString tip = api.GetCallTip(entry);
     CallTipShow(GetCurrentPos(), tip);
     CallTipSetHighlight(0, static_cast<int>(tip.utf8_str().length()));
 }
@@ -758,8 +679,8 @@ void OrvikTextEditCtrl::CancelCallTip()
 
 void OrvikTextEditCtrl::UpdateSectionView()
 {
-    if (OrvikFrame* frame = GetMainFrame())
-        frame->GetDesignPlate()->UpdateSectionView(this, false);
+    if (OrvikEditorHost* host = EditorHostOf(m_view))
+        host->UpdateOutlineOf(this);
 }
 
 void OrvikTextEditCtrl::OnIdle(wxIdleEvent& event)
@@ -996,7 +917,5 @@ void OrvikTextEditCtrl::OnKeyDown(wxKeyEvent& event)
 
 void OrvikTextEditCtrl::OnCallTipClick(wxStyledTextEvent&)
 {
-    const wxString word = GetNsisLineToken(GetLine(GetCurrentLine()), 0);
-    if (OrvikFrame* frame = GetMainFrame())
-        frame->ShowNsisHelp(word);
+    ShowNsisHelp(this, GetNsisLineToken(GetLine(GetCurrentLine()), 0));
 }

@@ -117,20 +117,15 @@ public:
     void ChangeSelectionCase(bool upper);
     void GotoLineDialog(wxWindow* main_frame);
     void ToggleBlockComment();
-    // Inserts the API command before the line, indented like it; false when
-    // the API file has no such command.
-    bool InsertFunction(const wxString& name, int line);
     // The context menu; its commands travel like the frame's menu commands.
     std::unique_ptr<wxMenu> CreateContextMenu() const;
     // The NSIS help for the first word of the line.
     void ShowLineHelp(int line);
 
     // Scans for the function wizard: labels of the function, section or
-    // macro holding the line (negative: the caret's line), function names
-    // (from the outline when it follows the text), user variables; each name
-    // followed by ";". None of them lexes the script.
+    // macro holding the line (negative: the caret's line), user variables;
+    // each name followed by ";". Neither lexes the script.
     wxString GetBlockLabels(int line);
-    wxString GetFunctionNames();
     wxString GetVariableNames() const { return wxString(); }
 
     bool GetNewLineIndenting() const { return m_new_line_indenting; }

@@ -1,9 +1,8 @@
 #include "editor/text_edit_document.h"
 
-#include "app/app.h"
-#include "app/file_notebook.h"
-#include "app/frame.h"
 #include "editor/child_frame.h"
+#include "editor/doc_manager.h"
+#include "editor/editor_host.h"
 #include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_view.h"
 #include "platform/atomic_file.h"
@@ -228,14 +227,10 @@ wxString OrvikTextEditDocument::GetText() const
 
 void OrvikTextEditDocument::AddNotebookTab(const wxString& path, bool modified)
 {
-    OrvikFrame* frame = GetMainFrame();
-    OrvikFileNotebook* tabs = frame ? frame->GetFileNotebook() : nullptr;
-    if (!tabs)
+    OrvikEditorHost* host = EditorHostOf(this);
+    if (!host || !host->AddDocumentTab(path, modified))
         return;
-    tabs->AddTab(path, modified);
-    if (tabs->GetPageCount() == 1)
-        tabs->Refresh();
-    if (frame->OpensInBackground())
+    if (host->OpensInBackground())
         return;
     if (OrvikTextEditView* view = GetTextView()) {
         OrvikChildFrame* child = view->GetChildFrame();
@@ -251,16 +246,14 @@ void OrvikTextEditDocument::AddNotebookTab(const wxString& path, bool modified)
 
 void OrvikTextEditDocument::RenameNotebookTab(const wxString& old_path, const wxString& new_path)
 {
-    OrvikFrame* frame = GetMainFrame();
-    if (OrvikFileNotebook* tabs = frame ? frame->GetFileNotebook() : nullptr)
-        tabs->RenameTab(old_path, new_path, IsModified());
+    if (OrvikEditorHost* host = EditorHostOf(this))
+        host->RenameDocumentTab(old_path, new_path, IsModified());
 }
 
 void OrvikTextEditDocument::RemoveNotebookTab(const wxString& path)
 {
-    OrvikFrame* frame = GetMainFrame();
-    if (OrvikFileNotebook* tabs = frame ? frame->GetFileNotebook() : nullptr)
-        tabs->RemoveTab(path);
+    if (OrvikEditorHost* host = EditorHostOf(this))
+        host->RemoveDocumentTab(path);
 }
 
 bool AskToReplaceOtherDocumentsOf(wxDocManager* manager, const wxString& path,

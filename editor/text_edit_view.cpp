@@ -1,9 +1,9 @@
 #include "editor/text_edit_view.h"
 
-#include "app/app.h"
-#include "app/frame.h"
 #include "common/command_ids.h"
 #include "editor/child_frame.h"
+#include "editor/doc_manager.h"
+#include "editor/editor_host.h"
 #include "editor/html_printing.h"
 #include "editor/html_writer.h"
 #include "editor/script_printout.h"
@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "platform/window.h"
 
+#include <wx/app.h>
 #include <wx/config.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -95,20 +96,17 @@ wxEND_EVENT_TABLE()
         }
     }
 
-    long style = 0;
-    OrvikFrame* frame = GetMainFrame();
-    if (frame) {
-        wxMDIChildFrame* active = frame->GetActiveChild();
-        if (active ? active->IsMaximized() : frame->GetOpenMaximized())
-            style = wxMAXIMIZE;
-    }
-    m_child_frame = GetAppObject()->CreateChildFrame(doc, this, style);
+    // A view lives in the program's window.
+    OrvikEditorHost* host = EditorHostOf(doc);
+    if (!host)
+        return false;
+    m_child_frame = host->CreateChildFrame(doc, this, host->OpensMaximized() ? wxMAXIMIZE : 0);
     m_child_frame->SetTextView(this);
     m_editor = m_child_frame->GetEditor();
     SetFrame(m_child_frame);
     m_child_frame->Show();
     // Opened behind the current document, it stays behind it.
-    if (frame && frame->OpensInBackground())
+    if (host->OpensInBackground())
         return true;
     Activate(true);
     m_editor->SetFocus();
@@ -236,7 +234,8 @@ void OrvikTextEditView::OnHelp(wxHelpEvent&)
 
 void OrvikTextEditView::OnGoto(wxCommandEvent&)
 {
-    m_editor->GotoLineDialog(GetMainFrame());
+    OrvikEditorHost* host = EditorHostOf(this);
+    m_editor->GotoLineDialog(host ? host->GetMainWindow() : nullptr);
 }
 
 void OrvikTextEditView::OnBlockComment(wxCommandEvent&)
@@ -428,11 +427,16 @@ void OrvikTextEditView::OnExportHtml(wxCommandEvent&)
     }
 }
 
+OrvikHtmlPrinting* OrvikTextEditView::Printing() const
+{
+    OrvikEditorHost* host = EditorHostOf(this);
+    return host ? host->GetPrinting() : nullptr;
+}
+
 std::unique_ptr<wxPrintout>
 OrvikTextEditView::MakePrintout(const OrvikScriptPrintout::Text& text) const
 {
-    OrvikFrame* frame = GetMainFrame();
-    OrvikHtmlPrinting* printing = frame ? frame->GetPrinting() : nullptr;
+    OrvikHtmlPrinting* printing = Printing();
     wxDocument* doc = GetDocument();
     if (!printing || !doc || !m_editor)
         return nullptr;
@@ -449,7 +453,7 @@ OrvikScriptPrintout::Text OrvikTextEditView::PrintedText() const
 void OrvikTextEditView::OnPrint(wxCommandEvent&)
 {
     if (std::unique_ptr<wxPrintout> printout = MakePrintout(PrintedText()))
-        GetMainFrame()->GetPrinting()->Print(std::move(printout));
+        Printing()->Print(std::move(printout));
 }
 
 void OrvikTextEditView::OnPrintPreview(wxCommandEvent&)
@@ -457,5 +461,5 @@ void OrvikTextEditView::OnPrintPreview(wxCommandEvent&)
     const OrvikScriptPrintout::Text text = PrintedText();
     std::unique_ptr<wxPrintout> shown = MakePrintout(text);
     if (shown)
-        GetMainFrame()->GetPrinting()->Preview(std::move(shown), MakePrintout(text));
+        Printing()->Preview(std::move(shown), MakePrintout(text));
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 class OrvikChildFrame;
+class OrvikHtmlPrinting;
 class OrvikTextEditCtrl;
 
 class OrvikTextEditView : public wxView {
@@ -72,6 +73,8 @@ private:
     // A printout of the text with the main frame's page settings; null
     // without a printing object.
     std::unique_ptr<wxPrintout> MakePrintout(const OrvikScriptPrintout::Text& text) const;
+    // The program's printing set-up; null without a main frame.
+    OrvikHtmlPrinting* Printing() const;
 
     OrvikChildFrame* m_child_frame = nullptr;
     OrvikTextEditCtrl* m_editor = nullptr;

@@ -1,6 +1,5 @@
 #include "wizard/install_wizard.h"
 
-#include "app/app.h"
 #include "common/command_ids.h"
 #include "editor/doc_manager.h"
 #include "editor/text_edit_ctrl.h"
@@ -74,9 +73,9 @@ bool WriteScript(const wxString& path, const OrvikGeneratedScript& script, wxStr
     return false;
 }
 
-void OpenAsNewDocument(const wxString& text)
+void OpenAsNewDocument(wxDocManager* docs, const wxString& text)
 {
-    wxDocument* doc = GetDocManager()->CreateDocument(wxString(), wxDOC_NEW);
+    wxDocument* doc = docs->CreateDocument(wxString(), wxDOC_NEW);
     if (!doc)
         return;
     auto* view = wxDynamicCast(doc->GetFirstView(), OrvikTextEditView);
@@ -87,20 +86,22 @@ void OpenAsNewDocument(const wxString& text)
 // Asked once the extension is added, so that "setup" onto an existing
 // setup.nsi asks too. An open document of the file is asked about as for
 // the editor's own Save As; it goes once the script is written.
-bool MayWriteScript(const wxString& path, std::vector<wxWeakRef<wxDocument>>* replaced)
+bool MayWriteScript(wxDocManager* docs, const wxString& path,
+                    std::vector<wxWeakRef<wxDocument>>* replaced)
 {
     if (wxFileName::Exists(path) &&
         OrvikMessageBox(
             wxString::Format("File '%s' already exists.\nDo you want to replace it?", path),
             "Orvik Lum", wxYES_NO | wxICON_EXCLAMATION) != wxYES)
         return false;
-    return AskToReplaceOtherDocumentsOf(GetDocManager(), path, nullptr, replaced);
+    return AskToReplaceOtherDocumentsOf(docs, path, nullptr, replaced);
 }
 
 // Where the user wants the script saved, or "" for an unsaved document. A
 // path the user will not have written over brings the Save As dialog back.
 // The open documents the script replaces are put in `replaced`.
-wxString AskScriptPath(wxWindow* frame, std::vector<wxWeakRef<wxDocument>>* replaced)
+wxString AskScriptPath(wxWindow* frame, wxDocManager* docs,
+                       std::vector<wxWeakRef<wxDocument>>* replaced)
 {
     const int answer = OrvikMessageBox(
         "Would you like to save your newly generated script now?\n\nDoing so will also convert "
@@ -108,7 +109,7 @@ wxString AskScriptPath(wxWindow* frame, std::vector<wxWeakRef<wxDocument>>* repl
         "Orvik Lum", wxYES_NO | wxICON_QUESTION);
     if (answer != wxYES)
         return wxString();
-    wxString folder = GetDocManager()->GetLastDirectory();
+    wxString folder = docs->GetLastDirectory();
     wxString name;
     for (;;) {
         wxFileDialog dialog(frame, "Save As", folder, name, "NSIS Files (*.nsi)|*.nsi", wxFD_SAVE);
@@ -118,7 +119,7 @@ wxString AskScriptPath(wxWindow* frame, std::vector<wxWeakRef<wxDocument>>* repl
         if (path.GetExt().empty())
             path.SetExt("nsi");
         replaced->clear();
-        if (MayWriteScript(path.GetFullPath(), replaced))
+        if (MayWriteScript(docs, path.GetFullPath(), replaced))
             return path.GetFullPath();
         folder = path.GetPath();
         name = path.GetFullName();
@@ -395,7 +396,7 @@ bool OrvikInstallWizard::CheckFinish()
     return false;
 }
 
-void RunInstallWizard(wxWindow* frame)
+void RunInstallWizard(wxWindow* frame, wxDocManager* docs)
 {
     auto* wizard = new OrvikInstallWizard(frame);
     wizard->ApplySettings(LoadWizardSettings());
@@ -412,10 +413,10 @@ void RunInstallWizard(wxWindow* frame)
         OrvikMessageBox(error, "Orvik Lum", wxOK | wxICON_EXCLAMATION);
 
     std::vector<wxWeakRef<wxDocument>> replaced;
-    const wxString path = AskScriptPath(frame, &replaced);
+    const wxString path = AskScriptPath(frame, docs, &replaced);
     OrvikScriptGenerator generator;
     if (path.empty()) {
-        OpenAsNewDocument(generator.Generate(answers, wxString()).Joined());
+        OpenAsNewDocument(docs, generator.Generate(answers, wxString()).Joined());
         return;
     }
     if (!WriteScript(path, generator.Generate(answers, path), error)) {
@@ -425,9 +426,9 @@ void RunInstallWizard(wxWindow* frame)
         // as it was.
         OrvikMessageBox(wxString::Format("Unable to write the script to '%s'\n\n%s", path, error),
                         "Orvik Lum", wxOK | wxICON_EXCLAMATION);
-        OpenAsNewDocument(generator.Generate(answers, wxString()).Joined());
+        OpenAsNewDocument(docs, generator.Generate(answers, wxString()).Joined());
         return;
     }
     CloseReplacedDocuments(replaced);
-    GetDocManager()->CreateDocument(path, wxDOC_SILENT);
+    docs->CreateDocument(path, wxDOC_SILENT);
 }

@@ -7,6 +7,8 @@
 
 #include <wx/wizard.h>
 
+class wxDocManager;
+
 class OrvikWizardGeneralPage;
 class OrvikWizardApplicationPage;
 class OrvikWizardComponentsPage;
@@ -53,4 +55,5 @@ private:
 // The frame's "New Script Wizard": runs the wizard and, when it is finished,
 // remembers the answers and opens the generated script, saved where the user
 // chooses or as a new unsaved document.
-void RunInstallWizard(wxWindow* frame);
+// New documents are made through `docs`.
+void RunInstallWizard(wxWindow* frame, wxDocManager* docs);

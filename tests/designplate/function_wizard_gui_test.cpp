@@ -6,6 +6,7 @@
 #include "designplate/function_list.h"
 #include "designplate/function_params.h"
 #include "designplate/function_wizard.h"
+#include "designplate/insert_function.h"
 #include "designplate/option_popup.h"
 #include "designplate/tree_panel.h"
 #include "editor/text_edit_ctrl.h"
@@ -698,7 +699,9 @@ TEST_F(WizardTest, APastedMessageWithLineBreaksStaysOneCommand)
                [](auto*) { wxUIActionSimulator().Char('v', wxMOD_CONTROL); });
     steps.ThenClick([](auto* w) { return Text(w, 0)->GetValue().EndsWith("second"); },
                     [](auto* w) { return w->FindWindow(wxID_OK); });
-    EXPECT_TRUE(steps.Run([&] { EXPECT_TRUE(editor->InsertFunction("DetailPrint", 3)); }));
+    EXPECT_TRUE(steps.Run([&] {
+        EXPECT_TRUE(InsertFunction(editor, &GetMainFrame()->GetApiFile(), "DetailPrint", 3));
+    }));
     EXPECT_EQ(head + "DetailPrint 'first line$\\r$\\nSection \"x\"$\\r$\\nsecond'\r\n\r\nSectionEnd\r\n",
               editor->GetText().utf8_string());
 
@@ -749,7 +752,9 @@ TEST_F(WizardTest, FolderAndColourDialogsComeOverTheModalWizardOnceThePopupIsGon
     folder_steps.ThenClick(ModalSteps::Always, select);
     folder_steps.ThenKeysTo("Browse Folder...");
     folder_steps.ThenClick([&](auto* w) { return Text(w, 0)->GetValue() == folder; }, ok);
-    EXPECT_TRUE(folder_steps.Run([&] { EXPECT_TRUE(editor->InsertFunction("SetOutPath", 1)); }));
+    EXPECT_TRUE(folder_steps.Run([&] {
+        EXPECT_TRUE(InsertFunction(editor, &GetMainFrame()->GetApiFile(), "SetOutPath", 1));
+    }));
     EXPECT_EQ(1, dialogs.folder_dialogs);
     EXPECT_TRUE(dialogs.over_the_wizard);
     EXPECT_TRUE(dialogs.popup_gone);
@@ -762,7 +767,9 @@ TEST_F(WizardTest, FolderAndColourDialogsComeOverTheModalWizardOnceThePopupIsGon
     colour_steps.ThenClick(ModalSteps::Always, select);
     colour_steps.ThenClickEntry("Select Color...");
     colour_steps.ThenClick([](auto* w) { return Text(w, 0)->GetValue() == "0x12AB0F"; }, ok);
-    EXPECT_TRUE(colour_steps.Run([&] { EXPECT_TRUE(editor->InsertFunction("BGGradient", 1)); }));
+    EXPECT_TRUE(colour_steps.Run([&] {
+        EXPECT_TRUE(InsertFunction(editor, &GetMainFrame()->GetApiFile(), "BGGradient", 1));
+    }));
     EXPECT_EQ(1, dialogs.colour_dialogs);
     EXPECT_TRUE(dialogs.over_the_wizard);
     EXPECT_TRUE(dialogs.popup_gone);
@@ -773,10 +780,11 @@ TEST_F(WizardTest, InsertedCommandsFollowTheLineAndItsIndentation)
 {
     OrvikTextEditCtrl* editor = OpenScript("Section\n  Nop\nSectionEnd\n");
     ASSERT_NE(nullptr, editor);
-    wxTEST_DIALOG(EXPECT_TRUE(editor->InsertFunction("DetailPrint", 1)),
-                  FillWizard([](OrvikFunctionWizard* wizard) {
-                      dynamic_cast<wxTextCtrl*>(wizard->GetValueControl(0))->SetValue("Hello");
-                  }));
+    wxTEST_DIALOG(
+        EXPECT_TRUE(InsertFunction(editor, &GetMainFrame()->GetApiFile(), "DetailPrint", 1)),
+        FillWizard([](OrvikFunctionWizard* wizard) {
+            dynamic_cast<wxTextCtrl*>(wizard->GetValueControl(0))->SetValue("Hello");
+        }));
     EXPECT_EQ("Section\n  DetailPrint \"Hello\"\n  Nop\nSectionEnd\n", editor->GetText());
 
     // Cancel inserts nothing.
@@ -784,13 +792,15 @@ TEST_F(WizardTest, InsertedCommandsFollowTheLineAndItsIndentation)
     protected:
         int OnInvoked(OrvikFunctionWizard*) const override { return wxID_CANCEL; }
     };
-    wxTEST_DIALOG(EXPECT_TRUE(editor->InsertFunction("Sleep", 0)), Cancel());
+    wxTEST_DIALOG(EXPECT_TRUE(InsertFunction(editor, &GetMainFrame()->GetApiFile(), "Sleep", 0)),
+                  Cancel());
     EXPECT_EQ("Section\n  DetailPrint \"Hello\"\n  Nop\nSectionEnd\n", editor->GetText());
 
     // A command the API file lacks is refused with the message.
     wxString message;
-    wxTEST_DIALOG(EXPECT_FALSE(editor->InsertFunction("NoSuchCommand", 0)),
-                  ExpectMessage(wxID_OK, &message));
+    wxTEST_DIALOG(
+        EXPECT_FALSE(InsertFunction(editor, &GetMainFrame()->GetApiFile(), "NoSuchCommand", 0)),
+        ExpectMessage(wxID_OK, &message));
     EXPECT_EQ("Error occurred loading function parameters.", message);
 }
 
@@ -800,7 +810,7 @@ TEST_F(WizardTest, FileListWritesOneLinePerFileRelativeToTheScript)
     ASSERT_NE(nullptr, editor);
     const std::string folder = orvik_test::TestFolder() + "/proj";
     wxString question;
-    wxTEST_DIALOG(EXPECT_TRUE(editor->InsertFunction("File", 2)),
+    wxTEST_DIALOG(EXPECT_TRUE(InsertFunction(editor, &GetMainFrame()->GetApiFile(), "File", 2)),
                   FillWizard([&](OrvikFunctionWizard* wizard) {
                       // "/nonfatal", "/a", "/r", then the file list.
                       wizard->GetCheckBox(0)->SetValue(true);
@@ -873,7 +883,7 @@ TEST_F(WizardTest, RealModalRunTypedAndConfirmed)
         ++step;
     });
     timer.Start(200);
-    EXPECT_TRUE(editor->InsertFunction("Sleep", 1));
+    EXPECT_TRUE(InsertFunction(editor, &GetMainFrame()->GetApiFile(), "Sleep", 1));
     timer.Stop();
     EXPECT_EQ("Section\nSleep 250\nSectionEnd\n", editor->GetText());
 }
@@ -938,7 +948,8 @@ TEST_F(WizardTest, ADoubleClickOnAnEntryGoesNoFurther)
                    EXPECT_EQ("", Text(w, 1)->GetValue());
                    w->EndModal(wxID_CANCEL);
                });
-    EXPECT_TRUE(steps.Run([&] { editor->InsertFunction("EnumRegKey", 1); }));
+    EXPECT_TRUE(
+        steps.Run([&] { InsertFunction(editor, &GetMainFrame()->GetApiFile(), "EnumRegKey", 1); }));
     if (hand.joinable())
         hand.join();
     EXPECT_FALSE(chosen.empty());
@@ -959,7 +970,8 @@ TEST_F(WizardTest, AfterAKeyboardChoiceEnterPressesOK)
     next_row.Then([](auto* w) { return Text(w, 1)->HasFocus(); }, [&](auto*) { sim.Text("x"); });
     next_row.Then([](auto* w) { return Text(w, 1)->GetValue() == "x"; },
                   [&](auto*) { sim.Char(WXK_RETURN); });
-    EXPECT_TRUE(next_row.Run([&] { EXPECT_TRUE(editor->InsertFunction("StrCpy", 1)); }));
+    EXPECT_TRUE(next_row.Run(
+        [&] { EXPECT_TRUE(InsertFunction(editor, &GetMainFrame()->GetApiFile(), "StrCpy", 1)); }));
     EXPECT_EQ("Section\nStrCpy $1 \"x\"\n\nSectionEnd\n", editor->GetText());
 
     // SetOutPath: nothing below the folder, so OK.
@@ -969,7 +981,9 @@ TEST_F(WizardTest, AfterAKeyboardChoiceEnterPressesOK)
     last_row.ThenKeysTo("$TEMP");
     last_row.Then([](auto* w) { return w->FindWindow(wxID_OK)->HasFocus(); },
                   [&](auto*) { sim.Char(WXK_RETURN); });
-    EXPECT_TRUE(last_row.Run([&] { EXPECT_TRUE(editor->InsertFunction("SetOutPath", 1)); }));
+    EXPECT_TRUE(last_row.Run([&] {
+        EXPECT_TRUE(InsertFunction(editor, &GetMainFrame()->GetApiFile(), "SetOutPath", 1));
+    }));
     EXPECT_EQ("Section\nSetOutPath \"$TEMP\"\n\nSectionEnd\n", editor->GetText());
 }
 
@@ -986,7 +1000,9 @@ TEST_F(WizardTest, TheCustomInstallTypeIsNamedAsTyped)
     steps.ThenType([](auto* w) { return Text(w, 0)->GetValue() == "/CUSTOMSTRING="; }, 0,
                    "My type");
     steps.ThenClick(ModalSteps::Always, [](auto* w) { return w->FindWindow(wxID_OK); });
-    EXPECT_TRUE(steps.Run([&] { EXPECT_TRUE(editor->InsertFunction("InstType", 2)); }));
+    EXPECT_TRUE(steps.Run([&] {
+        EXPECT_TRUE(InsertFunction(editor, &GetMainFrame()->GetApiFile(), "InstType", 2));
+    }));
     const std::string script = head + "InstType \"/CUSTOMSTRING=My type\"\n\nSection\nSectionEnd\n";
     EXPECT_EQ(script, editor->GetText().utf8_string());
     if (FindExecutableOnPath("makensis").empty())
@@ -1009,7 +1025,9 @@ TEST_F(WizardTest, InstallColorsAsksForTwoColoursOrTheWindowsOnes)
     colours.ThenType(ModalSteps::Always, 1, "0xFF8080");
     colours.ThenType(ModalSteps::Always, 2, "0x000000");
     colours.ThenClick(ModalSteps::Always, [](auto* w) { return w->FindWindow(wxID_OK); });
-    EXPECT_TRUE(colours.Run([&] { EXPECT_TRUE(editor->InsertFunction("InstallColors", 2)); }));
+    EXPECT_TRUE(colours.Run([&] {
+        EXPECT_TRUE(InsertFunction(editor, &GetMainFrame()->GetApiFile(), "InstallColors", 2));
+    }));
     const std::string two = head + "InstallColors 0xFF8080 0x000000\n\nSection\nSectionEnd\n";
     EXPECT_EQ(two, editor->GetText().utf8_string());
 
@@ -1023,7 +1041,9 @@ TEST_F(WizardTest, InstallColorsAsksForTwoColoursOrTheWindowsOnes)
                    !Text(w, 2)->IsEnabled();
         },
         [](auto* w) { return w->FindWindow(wxID_OK); });
-    EXPECT_TRUE(windows.Run([&] { EXPECT_TRUE(editor->InsertFunction("InstallColors", 2)); }));
+    EXPECT_TRUE(windows.Run([&] {
+        EXPECT_TRUE(InsertFunction(editor, &GetMainFrame()->GetApiFile(), "InstallColors", 2));
+    }));
     const std::string alone = head + "InstallColors /windows\n\nSection\nSectionEnd\n";
     EXPECT_EQ(alone, editor->GetText().utf8_string());
 
@@ -1088,7 +1108,8 @@ TEST_F(WizardTest, CallAndStrCmpOfferTheFunctionsAndTheLabelsAroundTheCaret)
                     w->GetOpenPopup()->Dismiss();
                     w->EndModal(wxID_CANCEL);
                 });
-                EXPECT_TRUE(steps.Run([&] { editor->InsertFunction(command, 4); }));
+                EXPECT_TRUE(steps.Run(
+                    [&] { InsertFunction(editor, &GetMainFrame()->GetApiFile(), command, 4); }));
                 const std::vector<std::string> expected =
                     call ? std::vector<std::string>{"first", "Quoted name"}
                          : std::vector<std::string>{"again", "done"};

@@ -7,6 +7,7 @@
 #include "designplate/function_list.h"
 #include "designplate/function_params.h"
 #include "designplate/function_wizard.h"
+#include "designplate/insert_function.h"
 #include "editor/api_file.h"
 #include "editor/text_edit_ctrl.h"
 #include "platform/child_process.h"
@@ -790,7 +791,9 @@ TEST_F(InsertedCommandsTest, EveryOfferedCommandCompilesAndMeansWhatWasTyped)
         const std::string skeleton = Skeleton(command, v.out_file, files.icon, &line);
         editor->SetText(wxString::FromUTF8(skeleton));
         filler.Prepare(fill, number);
-        EXPECT_TRUE(editor->InsertFunction(wxString::FromUTF8(command), line)) << label;
+        EXPECT_TRUE(InsertFunction(editor, &GetMainFrame()->GetApiFile(),
+                                   wxString::FromUTF8(command), line))
+            << label;
         const std::string script = Str(editor->GetText());
         const std::string inserted = Str(editor->GetLine(line));
         v.inserted = inserted.substr(0, inserted.find('\n'));

@@ -8,6 +8,7 @@
 #include "compiler/compile_command.h"
 #include "designplate/design_plate.h"
 #include "designplate/function_list.h"
+#include "designplate/insert_function.h"
 #include "designplate/tree_panel.h"
 #include "editor/child_frame.h"
 #include "editor/doc_manager.h"
@@ -787,7 +788,7 @@ TEST_F(EditingTest, InsertingACommandKeepsTheLinesIndentationAndTheFilesLineEnds
         ASSERT_TRUE(WriteFileBytes(path, c.bytes));
         OrvikTextEditCtrl* editor = OpenEditor(path);
         ASSERT_NE(nullptr, editor);
-        EXPECT_TRUE(editor->InsertFunction("ClearErrors", 1));
+        EXPECT_TRUE(InsertFunction(editor, &GetMainFrame()->GetApiFile(), "ClearErrors", 1));
         EXPECT_EQ(c.result, editor->GetTextBytes());
         // At the first non-blank character of the line that moved down.
         EXPECT_EQ(editor->GetLineIndentPosition(2), editor->GetCurrentPos());
@@ -805,7 +806,8 @@ TEST_F(EditingTest, AnUnknownCommandOrACancelledWizardInsertsNothing)
     wxString message;
     wxString caption;
     bool inserted = true;
-    wxTEST_DIALOG(inserted = editor->InsertFunction("NoSuchCommand", 1),
+    wxTEST_DIALOG(inserted =
+                      InsertFunction(editor, &GetMainFrame()->GetApiFile(), "NoSuchCommand", 1),
                   ExpectMessage(wxID_OK, &message, &caption));
     EXPECT_FALSE(inserted);
     EXPECT_EQ("Error occurred loading function parameters.", message);
@@ -820,7 +822,9 @@ TEST_F(EditingTest, AnUnknownCommandOrACancelledWizardInsertsNothing)
             return wxID_CANCEL;
         }
     };
-    wxTEST_DIALOG(EXPECT_TRUE(editor->InsertFunction("MessageBox", 1)), CancelWizard());
+    wxTEST_DIALOG(
+        EXPECT_TRUE(InsertFunction(editor, &GetMainFrame()->GetApiFile(), "MessageBox", 1)),
+        CancelWizard());
     EXPECT_EQ("Section a\n  Nop\nSectionEnd\n", editor->GetText());
 }
 
@@ -975,7 +979,7 @@ TEST_F(EditingTest, LabelAndFunctionScansReadTheLexersFoldLevels)
     EXPECT_EQ("loop;done;", editor->GetBlockLabels(-1));
     EXPECT_EQ("outer;", editor->GetBlockLabels(1));
     // ".onInit" is listed although "un.onInit" holds it.
-    EXPECT_EQ("un.onInit;.onInit;Un.x;", editor->GetFunctionNames());
+    EXPECT_EQ("un.onInit;.onInit;Un.x;", ScriptFunctionNames(editor));
     EXPECT_EQ("", editor->GetVariableNames());
 }
 

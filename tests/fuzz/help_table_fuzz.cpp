@@ -1,6 +1,6 @@
 // The help table from any text: every well-formed line can be looked up in
 // any ASCII case, and no topic leads out of the help file's folder.
-#include "app/help_table.h"
+#include "editor/help_table.h"
 #include "common/string_utils.h"
 
 #include "fuzz_support.h"

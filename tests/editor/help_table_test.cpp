@@ -1,4 +1,4 @@
-#include "app/help_table.h"
+#include "editor/help_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/help_table.h"
+#include "editor/help_table.h"
 
 #include "common/string_utils.h"
 #include "platform/folders.h"
