@@ -68,7 +68,7 @@ long StatusKilobytes(const char* field)
     return value;
 }
 
-OrvikCompileRun MeasureCompile(OrvikFrame* frame)
+OrvikCompileRun MeasureCompile(OrvikFrame* frame, bool measure_gaps)
 {
     OrvikCompileRun run;
     OrvikGapMeter gaps;
@@ -84,14 +84,16 @@ OrvikCompileRun MeasureCompile(OrvikFrame* frame)
             run.done_ms = MillisecondsSince(start);
             run.cpu_ms = UsageCpuMilliseconds(RUSAGE_SELF) - cpu_start;
             run.compiler_cpu_ms = UsageCpuMilliseconds(RUSAGE_CHILDREN) - children_start;
-            run.longest_gap_ms = gaps.Finish();
+            if (measure_gaps)
+                run.longest_gap_ms = gaps.Finish();
             run.peak_resident_kb = StatusKilobytes("VmHWM");
             loop.Exit();
         });
     };
     frame->Bind(EVT_REDIRECT_DONE, on_done, ID_COMPILE);
     frame->CallAfter([&] {
-        gaps.Begin();
+        if (measure_gaps)
+            gaps.Begin();
         start = OrvikClock::now();
         cpu_start = UsageCpuMilliseconds(RUSAGE_SELF);
         children_start = UsageCpuMilliseconds(RUSAGE_CHILDREN);

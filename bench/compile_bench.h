@@ -61,5 +61,7 @@ wxDocument* StartWithPrintingCompiler(OrvikBenchProgram* program, char* argv0,
 void PrintMedianRatio(std::vector<double> floors, std::vector<double> programs, double goal);
 
 // One Compile command through the frame, in the running event loop, timed to
-// the frame's done event, with the longest gap between two turns of the loop.
-OrvikCompileRun MeasureCompile(OrvikFrame* frame);
+// the frame's done event, with the longest gap between two turns of the loop
+// when asked: the timer that measures it wakes the window every few
+// milliseconds, which costs the program CPU time of its own.
+OrvikCompileRun MeasureCompile(OrvikFrame* frame, bool measure_gaps = true);

@@ -138,14 +138,31 @@ struct SizeResult {
     double peak_ratio = -1; // the highest run's
 };
 
+// The bytes of the text in UTF-8, counted without converting it.
+std::size_t Utf8Length(const wxString& text)
+{
+    std::size_t bytes = 0;
+    for (const wxUniChar c : text) {
+        const wxUint32 code = c.GetValue();
+        bytes += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+    }
+    return bytes;
+}
+
+// The installer is written after the output, as makensis writes it.
+std::string InstallerPath(const std::string& folder)
+{
+    return folder + "/setup.exe";
+}
+
 // Writes the output and a producer that prints it, and compiles through the
-// program's frame; the pieces of the last run are kept for the floor.
+// program's frame. The sizes of the pieces of the last run are kept for the
+// floor: only their sizes, so that the peak memory is the program's own.
 SizeResult MeasureSize(OrvikFrame* frame, const std::string& folder, std::size_t size,
-                       std::vector<std::string>* pieces, double* pipe_floor)
+                       std::vector<std::size_t>* pieces, double* pipe_floor)
 {
     SizeResult result;
-    // The installer is written after the output, as makensis writes it.
-    const std::string installer = folder + "/setup.exe";
+    const std::string installer = InstallerPath(folder);
     const std::string output = RealisticOutput(size, installer);
     const std::string output_file = folder + "/output.txt";
     const std::string producer = folder + "/makensis";
@@ -170,8 +187,7 @@ SizeResult MeasureSize(OrvikFrame* frame, const std::string& folder, std::size_t
 
     auto record = [pieces](OrvikRedirectEvent& event) {
         event.Skip();
-        const wxScopedCharBuffer bytes = event.GetText().utf8_str();
-        pieces->emplace_back(bytes.data(), bytes.length());
+        pieces->push_back(Utf8Length(event.GetText()));
     };
     if (pieces)
         frame->Bind(EVT_REDIRECT_STDOUT, record, ID_COMPILE);
@@ -240,18 +256,30 @@ int main(int argc, char** argv)
     PumpEvents(200);
 
     // The first size is measured against the floors too.
-    std::vector<std::string> pieces;
+    std::vector<std::size_t> piece_sizes;
     double pipe_floor = -1;
     std::vector<SizeResult> results;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         std::printf("size_mb %zu\n", sizes[i]);
         results.push_back(MeasureSize(frame, folder.path(), sizes[i] * kMegabyte,
-                                      i == 0 ? &pieces : nullptr, i == 0 ? &pipe_floor : nullptr));
+                                      i == 0 ? &piece_sizes : nullptr,
+                                      i == 0 ? &pipe_floor : nullptr));
     }
     GetDocManager()->CloseDocument(doc, true);
     // The program's plate gives its text back before the floor runs.
     frame->GetCompilePlate()->Clear();
     PumpEvents(200);
+    // The first size's output again, cut as the program got it.
+    const std::string output =
+        RealisticOutput(sizes.front() * kMegabyte, InstallerPath(folder.path()));
+    std::vector<std::string> pieces;
+    std::size_t taken = 0;
+    for (const std::size_t size : piece_sizes) {
+        pieces.push_back(output.substr(taken, size));
+        taken += size;
+    }
+    if (taken != output.size())
+        std::printf("error the pieces hold %zu of %zu bytes\n", taken, output.size());
     std::printf("pieces %zu\n", pieces.size());
 
     double control_floor = -1;

@@ -87,6 +87,7 @@ int main(int argc, char** argv)
         double command_line = -1;
         double best = -1;
         double cpu = -1;
+        double compiler_cpu = -1; // makensis's, in the run of the program's best
         // Wall time per second of makensis's own CPU time: on a loaded
         // machine makensis itself runs slower from one run to the next, and
         // this leaves only what the program adds.
@@ -95,14 +96,14 @@ int main(int argc, char** argv)
         for (int i = 0; i < kRuns; ++i) {
             OrvikCompileRun run;
             if (i % 2 == 1)
-                run = MeasureCompile(frame);
+                run = MeasureCompile(frame, false);
             const OrvikDrainedRun plain =
                 MeasureCommandLine(makensis, folder.path(), script, mode.stdin_mode);
             if (plain.ms < 0 || plain.exit_code != 0)
                 return Fail("makensis did not build the script");
             command_line = command_line < 0 ? plain.ms : std::min(command_line, plain.ms);
             if (i % 2 == 0)
-                run = MeasureCompile(frame);
+                run = MeasureCompile(frame, false);
             if (run.status != "Output: " + installer)
                 std::printf("error %s mode: status \"%s\"\n", mode.name,
                             run.status.utf8_str().data());
@@ -125,6 +126,7 @@ int main(int argc, char** argv)
             if (best < 0 || run.done_ms < best) {
                 best = run.done_ms;
                 cpu = run.cpu_ms;
+                compiler_cpu = run.compiler_cpu_ms;
             }
             PumpEvents(200);
         }
@@ -132,6 +134,8 @@ int main(int argc, char** argv)
         const double load_free = program_per_cpu / command_line_per_cpu;
         std::printf("%s ratio %.2f (goal <= %.1f)%s; program CPU %.2f of a core\n", mode.name,
                     ratio, kRatioGoal, ratio <= kRatioGoal ? "" : "  MISSED", cpu / best);
+        std::printf("%s program_cpu %.2f of makensis's (no goal)\n", mode.name,
+                    compiler_cpu > 0 ? cpu / compiler_cpu : -1);
         std::printf("%s ratio_per_makensis_cpu %.3f (goal <= %.1f)%s\n", mode.name, load_free,
                     kRatioGoal, load_free <= kRatioGoal ? "" : "  MISSED");
     }

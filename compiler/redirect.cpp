@@ -27,6 +27,11 @@ constexpr std::size_t kReadSize = 64 * 1024;
 // most this many characters: the GUI appends one piece per loop turn and
 // stays responsive; a compiler that writes faster waits on its full pipe.
 constexpr std::size_t kEventChars = 128 * 1024;
+// A smaller piece waits this long after the one before, gathering what the
+// compiler prints meanwhile: every piece wakes the window, which then also
+// updates its menus and bars, and a compiler that prints a line at a time
+// would keep it busy doing so.
+constexpr auto kGatherTime = std::chrono::milliseconds(20);
 constexpr auto kStopGrace = std::chrono::milliseconds(1000);
 // Without a pidfd the child's end is looked for this often.
 constexpr int kReapPollMs = 100;
@@ -268,6 +273,7 @@ void OrvikRedirect::ThreadProc()
     bool term_sent = false;
     bool killed = false;
     OrvikClock::time_point kill_at{};
+    OrvikClock::time_point posted_at{}; // of the last piece
 
     auto read_output = [&]() {
         while (output_open && pending.size() < kEventChars) {
@@ -302,6 +308,9 @@ void OrvikRedirect::ThreadProc()
     auto post_pending = [&](bool all) {
         if (pending.empty() || (!all && channel->output_in_flight))
             return;
+        if (!all && pending.size() < kEventChars && OrvikClock::now() < posted_at + kGatherTime)
+            return;
+        posted_at = OrvikClock::now();
         const std::size_t count = all ? pending.size() : std::min(pending.size(), kEventChars);
         channel->output_in_flight = true;
         std::shared_ptr<void> ticket(nullptr, [channel](void*) {
@@ -366,13 +375,17 @@ void OrvikRedirect::ThreadProc()
         int timeout = -1;
         if (m_child.end_fd() < 0 && !m_child.reaped())
             timeout = kReapPollMs;
-        if (stopping && !killed) {
+        // A wait until a moment, in whole milliseconds that reach it.
+        auto wait_until = [&timeout](OrvikClock::time_point at) {
             const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(kill_at - OrvikClock::now())
-                    .count();
+                std::chrono::ceil<std::chrono::milliseconds>(at - OrvikClock::now()).count();
             const int left_ms = static_cast<int>(std::max<long long>(left, 0));
             timeout = timeout < 0 ? left_ms : std::min(timeout, left_ms);
-        }
+        };
+        if (!pending.empty() && !channel->output_in_flight)
+            wait_until(posted_at + kGatherTime);
+        if (stopping && !killed)
+            wait_until(kill_at);
         const int ready = ::poll(fds, count, timeout);
         if (ready < 0 && errno != EINTR)
             break; // cannot wait any more; the child is killed and reaped below

@@ -53,7 +53,8 @@ struct OrvikExecPlan {
     const char* folder = nullptr;
     bool dies_with_parent = true;
     pid_t parent = -1;
-    pid_t group = 0; // the process group to join; 0 for one of its own
+    pid_t group = 0;              // the process group to join; 0 for one of its own
+    bool signals_blocked = false; // the program starts with every signal blocked
 };
 
 [[noreturn]] void ExecChild(const OrvikExecPlan& plan, volatile int* error)
@@ -102,9 +103,11 @@ struct OrvikExecPlan {
     // Descriptors that other parts of the program opened without
     // close-on-exec would keep pipes and sockets open in the child.
     ::closefrom(3);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (!plan.signals_blocked) {
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    }
     ::execve(plan.argv[0], plan.argv.data(), plan.envp.data());
     *error = errno;
     ::_exit(127);
@@ -144,28 +147,17 @@ private:
     return pid;
 }
 
-// The guard of a child's process group, in a process forked from the
-// program before the child: the group is the guard's, and the child joins
-// it, so no moment exists in which the child runs unguarded. The guard
-// waits until the program ends (its pipe's write end, held by the program
-// alone, closes) and then kills the whole group. Only system calls here: the
-// program had other threads when it forked.
-[[noreturn]] void GuardGroup(int wait_fd)
-{
-    // The parent sets the group too; whoever comes first makes it.
-    ::setpgid(0, 0);
-    // Every signal stays blocked (as it was at the fork), so no handler of
-    // the program ever runs here and only SIGKILL ends the guard; nothing
-    // of the program's stays open but the pipe.
-    if (wait_fd > 0)
-        ::close_range(0, static_cast<unsigned>(wait_fd) - 1, 0);
-    ::close_range(static_cast<unsigned>(wait_fd) + 1, ~0U, 0);
-    char byte;
-    while (::read(wait_fd, &byte, 1) < 0 && errno == EINTR) {
-    }
-    ::kill(0, SIGKILL);
-    ::_exit(0);
-}
+// The guard of a child's process group: a small shell started before the
+// child, so the group is the guard's, and the child joins it; no moment
+// exists in which the child runs unguarded. It waits until the program ends
+// (its input is a pipe whose write end the program alone holds) and then
+// kills the whole group. It starts with every signal blocked and ignores
+// those it could be sent, so only SIGKILL ends it. Started with vfork and
+// exec rather than as a copy of the program: copying a large program's
+// memory maps stalls it, and every page it writes afterwards would be copied
+// again while the guard lives.
+constexpr char kGuardScript[] =
+    "trap '' HUP INT QUIT TERM USR1 USR2 ALRM PIPE; read -r _; kill -9 0";
 
 // The program writes to pipes whose reader may be gone; it wants EPIPE, not
 // to be ended by SIGPIPE.
@@ -302,23 +294,38 @@ int OrvikChildProcess::StartGuard()
         return errno;
     OrvikUniqueFd read_end(fds[0]);
     m_guard_pipe.reset(fds[1]);
-    pid_t guard;
-    int fork_error = 0;
-    {
-        // The guard keeps them all blocked.
-        const OrvikSignalsBlocked blocked;
-        guard = ::fork();
-        if (guard == 0)
-            GuardGroup(read_end.get());
-        fork_error = errno;
+    OrvikUniqueFd null_device(::open("/dev/null", O_RDWR | O_CLOEXEC));
+    // Out of the way of the descriptors they are given as, as in Spawn.
+    for (OrvikUniqueFd* fd : {&read_end, &null_device}) {
+        if (fd->valid() && fd->get() < 3)
+            fd->reset(::fcntl(fd->get(), F_DUPFD_CLOEXEC, 3));
+        if (!fd->valid()) {
+            const int error = errno;
+            m_guard_pipe.reset();
+            return error;
+        }
     }
-    if (guard < 0) {
+    OrvikExecPlan plan;
+    plan.argv = {const_cast<char*>("/bin/sh"), const_cast<char*>("-c"),
+                 const_cast<char*>(kGuardScript), nullptr};
+    plan.envp = {nullptr};
+    plan.sources[0] = read_end.get();
+    plan.sources[1] = null_device.get();
+    plan.sources[2] = null_device.get();
+    // It must outlive the program to take the group along.
+    plan.dies_with_parent = false;
+    plan.signals_blocked = true;
+    volatile int guard_error = 0;
+    const pid_t guard = ForkAndExec(plan, &guard_error);
+    if (guard >= 0 && guard_error != 0) {
+        while (::waitpid(guard, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    if (guard < 0 || guard_error != 0) {
         m_guard_pipe.reset();
-        return fork_error;
+        return guard_error;
     }
     m_guard = guard;
-    // Made here too, so that the child can join it whichever runs first.
-    ::setpgid(guard, guard);
     return 0;
 }
 

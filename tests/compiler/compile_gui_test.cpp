@@ -280,6 +280,39 @@ protected:
         })) << path;
     }
 
+    // The find dialog the program shows, looked up each time: closed, it is
+    // destroyed.
+    static wxFindReplaceDialog* ShownFindDialog()
+    {
+        wxFindReplaceDialog* dialog = nullptr;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* found = dynamic_cast<wxFindReplaceDialog*>(window); found && found->IsShown())
+                dialog = found;
+        return dialog;
+    }
+
+    // Find as the user runs it where the focus is: Ctrl+F, the text typed
+    // into the dialog's field, Return. The dialog stays open.
+    static void FindWithKeys(const wxString& text)
+    {
+        wxUIActionSimulator keys;
+        keys.Char('f', wxMOD_CONTROL);
+        ASSERT_TRUE(WaitFor([] { return ShownFindDialog() != nullptr; }));
+        wxTextCtrl* field = nullptr;
+        for (wxWindow* child : ShownFindDialog()->GetChildren()) {
+            if (auto* found = dynamic_cast<wxTextCtrl*>(child))
+                field = found;
+        }
+        ASSERT_NE(nullptr, field);
+        field->SetFocus();
+        ASSERT_TRUE(WaitFor([field] { return wxWindow::FindFocus() == field; }));
+        // What an earlier search left in the field goes.
+        field->SelectAll();
+        keys.Text(text.utf8_str());
+        ASSERT_TRUE(WaitFor([&] { return field->GetValue() == text; })) << field->GetValue();
+        keys.Char(WXK_RETURN);
+    }
+
     // Builds each nsis-doc example that plain makensis builds, through the
     // program, and expects the same installer.
     void CompileEveryExample(bool stdin_mode);
@@ -1127,34 +1160,14 @@ TEST_F(CompileTest, FindWithThePlateFocusedSearchesTheOutput)
     text->SetFocus();
     ASSERT_TRUE(WaitFor([text] { return wxWindow::FindFocus() == text; }));
 
-    // The find dialog the program shows, looked up each time: closed, it is
-    // destroyed.
-    auto shown_dialog = [] {
-        wxFindReplaceDialog* dialog = nullptr;
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* found = dynamic_cast<wxFindReplaceDialog*>(window); found && found->IsShown())
-                dialog = found;
-        return dialog;
-    };
-    wxUIActionSimulator keys;
-    keys.Char('f', wxMOD_CONTROL);
-    ASSERT_TRUE(WaitFor([&] { return shown_dialog() != nullptr; }));
-    wxTextCtrl* field = nullptr;
-    for (wxWindow* child : shown_dialog()->GetChildren()) {
-        if (auto* found = dynamic_cast<wxTextCtrl*>(child))
-            field = found;
-    }
-    ASSERT_NE(nullptr, field);
-    field->SetValue("needle");
-    PumpEvents(50);
-    field->SetFocus();
-    keys.Char(WXK_RETURN);
+    ASSERT_NO_FATAL_FAILURE(FindWithKeys("needle"));
     EXPECT_TRUE(WaitFor([text] { return text->GetSelectedText() == "needle"; }));
     EXPECT_EQ(text->GetLineEndPosition(0) + 5, text->GetSelectionStart());
     // The script's own text was not searched.
     EXPECT_EQ("", doc->GetEditor()->GetSelectedText());
+    wxUIActionSimulator keys;
     keys.Char(WXK_ESCAPE);
-    ASSERT_TRUE(WaitFor([&] { return shown_dialog() == nullptr && m_frame->IsActive(); }));
+    ASSERT_TRUE(WaitFor([&] { return ShownFindDialog() == nullptr && m_frame->IsActive(); }));
 
     // Find Next (F3) from the plate goes on in the output.
     text->SetFocus();
@@ -1372,6 +1385,23 @@ TEST_F(CompileTest, ALongLineIsFoundAndFollowedAsPrinted)
     wxUIActionSimulator keys;
     keys.Char('c', wxMOD_CONTROL);
     EXPECT_TRUE(WaitFor([] { return ClipboardText() == "needle"; })) << ClipboardText();
+
+    // The Find dialog, opened with Ctrl+F on the plate and the word typed,
+    // selects the hit across the break.
+    text->SetSelection(0, 0);
+    ASSERT_NO_FATAL_FAILURE(FindWithKeys("needle"));
+    EXPECT_TRUE(WaitFor([&] {
+        return text->GetSelectionStart() == start && text->GetSelectionEnd() == start + 7;
+    })) << text->GetSelectionStart()
+        << " " << text->GetSelectionEnd();
+    keys.Char(WXK_ESCAPE);
+    ASSERT_TRUE(WaitFor([&] { return ShownFindDialog() == nullptr && m_frame->IsActive(); }));
+    text->SetFocus();
+    ASSERT_TRUE(WaitFor([text] { return wxWindow::FindFocus() == text; }));
+    const unsigned long generation = ClipboardGeneration();
+    keys.Char('c', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitFor([generation] { return ClipboardGeneration() != generation; }));
+    EXPECT_EQ("needle", ClipboardText());
 
     // The place at the line's end is taken from its first display line.
     ExpectJump("0000", folder + "/inc.nsh", 1);

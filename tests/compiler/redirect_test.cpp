@@ -174,6 +174,33 @@ TEST(Redirect, LargeOutputArrivesWholeInBoundedPieces)
     EXPECT_GE(pieces, static_cast<int>(expected.size() / (128 * 1024)));
 }
 
+// A compiler that prints a line at a time wakes the window once for what it
+// printed in a short while, not once per line.
+TEST(Redirect, OutputPrintedSlowlyComesInGatheredPieces)
+{
+    RedirectLog log;
+    OrvikRedirect redirect(22, &log);
+    const Clock::time_point start = Clock::now();
+    // One process, so that the lines come at an even pace also on a busy
+    // machine, where starting a program takes longer than the pause.
+    ASSERT_TRUE(redirect.Open({"/usr/bin/perl", "-e",
+                               "$| = 1; for (0..199) { print \"line $_\\n\"; "
+                               "select(undef, undef, undef, 0.003) }"},
+                              wxString()));
+    ASSERT_TRUE(log.WaitDone());
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    wxString expected;
+    for (int i = 0; i < 200; ++i)
+        expected += wxString::Format("line %d\n", i);
+    EXPECT_EQ(expected, log.Output());
+    long pieces = 0;
+    for (const RedirectEntry& entry : log.entries)
+        pieces += entry.type == EVT_REDIRECT_STDOUT ? 1 : 0;
+    // At most one piece per 20 ms, the first at once.
+    EXPECT_LE(pieces, elapsed / 20 + 2) << elapsed << " ms";
+}
+
 TEST(Redirect, InputIsQueuedWithoutBlockingAndClosedAfterTheQueuedBytes)
 {
     const std::string folder = TestFolder() + "/queue";
