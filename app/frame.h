@@ -88,7 +88,9 @@ public:
     void FocusCurrentEditor();
     void OnInternalIdle() override;
     void LoadSession(const wxString& path);
-    bool SaveSession(const wxString& path);
+    // An empty path writes the last working files, and says itself when
+    // that fails; otherwise `error` (may be null) gets the file and the reason.
+    bool SaveSession(const wxString& path, wxString* error = nullptr);
     // Brings the open document of a path forward.
     void ActivateDocument(const wxString& path);
     // Brings forward the document whose tab is the given number of tabs
