@@ -307,6 +307,12 @@ void OrvikApp::OnSignalCloseStep(wxTimerEvent&)
     const wxEventLoopBase* main_loop = GetMainLoop();
     if (CloseModalWindows() || (main_loop && wxEventLoopBase::GetActive() != main_loop))
         return;
+    // An export on its way stops first and removes what it wrote; the
+    // close waits until it is off the stack.
+    if (OrvikTextEditView::IsExporting()) {
+        OrvikTextEditView::StopExport();
+        return;
+    }
     // Stopped the way the Stop command stops it: the compiler runs in a
     // process group of its own, and the close waits for it.
     if (frame->IsCompileBusy()) {

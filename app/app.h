@@ -59,7 +59,7 @@ private:
     void OnFirstIdle(wxIdleEvent& event);
     // A signal asking the program to end (logout, a closed terminal,
     // Ctrl+C): it closes as File > Exit does, once the modal windows are
-    // closed and the compile has stopped.
+    // closed and the compile and an export on their way have stopped.
     void OnTerminationSignal(int signal);
     void OnSignalCloseStep(wxTimerEvent& event);
     // The program's icon in all its sizes, decoded once.

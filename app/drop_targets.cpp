@@ -6,6 +6,7 @@
 #include "designplate/insert_function.h"
 #include "editor/doc_manager.h"
 #include "editor/text_edit_ctrl.h"
+#include "editor/text_edit_document.h"
 #include "editor/text_edit_view.h"
 #include "platform/paths.h"
 
@@ -111,13 +112,20 @@ void OpenDroppedFiles(OrvikFrame* frame, const wxArrayString& paths)
 {
     if (!frame)
         return;
-    if (paths.size() == 1 && IsSessionPath(paths[0])) {
+    // Only regular files: a FIFO or a device would hang the read. What is
+    // left out is said as File > Open says it, once for all the names, after
+    // the drop: the program that dragged them waits until it is over.
+    wxArrayString unopened;
+    for (const wxString& path : paths)
+        if (!CanOpenAsDocument(path))
+            unopened.push_back(path);
+    if (!unopened.empty())
+        frame->CallAfter([unopened] { ShowOpenErrors(unopened); });
+    if (paths.size() == 1 && unopened.empty() && IsSessionPath(paths[0])) {
         frame->LoadSession(NormalisePath(paths[0]));
         return;
     }
-    for (const wxString& path : paths) {
-        // Only regular files: a FIFO or a device would hang the read.
-        if (IsRegularFile(path))
+    for (const wxString& path : paths)
+        if (CanOpenAsDocument(path))
             frame->GetDocumentManager()->CreateDocument(NormalisePath(path), wxDOC_SILENT);
-    }
 }

@@ -67,5 +67,6 @@ private:
 };
 
 // Opens dropped files: one session file loads that session; otherwise each
-// regular file opens as a document (a FIFO or a folder is left alone).
+// regular file opens as a document. The names that cannot be opened (a
+// FIFO, a device, a folder, a missing file) are said in one message.
 void OpenDroppedFiles(OrvikFrame* frame, const wxArrayString& paths);

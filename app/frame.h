@@ -121,7 +121,9 @@ public:
     // True while a document opens behind the current one: its view neither
     // takes the focus nor becomes current.
     bool OpensInBackground() const override { return m_opening_in_background; }
-    bool SaveSession(const wxString& path);
+    // An empty path writes the last working files, and says itself when
+    // that fails; otherwise `error` (may be null) gets the file and the reason.
+    bool SaveSession(const wxString& path, wxString* error = nullptr);
     // Brings the open document of a path forward.
     void ActivateDocument(const wxString& path);
     // Brings forward the document whose tab is the given number of tabs

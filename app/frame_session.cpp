@@ -50,12 +50,15 @@ wxString WithSeparator(const wxString& folder)
 // case.
 const char kSessionWildcard[] = "Orvik Session files (*.ose)|*.[oO][sS][eE]";
 
-void ReportLastFilesNotSaved(const wxString& folder)
+// Without a reason, the sessions folder could not be made.
+void ReportLastFilesNotSaved(const wxString& folder, const wxString& reason = wxString())
 {
-    OrvikMessageBox(wxString::Format("Error saving list of last working files.\n\n"
-                                     "Please verify Sessions Path '%s'\nexists and has "
-                                     "read/write permissions.",
-                                     folder),
+    OrvikMessageBox(reason.empty()
+                        ? wxString::Format("Error saving list of last working files.\n\n"
+                                           "Please verify Sessions Path '%s'\nexists and has "
+                                           "read/write permissions.",
+                                           folder)
+                        : "Error saving list of last working files.\n\n" + reason,
                     "Orvik Lum", wxOK | wxICON_ERROR);
 }
 
@@ -70,7 +73,7 @@ wxString SessionsFolderForCommands()
 
 // --- Sessions ----------------------------------------------------------------
 
-bool OrvikFrame::SaveSession(const wxString& path)
+bool OrvikFrame::SaveSession(const wxString& path, wxString* error)
 {
     wxConfigBase* config = wxConfigBase::Get();
     wxString target = path;
@@ -158,14 +161,17 @@ bool OrvikFrame::SaveSession(const wxString& path)
         tabs.push_back(Bytes(tab));
     OrvikIniFile session = BuildSession(documents, tabs, FileExists);
 
-    const bool saved = !target.empty() && session.SaveAs(Bytes(target));
+    std::string reason;
+    const bool saved = !target.empty() && session.SaveAs(Bytes(target), &reason);
+    if (error)
+        *error = wxString::FromUTF8(reason);
     // The next start reopens what the last successful save wrote: a failed
     // one leaves the setting, and the file it names, as they were.
     if (path.empty()) {
         if (saved)
             config->Write(kPrefLoadOnOpen, target);
         else
-            ReportLastFilesNotSaved(folder);
+            ReportLastFilesNotSaved(folder, wxString::FromUTF8(reason));
     }
     return saved;
 }
@@ -354,9 +360,10 @@ void OrvikFrame::OnSaveSession(wxCommandEvent&)
             wxString::Format("File '%s' already exists.\nDo you want to replace it?", chosen),
             "Save File As", wxYES_NO | wxICON_EXCLAMATION) != wxYES)
         return;
-    if (!SaveSession(chosen))
-        OrvikMessageBox("An error occurred saving file \"" + chosen + "\".", "Orvik Lum",
-                        wxOK | wxICON_ERROR);
+    wxString error;
+    if (!SaveSession(chosen, &error))
+        OrvikMessageBox("An error occurred saving file \"" + chosen + "\".\n\n" + error,
+                        "Orvik Lum", wxOK | wxICON_ERROR);
 }
 
 // --- Tabs --------------------------------------------------------------------

@@ -2,6 +2,10 @@
 // against a floor measured in the same run: one pass over the control's
 // styled bytes, read in large blocks, writing as many bytes of HTML to a
 // file and flushing it to disk (goal: the export at most 2 times the floor).
+// That floor reads styles the export has lexed: a script just opened is
+// lexed only as far as it showed. A second floor adds that lexing (the same
+// bytes in a bare control, lexed through the end), and its ratio is printed
+// too.
 // Also the CPU time per megabyte, which must not grow with the script (goal:
 // at 20 MB at most 1.2 times that at 4 MB), and the longest time the event
 // loop was kept from turning during the export (goal: 100 ms), with the
@@ -15,6 +19,7 @@
 // through the view's command with the file dialog answered, then makes the
 // floor's pass. It never fails on a slow result, it only reports.
 #include "bench/bench_support.h"
+#include "app/frame.h"
 #include "common/command_ids.h"
 #include "editor/child_frame.h"
 #include "editor/text_edit_ctrl.h"
@@ -23,6 +28,7 @@
 #include <wx/filedlg.h>
 #include <wx/modalhook.h>
 #include <wx/progdlg.h>
+#include <wx/stc/stc.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -114,7 +120,7 @@ bool WriteAll(int fd, const char* data, std::size_t size)
 // The floor: the control's styled bytes in blocks, each looked at once (the
 // style changes counted), and for each block its share of `html_size` bytes
 // written to the file; then flushed to disk.
-bool FloorPass(OrvikTextEditCtrl* editor, const std::string& path, std::size_t html_size,
+bool FloorPass(wxStyledTextCtrl* editor, const std::string& path, std::size_t html_size,
                std::size_t* changes)
 {
     const std::size_t length = static_cast<std::size_t>(editor->GetLength());
@@ -187,11 +193,38 @@ int RunProgram(char* program_name, const std::string& path, const std::string& x
     const double floor_ms = MillisecondsSince(floor_start);
     const double floor_cpu_ms = ProcessCpuMilliseconds() - floor_cpu_start;
     ::unlink(floor_path.c_str());
+
+    // The same floor with the lexing that the export must do on a script
+    // just opened: the same bytes in a bare control with the program's
+    // lexer settings and command keywords, shown, lexed from where its first
+    // paint left off through the end in one call, then the same pass.
+    wxStyledTextCtrl* bare = OpenFloorEditor(std::string(editor->GetTextView()));
+    for (const char* key : {"nsis.ignorecase", "nsis.uservars", "fold.at.else", "nsis.foldutilcmd"})
+        bare->SetProperty(key, editor->GetProperty(key));
+    const wxString keywords = GetMainFrame()->GetApiKeywords();
+    bare->SetKeyWords(0, editor->GetProperty("nsis.ignorecase") == "1" ? keywords.Lower() : keywords);
+    RunEventLoop(500);
+    // Its style changes are counted only for the pass's sake: the program
+    // also colours the words of its word file, which the bare control lacks.
+    std::size_t bare_changes = 0;
+    const auto lexed_floor_start = OrvikClock::now();
+    const double lexed_floor_cpu_start = ProcessCpuMilliseconds();
+    bare->SetModEventMask(0);
+    bare->Colourise(bare->PositionFromLine(bare->LineFromPosition(bare->GetEndStyled())),
+                    bare->GetLength());
+    if (!FloorPass(bare, floor_path, static_cast<std::size_t>(info.st_size), &bare_changes))
+        return Fail("cannot write " + floor_path);
+    const double lexed_floor_ms = MillisecondsSince(lexed_floor_start);
+    const double lexed_floor_cpu_ms = ProcessCpuMilliseconds() - lexed_floor_cpu_start;
+    ::unlink(floor_path.c_str());
+    bare->GetParent()->Destroy();
     ::unlink(html_path.c_str());
 
     std::printf("export_ms %.1f\nexport_cpu_ms %.1f\nfloor_ms %.1f\nfloor_cpu_ms %.1f\n"
+                "lexed_floor_ms %.1f\nlexed_floor_cpu_ms %.1f\n"
                 "longest_stop_ms %.1f\nprogress_shown %d\nhtml_mb %.2f\nstyle_changes %zu\n",
-                export_ms, export_cpu_ms, floor_ms, floor_cpu_ms, longest_stop_ms,
+                export_ms, export_cpu_ms, floor_ms, floor_cpu_ms, lexed_floor_ms,
+                lexed_floor_cpu_ms, longest_stop_ms,
                 watch.Seen() ? 1 : 0, static_cast<double>(info.st_size) / kMegabyte, changes);
     std::fflush(stdout);
     return 0;
@@ -218,6 +251,8 @@ int RunParent()
         const std::vector<double> walls = ValuesOf(v, "export_ms");
         const auto beyond_second =
             std::count_if(walls.begin(), walls.end(), [](double ms) { return ms > 1000; });
+        const double lexed_floor_cpu = Median(ValuesOf(v, "lexed_floor_cpu_ms"));
+        const double lexed_floor_wall = Median(ValuesOf(v, "lexed_floor_ms"));
         per_mb.push_back(cpu / static_cast<double>(kSizesMb[i]));
         std::printf("%zu MB (%.1f MB of HTML): export %.0f ms wall, %.0f ms CPU; floor %.0f ms "
                     "wall, %.0f ms CPU; ratio CPU %.2f, wall %.2f (goal <= %.1f); longest "
@@ -227,6 +262,10 @@ int RunParent()
                     cpu / floor_cpu, wall / floor_wall, kRatioGoal, stops.back(), kRuns,
                     kStopGoalMs, static_cast<double>(std::count(shown.begin(), shown.end(), 1.0)),
                     kRuns, static_cast<double>(beyond_second), kRuns);
+        std::printf("  against the floor with the lexing of the script just opened (%.0f ms "
+                    "wall, %.0f ms CPU): ratio CPU %.2f, wall %.2f\n",
+                    lexed_floor_wall, lexed_floor_cpu, cpu / lexed_floor_cpu,
+                    wall / lexed_floor_wall);
     }
     std::printf("CPU per MB at %zu MB against %zu MB: ratio %.2f (goal <= %.1f)\n", kSizesMb[1],
                 kSizesMb[0], per_mb[1] / per_mb[0], kGrowthGoal);

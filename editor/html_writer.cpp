@@ -131,6 +131,8 @@ bool OrvikHtmlWriter::Build(const OrvikByteSink& sink)
     constexpr size_t kPiece = 1 << 20;
     // Styles are read this many bytes at a time.
     constexpr size_t kStyleBlock = 256 * 1024;
+    // The caller's turn comes after about this many bytes of text.
+    constexpr size_t kTurnBytes = 16 * 1024;
 
     WriteHeader();
     // Every tag the pass writes, made once.
@@ -168,7 +170,12 @@ bool OrvikHtmlWriter::Build(const OrvikByteSink& sink)
     // Cells of the line so far, where a tab counts from.
     int column = 0;
     size_t pos = 0;
+    size_t next_turn = kTurnBytes;
     while (pos < m_text.size()) {
+        if (m_turn && pos >= next_turn) {
+            m_turn(pos);
+            next_turn = pos + kTurnBytes;
+        }
         if (sink && m_out.size() >= kPiece) {
             if (!sink(m_out))
                 return false;

@@ -33,6 +33,9 @@ public:
     void SetLineNumbers(bool on) { m_line_numbers = on; }
     // Tabs become the blanks up to their next stop, as the editor shows them.
     void SetTabWidth(int width) { m_tab_width = width; }
+    // Called every few kilobytes of text with the bytes done so far, so that
+    // a caller building a large page can let its event loop turn.
+    void SetTurn(std::function<void(size_t done)> turn) { m_turn = std::move(turn); }
 
     bool Build();
     // The page, UTF-8.
@@ -57,6 +60,7 @@ private:
     wxString m_title;
     std::string_view m_text;
     OrvikStyleReader m_styles_of;
+    std::function<void(size_t done)> m_turn;
     bool m_line_numbers = false;
     int m_tab_width = 8;
     wxString m_font = "face=\"Courier New, Courier, mono\" size=\"-1\"";

@@ -490,6 +490,38 @@ void OrvikTextEditCtrl::StyleThrough(int pos)
     m_lexed_text.LexThrough(pos);
 }
 
+void OrvikTextEditCtrl::StyleThroughInPieces(int pos, std::chrono::milliseconds piece_time,
+                                              const std::function<void()>& between)
+{
+    const int length = GetLength();
+    const int last_line = LineFromPosition(std::min(pos, length));
+    const int end = last_line + 1 < GetLineCount() ? PositionFromLine(last_line + 1) : length;
+    const int mask = GetModEventMask();
+    while (GetEndStyled() < end) {
+        const int from = GetEndStyled();
+        // Whole lines: a piece ending inside a line would have the next one
+        // lex that line again from its start.
+        const int line = LineFromPosition(std::min(from + m_lex_piece_bytes, end));
+        const int to = std::min(end, line + 1 < GetLineCount() ? PositionFromLine(line + 1) : length);
+        const auto started = std::chrono::steady_clock::now();
+        SetModEventMask(mask & ~(wxSTC_MOD_CHANGEFOLD | wxSTC_MOD_CHANGEMARKER | wxSTC_MOD_CHANGESTYLE));
+        StyleThrough(to);
+        SetModEventMask(mask);
+        // A lexer left to the container styles nothing here.
+        if (GetEndStyled() <= from)
+            return;
+        const double took = std::chrono::duration<double, std::milli>(
+                                std::chrono::steady_clock::now() - started)
+                                .count();
+        const double wanted = static_cast<double>(piece_time.count());
+        const double bytes = static_cast<double>(std::max(to - from, 1));
+        m_lex_piece_bytes = static_cast<int>(
+            std::clamp(bytes * wanted / std::max(took, 0.05), 4096.0, 4194304.0));
+        if (between)
+            between();
+    }
+}
+
 void OrvikTextEditCtrl::ReadStyles(std::size_t start, std::size_t count, unsigned char* styles)
 {
     std::fill(styles, styles + count, 0);
@@ -497,7 +529,9 @@ void OrvikTextEditCtrl::ReadStyles(std::size_t start, std::size_t count, unsigne
     const std::size_t end = std::min(start + count, length);
     if (start >= end)
         return;
-    StyleThrough(static_cast<int>(end));
+    // Through the end of the line: lexed up to a place inside a word, the
+    // lexer would style the word's first part as a word of its own.
+    StyleThroughLine(LineFromPosition(static_cast<int>(end - 1)));
     const wxMemoryBuffer styled = GetStyledText(static_cast<int>(start), static_cast<int>(end));
     const auto* pairs = static_cast<const unsigned char*>(styled.GetData());
     for (std::size_t i = 0; i < end - start && 2 * i + 1 < styled.GetDataLen(); ++i)

@@ -9,7 +9,9 @@
 
 #include <wx/stc/stc.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -103,8 +105,17 @@ public:
     int FindBlockStart(int line);
     // Lexes what is not lexed yet up to the position.
     void StyleThrough(int pos);
+    // Lexes what is not lexed yet through the end of the line at `pos`, in
+    // pieces of whole lines that each take about `piece_time`, whatever the
+    // machine's speed, calling `between` after each piece: a pass over the
+    // whole text lets the event loop turn meanwhile. The new styles and
+    // levels of these lines are not notified line by line; such a pass reads
+    // them itself, and the outline lexes on from where it stands.
+    void StyleThroughInPieces(int pos, std::chrono::milliseconds piece_time,
+                              const std::function<void()>& between);
     // The lexer styles of the `count` bytes from `start`, lexed first where
-    // they are not yet: one call to the control for the whole range.
+    // they are not yet, through the end of the range's last line: one call
+    // to the control for the whole range.
     void ReadStyles(std::size_t start, std::size_t count, unsigned char* styles);
     // Opens the folds that hide the line. Whatever takes the caret to a line
     // calls it first: on a hidden line the user would type into text that
@@ -194,6 +205,8 @@ private:
     unsigned m_load_count = 0;
     // Where the caret column was last counted, and with which tab width.
     int m_column_place[2] = {-1, -1};
+    // Bytes StyleThroughInPieces lexes in one piece, fitted to its time.
+    int m_lex_piece_bytes = 64 * 1024;
     int m_column = 0;
     // A letter typed at this position ends a word that may be a command: the
     // call tip is decided after the next paint. -1: none.

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <memory>
 
 wxIMPLEMENT_DYNAMIC_CLASS(OrvikTextEditView, wxView);
@@ -309,36 +310,66 @@ void SetUpPage(OrvikHtmlWriter& writer, const wxDocument* doc, const OrvikTextEd
     writer.SetTabWidth(editor->GetTabWidth());
 }
 
-// Keeps the program turning while a long export runs on its thread: every
-// window is disabled (no edit may change the text being read), the event
-// loop runs between blocks, the cursor is busy, and once the export takes
-// longer than a second a dialog shows how far it got.
+// Keeps the program turning while a long export runs: the work goes in
+// slices of a few milliseconds (measured, not counted, so that a slow or
+// busy machine gets as many turns), with a turn of the event loop between
+// them. Every window is disabled meanwhile (no edit may change the text being
+// read), the cursor is busy, and once the export takes longer than a second
+// a dialog shows how far it got. Showing the dialog redraws much: it gets a
+// turn of its own, with no work in it.
+class OrvikExportProgress;
+// The export running now; the windows are disabled meanwhile, so there is
+// at most one.
+OrvikExportProgress* g_running_export = nullptr;
+
 class OrvikExportProgress {
 public:
+    // The work between two turns of the loop, and before the first.
+    static constexpr std::chrono::milliseconds kSlice{25};
+    static constexpr std::chrono::milliseconds kFirstSlice{10};
+    // A piece of lexing: a few fit in a slice.
+    static constexpr std::chrono::milliseconds kLexPiece{8};
+
     OrvikExportProgress(wxWindow* parent, const wxString& path, std::size_t total)
         : m_parent(parent), m_path(path), m_total(std::max<std::size_t>(total, 1))
     {
+        g_running_export = this;
     }
+    ~OrvikExportProgress() { g_running_export = nullptr; }
+    OrvikExportProgress(const OrvikExportProgress&) = delete;
+    OrvikExportProgress& operator=(const OrvikExportProgress&) = delete;
 
-    void Update(std::size_t done)
+    void Stop() { m_stopped = true; }
+    bool Stopped() const { return m_stopped; }
+    void SetDone(std::size_t done) { m_done = std::min(done, m_total); }
+
+    // Lets the event loop turn once the work since the last turn has taken
+    // its slice.
+    void Turn()
     {
-        using namespace std::chrono_literals;
         const auto now = std::chrono::steady_clock::now();
-        if (now - m_last < 20ms)
-            return;
         if (!m_disabled) {
             // Only now: an export that is over at once leaves the windows,
-            // and the keyboard focus, as they are.
+            // and the keyboard focus, as they are. Soon, though: the loop
+            // turns with no window taking input, and the redraw of them all
+            // disabled comes after little work.
+            if (now - m_last < kFirstSlice)
+                return;
             m_disabled = std::make_unique<wxWindowDisabler>();
             m_busy = std::make_unique<wxBusyCursor>();
+        } else if (now - m_last < kSlice) {
+            return;
         }
-        if (!m_dialog && now - m_start >= 1s)
+        wxTheApp->Yield(true);
+        using namespace std::chrono_literals;
+        if (!m_dialog && now - m_start >= 1s) {
             m_dialog = std::make_unique<wxProgressDialog>(
                 "Export as HTML", "Writing \"" + m_path + "\"", 1000, m_parent,
                 wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME);
+            wxTheApp->Yield(true);
+        }
         if (m_dialog)
-            m_dialog->Update(static_cast<int>(std::min<std::size_t>(done, m_total) * 1000 / m_total));
-        wxTheApp->Yield(true);
+            m_dialog->Update(static_cast<int>(m_done * 1000 / m_total));
         m_last = std::chrono::steady_clock::now();
     }
 
@@ -346,8 +377,10 @@ private:
     wxWindow* m_parent;
     wxString m_path;
     std::size_t m_total;
+    std::size_t m_done = 0;
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point m_last = m_start;
+    bool m_stopped = false;
     std::unique_ptr<wxWindowDisabler> m_disabled;
     std::unique_ptr<wxBusyCursor> m_busy;
     // Last, so that it goes first.
@@ -379,15 +412,46 @@ bool OrvikTextEditView::WriteDocumentHtml(const wxString& path, std::string* err
     // while the windows are disabled.
     const std::string_view text = editor->GetTextView();
     OrvikExportProgress progress(m_child_frame, path, text.size());
+    // A script just opened is lexed only as far as it showed: the rest is
+    // lexed here, a piece at a time, as the page reaches it.
     OrvikHtmlWriter writer(text, [editor, &progress](size_t start, size_t count,
                                                      unsigned char* styles) {
+        editor->StyleThroughInPieces(static_cast<int>(start + count),
+                                     OrvikExportProgress::kLexPiece, [&progress] { progress.Turn(); });
         editor->ReadStyles(start, count, styles);
-        progress.Update(start + count);
+    });
+    writer.SetTurn([&progress](size_t done) {
+        progress.SetDone(done);
+        progress.Turn();
     });
     SetUpPage(writer, GetDocument(), editor);
-    return WriteFileAtomically(
+    const bool written = WriteFileAtomically(
         std::string(path.fn_str()),
-        [&writer](const OrvikByteSink& sink) { return writer.Build(sink); }, error);
+        [&writer, &progress](const OrvikByteSink& sink) {
+            return writer.Build([&sink, &progress](std::string_view piece) {
+                return !progress.Stopped() && sink(piece);
+            });
+        },
+        error,
+        [&progress] {
+            // The page is whole; the disk takes its time.
+            progress.SetDone(std::numeric_limits<std::size_t>::max());
+            progress.Turn();
+        });
+    if (!written && progress.Stopped() && error)
+        error->clear();
+    return written;
+}
+
+bool OrvikTextEditView::IsExporting()
+{
+    return g_running_export != nullptr;
+}
+
+void OrvikTextEditView::StopExport()
+{
+    if (g_running_export)
+        g_running_export->Stop();
 }
 
 void OrvikTextEditView::OnExportHtml(wxCommandEvent&)
@@ -421,7 +485,8 @@ void OrvikTextEditView::OnExportHtml(wxCommandEvent&)
             return;
     }
     std::string error;
-    if (!WriteDocumentHtml(path, &error)) {
+    // A stopped export has nothing to say: the program is closing.
+    if (!WriteDocumentHtml(path, &error) && !error.empty()) {
         OrvikMessageBox("Could not export \"" + path + "\".\n\n" + wxString::FromUTF8(error),
                         "Orvik Lum", wxOK | wxICON_ERROR, m_child_frame);
     }

@@ -30,6 +30,13 @@ public:
     // dialog once it takes longer than a second. `error` names the file and
     // the reason.
     bool WriteDocumentHtml(const wxString& path, std::string* error);
+    // An export runs turns of the event loop until it is done: whatever
+    // would close the program meanwhile (a termination signal) asks it to
+    // stop first. It then stops within one turn, writes no file and leaves
+    // nothing of its own behind; WriteDocumentHtml returns false with an
+    // empty `error`.
+    static bool IsExporting();
+    static void StopExport();
 
 private:
     // Help (F1)

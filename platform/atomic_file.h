@@ -39,9 +39,14 @@ using OrvikByteSource = std::function<bool(const OrvikByteSink& sink)>;
 // error) the old file keeps its content, no temporary file is left, and
 // `error` (may be null) names the path and the reason.
 // Paths are file-system bytes, as wxString::fn_str() gives them.
+// Called on the writing thread, every few milliseconds, while the file is
+// flushed to disk on another: a program writing a large file from its event
+// loop (an export) keeps that loop turning through the wait.
+using OrvikFlushTurn = std::function<void()>;
+
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error);
 bool WriteFileAtomically(const std::string& path, const OrvikByteSource& source,
-                         std::string* error);
+                         std::string* error, const OrvikFlushTurn& while_flushing = {});
 
 // The copies of the file's old content that writes in place left when their
 // program was killed half-way, newest first: the file may hold part of the

@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <chrono>
 #include <functional>
 #include <fcntl.h>
+#include <future>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -53,6 +55,21 @@ bool CloseChecked(OrvikUniqueFd& fd)
 {
     const int raw = fd.release();
     return raw < 0 || ::close(raw) == 0;
+}
+
+// fsync: 0, also where the file system cannot sync at all (its data is as
+// safe as it gets), or the errno. With a turn, the flush runs on a thread of
+// its own and this thread calls the turn every few milliseconds until it is
+// done: a disk that takes its time keeps no event loop waiting.
+int FlushToDisk(int fd, const OrvikFlushTurn& turn)
+{
+    const auto flush = [fd] { return ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno; };
+    if (!turn)
+        return flush();
+    std::future<int> flushed = std::async(std::launch::async, flush);
+    while (flushed.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        turn();
+    return flushed.get();
 }
 
 // Removes a file it names unless released.
@@ -280,12 +297,12 @@ bool CopyContent(int from, OrvikContentWriter& to, OrvikPauseOnce* pause = nullp
 }
 
 // Flushes a folder's entries: a new or renamed name reaches the disk.
-void SyncFolder(const std::string& folder)
+void SyncFolder(const std::string& folder, const OrvikFlushTurn& turn = {})
 {
     OrvikUniqueFd dir(
         ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.valid())
-        ::fsync(dir.get());
+        FlushToDisk(dir.get(), turn);
 }
 
 // The file's absolute path with every link resolved; "" when it is gone.
@@ -500,13 +517,11 @@ std::string KeepOldContent(int from, const std::string& name, int* err)
 }
 
 // Truncates at the end of what was written and flushes; 0 or the errno.
-int Finish(int fd, const OrvikContentWriter& writer)
+int Finish(int fd, const OrvikContentWriter& writer, const OrvikFlushTurn& turn = {})
 {
     if (::ftruncate(fd, static_cast<off_t>(writer.Written())) != 0)
         return errno;
-    if (::fsync(fd) != 0 && errno != EINVAL)
-        return errno;
-    return 0;
+    return FlushToDisk(fd, turn);
 }
 
 // Writes the file where it is: every hard link keeps seeing it, and a folder
@@ -514,7 +529,7 @@ int Finish(int fd, const OrvikContentWriter& writer)
 // The old content is kept, and the write recorded, before the first byte
 // changes: a writer killed half-way leaves what the next open offers back.
 bool WriteInPlace(const std::string& path, const std::string& target, const OrvikByteSource& source,
-                  std::string* error)
+                  std::string* error, const OrvikFlushTurn& turn)
 {
     OrvikUniqueFd fd(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY));
     if (!fd.valid())
@@ -542,7 +557,7 @@ bool WriteInPlace(const std::string& path, const std::string& target, const Orvi
         OrvikContentWriter writer(fd.get());
         err = WriteContent(writer, source);
         if (err == 0)
-            err = Finish(fd.get(), writer);
+            err = Finish(fd.get(), writer, turn);
     } else {
         err = errno;
     }
@@ -564,7 +579,8 @@ bool WriteInPlace(const std::string& path, const std::string& target, const Orvi
 
 // Replaces the file's content, or writes it in place where a new inode
 // would not do.
-bool WriteFile(const std::string& path, const OrvikByteSource& source, std::string* error)
+bool WriteFile(const std::string& path, const OrvikByteSource& source, std::string* error,
+               const OrvikFlushTurn& turn)
 {
     std::string target = path;
     struct stat info {};
@@ -593,7 +609,7 @@ bool WriteFile(const std::string& path, const OrvikByteSource& source, std::stri
 
     // A new inode would part the names: the others would keep the old text.
     if (exists && info.st_nlink > 1)
-        return WriteInPlace(path, target, source, error);
+        return WriteInPlace(path, target, source, error, turn);
 
     RemoveLeftovers(folder, name);
     OrvikFileRemover temp_remover;
@@ -608,7 +624,7 @@ bool WriteFile(const std::string& path, const OrvikByteSource& source, std::stri
         const int raw =
             ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
         if (raw < 0 && exists && (errno == EACCES || errno == EPERM))
-            return WriteInPlace(path, target, source, error);
+            return WriteInPlace(path, target, source, error, turn);
         if (raw < 0 && errno != EEXIST)
             return FailErrno(error, path, errno);
         fd.reset(raw);
@@ -628,9 +644,8 @@ bool WriteFile(const std::string& path, const OrvikByteSource& source, std::stri
         if (::fchmod(fd.get(), info.st_mode & 07777) != 0)
             return FailErrno(error, path, errno);
     }
-    // Some file systems cannot sync at all; their data is as safe as it gets.
-    if (::fsync(fd.get()) != 0 && errno != EINVAL)
-        return FailErrno(error, path, errno);
+    if (const int err = FlushToDisk(fd.get(), turn); err != 0)
+        return FailErrno(error, path, err);
     if (!CloseChecked(fd))
         return FailErrno(error, path, errno);
     if (::rename(temp.c_str(), target.c_str()) != 0)
@@ -638,7 +653,7 @@ bool WriteFile(const std::string& path, const OrvikByteSource& source, std::stri
     temp_remover.Release();
 
     // The rename itself reaches the disk with the folder.
-    SyncFolder(folder);
+    SyncFolder(folder, turn);
     return true;
 }
 
@@ -694,9 +709,10 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
         path, [bytes](const OrvikByteSink& sink) { return bytes.empty() || sink(bytes); }, error);
 }
 
-bool WriteFileAtomically(const std::string& path, const OrvikByteSource& source, std::string* error)
+bool WriteFileAtomically(const std::string& path, const OrvikByteSource& source, std::string* error,
+                         const OrvikFlushTurn& while_flushing)
 {
-    if (!WriteFile(path, source, error))
+    if (!WriteFile(path, source, error, while_flushing))
         return false;
     // The file is whole now: copies of its old content that killed writes
     // left are of no more use.

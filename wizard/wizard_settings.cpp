@@ -144,8 +144,10 @@ bool SaveWizardSettingsTo(const wxString& path, const OrvikInstallAnswers& answe
     file.AddSection(page1, false);
     file.AddSection(page2, false);
     file.AddSection(page4, false);
-    if (!file.SaveAs(std::string(path.fn_str()))) {
-        error = wxString::Format("Unable to write wizard settings to '%s'", path);
+    std::string reason;
+    if (!file.SaveAs(std::string(path.fn_str()), &reason)) {
+        error = wxString::Format("Unable to write wizard settings to '%s'\n\n%s", path,
+                                 wxString::FromUTF8(reason));
         return false;
     }
     return true;

@@ -14,6 +14,7 @@
 #include "support/program_test.h"
 #include "support/test_env.h"
 
+#include <wx/dir.h>
 #include <wx/fileconf.h>
 #include <wx/frame.h>
 #include <wx/uiaction.h>
@@ -21,6 +22,7 @@
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -309,6 +311,68 @@ TEST_F(ProgramProcessTest, ASecondSignalEndsTheProgramAtOnce)
     EXPECT_EQ(std::nullopt, program->WaitForExit(20000));
     EXPECT_EQ(SIGTERM, program->EndSignal());
     EXPECT_EQ(kScriptA, orvik_test::ReadFileBytes(Work() + "/a.nsi"));
+}
+
+TEST_F(ProgramProcessTest, ASignalDuringALongExportLeavesNoPageBehindAndKeepsTheText)
+{
+    WriteSettings("");
+    // Large enough that its export runs for seconds, with its progress shown.
+    std::string script;
+    for (int line = 0; script.size() < (6u << 20); ++line)
+        script += "  DetailPrint \"line " + std::to_string(line) + " & <more>\" ; note\n";
+    const std::string path = Work() + "/big.nsi";
+    ASSERT_TRUE(WriteFileBytes(path, script));
+    ProgramProcess program({"big.nsi"}, Work());
+    ASSERT_TRUE(program.WaitForWindow("Orvik Lum"));
+    ASSERT_TRUE(program.WaitUntilActive());
+    wxUIActionSimulator sim;
+    sim.Text("Typed");
+
+    // File > Export as HTML, taking the name it proposes (big.html). A
+    // program still busy may miss the keys; what they opened instead is
+    // closed and they are pressed again.
+    bool asked = false;
+    for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
+        sim.Char('f', wxMOD_ALT);
+        orvik_test::PumpEvents(1000);
+        for (int item = 0; item < 13; ++item) {
+            sim.Char(WXK_DOWN);
+            orvik_test::PumpEvents(50);
+        }
+        sim.Char(WXK_RETURN);
+        asked = program.WaitForWindow("Save As", 30000);
+        if (!asked) {
+            sim.Char(WXK_ESCAPE);
+            sim.Char(WXK_ESCAPE);
+            orvik_test::PumpEvents(1000);
+        }
+    }
+    ASSERT_TRUE(asked);
+    ASSERT_TRUE(orvik_test::WaitFor([&] { return program.NewestIsActive(); }));
+    orvik_test::PumpEvents(500);
+    sim.Char(WXK_RETURN);
+    ASSERT_TRUE(program.WaitForWindow("Export as HTML"));
+
+    // Logout: the export stops, and the program closes as Exit does.
+    ASSERT_TRUE(program.Signal(SIGTERM));
+    ASSERT_TRUE(WaitForTheSaveQuestion(program));
+    orvik_test::PumpEvents(300);
+    sim.Char('y', wxMOD_ALT);
+    EXPECT_EQ(std::nullopt, program.WaitForExit());
+    EXPECT_EQ(SIGTERM, program.EndSignal());
+    EXPECT_EQ("Typed" + script, orvik_test::ReadFileBytes(path));
+    // Neither the page nor its temporary file is left in the folder.
+    wxArrayString left;
+    wxDir::GetAllFiles(wxString::FromUTF8(Work()), &left, "*.html*", wxDIR_FILES | wxDIR_HIDDEN);
+    EXPECT_EQ(wxArrayString(), left);
+    // GTK's file chooser stores its own settings through dconf, which has no
+    // session bus here and says so; nothing else may be said.
+    std::string said;
+    std::istringstream lines(program.Stderr());
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line.find("dconf-WARNING") == std::string::npos)
+            said += line + "\n";
+    EXPECT_EQ("", said);
 }
 
 TEST_F(ProgramProcessTest, ASignalIgnoredFromTheStartStaysIgnored)

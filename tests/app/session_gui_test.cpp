@@ -13,8 +13,13 @@
 
 #include <gtk/gtk.h>
 #include <wx/config.h>
+#include <wx/dir.h>
+#include <wx/dnd.h>
+#include <wx/filename.h>
 #include <wx/uiaction.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -214,12 +219,44 @@ TEST_F(ProgramTest, DroppedFilesOpenAndAFifoIsRefused)
     paths.push_back(one);
     paths.push_back(wxString::FromUTF8(fifo));
     paths.push_back(two);
-    OpenDroppedFiles(frame, paths);
-    PumpEvents(100);
+    const std::string folder = orvik_test::TestFolder() + "/work/folder.nsi";
+    ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(folder)));
+    paths.push_back(wxString::FromUTF8(folder));
+    const std::string missing = orvik_test::TestFolder() + "/work/gone.nsi";
+    paths.push_back(wxString::FromUTF8(missing));
+    // Dropped on the frame as GTK hands the drop over. What cannot be opened
+    // is said once for all, as File > Open says it, after the drop is over.
+    wxString message;
+    wxString caption;
+    auto* target = dynamic_cast<wxFileDropTarget*>(frame->GetDropTarget());
+    ASSERT_NE(nullptr, target);
+    const auto drop = [&] {
+        EXPECT_TRUE(target->OnDropFiles(10, 10, paths));
+        PumpEvents(200);
+    };
+    wxTEST_DIALOG(drop(), orvik_test::ExpectMessage(wxID_OK, &message, &caption));
+    EXPECT_EQ(wxString::FromUTF8("Error opening \"" + fifo + ".\nError opening \"" + folder +
+                                 ".\nError opening \"" + missing +
+                                 ".\nPlease verify the file exists and readable."),
+              message);
+    EXPECT_EQ("Open File Error", caption);
     const wxDocVector docs = GetDocManager()->GetDocumentsVector();
     ASSERT_EQ(2u, docs.size());
     EXPECT_EQ(one, docs[0]->GetFilename());
     EXPECT_EQ(two, docs[1]->GetFilename());
+
+    // A session name alone that is no file is said the same way.
+    const std::string session_fifo = orvik_test::TestFolder() + "/work/pipe.ose";
+    ASSERT_EQ(0, ::mkfifo(session_fifo.c_str(), 0600));
+    const wxString session_name = wxString::FromUTF8(session_fifo);
+    const auto drop_session = [&] {
+        OpenDroppedFiles(frame, wxArrayString(1, &session_name));
+        PumpEvents(200);
+    };
+    wxTEST_DIALOG(drop_session(), orvik_test::ExpectMessage(wxID_OK, &message));
+    EXPECT_TRUE(message.StartsWith(wxString::FromUTF8("Error opening \"" + session_fifo)))
+        << message;
+    EXPECT_EQ(2u, GetDocManager()->GetDocumentsVector().size());
 
     // A single dropped session file loads that session.
     const wxString session = wxString::FromUTF8(orvik_test::TestFolder() + "/work/drop.OSE");
@@ -403,6 +440,10 @@ TEST_F(ProgramTest, AFailedExitSaveKeepsTheLastWorkingFilesAndSaysSo)
                       orvik_test::ExpectMessage(wxID_OK, &settings_message));
     }
     EXPECT_TRUE(message.StartsWith("Error saving list of last working files.")) << message;
+    // The file and the reason, as every failed save says them.
+    EXPECT_NE(wxNOT_FOUND, message.Find("Could not write \"" + last + "\": " +
+                                        wxString::FromUTF8(std::strerror(ENOSPC))))
+        << message;
     // The settings cannot be written either, and that is said too.
     EXPECT_TRUE(settings_message.StartsWith("The settings could not be saved.")) << settings_message;
     EXPECT_NE(wxNOT_FOUND, settings_message.Find(ConfigStorePath())) << settings_message;
@@ -412,6 +453,38 @@ TEST_F(ProgramTest, AFailedExitSaveKeepsTheLastWorkingFilesAndSaysSo)
     EXPECT_EQ(saved, orvik_test::ReadFileBytes(std::string(last.fn_str())));
     ASSERT_EQ(1u, GetDocManager()->GetDocumentsVector().size());
     EXPECT_EQ(one, GetDocManager()->GetDocumentsVector()[0]->GetFilename());
+}
+
+TEST_F(ProgramTest, ASessionSaveThatFailsSaysTheFileAndTheReason)
+{
+    OrvikFrame* frame = Start();
+    ASSERT_NE(nullptr, frame);
+    GetDocManager()->CreateDocument(MakeScript("one.nsi", "Name one\n"), wxDOC_SILENT);
+    PumpEvents(100);
+    const std::string folder = orvik_test::TestFolder() + "/work/sessions";
+    ASSERT_TRUE(orvik_test::WriteFileBytes(folder + "/.keep", ""));
+    wxConfigBase::Get()->Write("/Preferences/SessionsPath", wxString::FromUTF8(folder));
+    const wxString chosen = wxString::FromUTF8(folder + "/mine.ose");
+
+    for (const int err : {EDQUOT, EFBIG, EIO}) {
+        SCOPED_TRACE(err);
+        wxString message;
+        wxString caption;
+        {
+            orvik_test::FailingWrites failing(10, err);
+            wxTEST_DIALOG(SendCommand(frame, ID_SAVE_SESSION), ChooseSessionFile(chosen),
+                          orvik_test::ExpectMessage(wxID_OK, &message, &caption));
+        }
+        EXPECT_EQ("An error occurred saving file \"" + chosen + "\".\n\nCould not write \"" +
+                      chosen + "\": " + wxString::FromUTF8(std::strerror(err)),
+                  message);
+        EXPECT_EQ("Orvik Lum", caption);
+        // Nothing of the failed save is left in the folder.
+        wxArrayString left;
+        wxDir::GetAllFiles(wxString::FromUTF8(folder), &left, wxEmptyString,
+                           wxDIR_FILES | wxDIR_HIDDEN);
+        EXPECT_EQ(1u, left.size()) << left.size();
+    }
 }
 
 TEST_F(ProgramTest, ASettingsFileKeptAsALinkStaysOne)

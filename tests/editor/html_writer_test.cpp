@@ -253,6 +253,25 @@ TEST(HtmlWriter, LargePageInOnePassAndInPieces)
     }
     EXPECT_EQ(text.size(), next);
 
+    // The caller's turns come every few kilobytes of text, in order, and
+    // change nothing of the page.
+    std::vector<size_t> turns;
+    writer.SetTurn([&turns](size_t done) { turns.push_back(done); });
+    std::string turned;
+    ASSERT_TRUE(writer.Build([&turned](std::string_view piece) {
+        turned += piece;
+        return true;
+    }));
+    EXPECT_EQ(page, turned);
+    ASSERT_GE(turns.size(), text.size() / (32 * 1024));
+    size_t before = 0;
+    for (const size_t done : turns) {
+        EXPECT_LT(before, done);
+        EXPECT_LE(done - before, 32u * 1024);
+        before = done;
+    }
+    EXPECT_LE(text.size() - before, 32u * 1024);
+
     // A sink that refuses stops the page.
     int calls = 0;
     EXPECT_FALSE(writer.Build([&calls](std::string_view) {

@@ -23,6 +23,7 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/printdlg.h>
+#include <wx/timer.h>
 #include <wx/prntbase.h>
 #include <wx/stc/stc.h>
 
@@ -416,6 +417,50 @@ TEST_F(PrintTest, ExportNeverWritesOverAnyOpenScriptEvenThroughALink)
     wxTEST_DIALOG(Command(view, ID_EXPORT_HTML), ChooseExportPath(beside));
     wxSetWorkingDirectory(cwd);
     EXPECT_EQ(view->GetDocumentHtml(), ReadFileBytes(beside));
+}
+
+TEST_F(PrintTest, ALargeScriptJustOpenedExportsWholeWhileTheLoopTurnsWithTheWindowsDisabled)
+{
+    // Blocks, comments, strings, variables and a line far longer than a
+    // piece of lexing, well beyond what the window shows.
+    std::string script = "; start\n";
+    for (int i = 0; script.size() < (3u << 20); ++i) {
+        script += "Section \"s" + std::to_string(i) + "\"\n  StrCpy $0 \"a & <b> " +
+                  std::to_string(i) + "\" ; note\n  DetailPrint $0\nSectionEnd\n";
+        if (i == 2000)
+            script += "!define LONG \"" + std::string(300000, 'x') + "\"\n";
+    }
+    OrvikTextEditView* view = OpenScript(script);
+    ASSERT_NE(nullptr, view);
+    OrvikTextEditCtrl* editor = view->GetEditor();
+    ASSERT_LT(editor->GetEndStyled(), editor->GetLength()) << "the test needs a script not lexed";
+
+    // What a user would meet while the export runs.
+    bool disabled_while_exporting = false;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (OrvikTextEditView::IsExporting() && !GetMainFrame()->IsEnabled())
+            disabled_while_exporting = true;
+    });
+    watch.Start(5);
+    const std::string target = m_folder + "/large.html";
+    wxTEST_DIALOG(Command(view, ID_EXPORT_HTML), ChooseExportPath(target));
+    watch.Stop();
+    EXPECT_TRUE(disabled_while_exporting);
+    EXPECT_TRUE(GetMainFrame()->IsEnabled());
+    EXPECT_FALSE(OrvikTextEditView::IsExporting());
+
+    // The same page as from the whole text lexed anew in large blocks.
+    const std::string exported = ReadFileBytes(target);
+    editor->ClearDocumentStyle();
+    editor->StartStyling(0);
+    ASSERT_EQ(0, editor->GetEndStyled());
+    const std::string page = view->GetDocumentHtml();
+    const auto differ = std::mismatch(page.begin(), page.end(), exported.begin(), exported.end());
+    EXPECT_TRUE(differ.first == page.end() && differ.second == exported.end())
+        << "the pages part at byte " << differ.first - page.begin() << ": \""
+        << page.substr(differ.first - page.begin(), 80) << "\" against \""
+        << exported.substr(differ.second - exported.begin(), 80) << "\"";
 }
 
 // --- Preview and printing ----------------------------------------------------

@@ -211,7 +211,10 @@ TEST(WizardSettings, WriteFailureIsReported)
     const wxString path = wxString::FromUTF8(blocker + "/wizard.ini");
     wxString error;
     EXPECT_FALSE(SaveWizardSettingsTo(path, SampleAnswers(), error));
-    EXPECT_EQ(Str(error), "Unable to write wizard settings to '" + blocker + "/wizard.ini'");
+    // The file and the reason, as every failed save says them.
+    EXPECT_EQ(Str(error), "Unable to write wizard settings to '" + blocker +
+                              "/wizard.ini'\n\nCould not write \"" + blocker +
+                              "/wizard.ini\": Not a directory");
 }
 
 } // namespace
