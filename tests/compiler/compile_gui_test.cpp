@@ -249,9 +249,10 @@ protected:
         const long start = text->XYToPosition(0, line);
         text->ShowPosition(start);
         PumpEvents(100);
-        // ShowPosition leaves a line half hidden under the bottom edge (or
-        // under the scroll bar that a long line brings) where it is.
-        if (text->PointFromPosition(static_cast<int>(start)).y + text->TextHeight(line) >
+        // ShowPosition leaves a line half hidden under the bottom edge where
+        // it is, and the scroll bar that a long line brings may come over the
+        // last row: the line is brought up off the last row.
+        if (text->PointFromPosition(static_cast<int>(start)).y + 2 * text->TextHeight(line) >
             text->GetClientSize().y) {
             text->ScrollToLine(static_cast<int>(line) - text->LinesOnScreen() / 2);
             PumpEvents(100);
@@ -1391,11 +1392,14 @@ TEST_F(CompileTest, TheErrorJumpCountsLinesAsTheCompilerDoesWhateverTheirEnds)
         ASSERT_TRUE(Output().Contains("(inc.nsh:3)")) << Output();
         ExpectJumpToText("warning: !warning: main warn", folder + "/main.nsi",
                          "!warning \"main warn\"");
+        ExpectJumpToText("Error in script", folder + "/main.nsi", "!include \"inc.nsh\"");
         // Opened by the jump, then gone to again once open.
         ExpectJumpToText("warning: !warning: inc warn", folder + "/inc.nsh",
                          "!warning \"inc warn\"");
         ExpectJumpToText("!include: error in script", folder + "/inc.nsh", "BogusInc here");
-        ExpectJumpToText("Error in script", folder + "/main.nsi", "!include \"inc.nsh\"");
+        // Back to the script, which the next compile takes.
+        ExpectJumpToText("warning: !warning: main warn", folder + "/main.nsi",
+                         "!warning \"main warn\"");
     }
     // Built without the error: the warnings are listed again at the end.
     m_config->Write(kPrefNsisArgs, "-DOK");
