@@ -44,14 +44,32 @@ OrvikFileNotebook::~OrvikFileNotebook() = default;
 
 // --- Tabs --------------------------------------------------------------------
 
+namespace {
+
+// A tab's page: empty, and never the keyboard's.
+class OrvikTabPage : public wxWindow {
+public:
+    explicit OrvikTabPage(wxWindow* parent)
+        : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(0, 0), 0)
+    {
+        // GTK gives a window's first focus, and the focus of a page switched
+        // away from, to whatever takes it, and typing would then go nowhere.
+        SetCanFocus(false);
+    }
+
+    // The notebook hands the focus to each page it turns to, also when the
+    // tab follows a document that the program made current and focused.
+    // GTK keeps the keyboard where it was, but the page would be taken for
+    // the focused window from then on (by F1, Find and the window's own
+    // bookkeeping) until the keyboard moves again.
+    void SetFocus() override {}
+};
+
+} // namespace
+
 wxWindow* OrvikFileNotebook::NewPage()
 {
-    auto* page = new wxWindow(this, wxID_ANY, wxDefaultPosition, wxSize(0, 0), 0);
-    // An empty page must never hold the keyboard: GTK gives a window's
-    // first focus, and the focus of a page switched away from, to whatever
-    // takes it, and typing would then go nowhere.
-    page->SetCanFocus(false);
-    return page;
+    return new OrvikTabPage(this);
 }
 
 int OrvikFileNotebook::FindTab(const wxString& path) const

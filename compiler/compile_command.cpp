@@ -479,6 +479,32 @@ std::optional<OrvikErrorLocation> ParseErrorLine(const wxString& line)
     return TrailingColonLocation(text, lower.Left(text.length()));
 }
 
+bool IsMacroErrorLine(const wxString& line)
+{
+    wxString text = line;
+    text.Trim(true);
+    const wxString on = " on macroline ";
+    const std::size_t at = text.rfind(on);
+    if (!text.StartsWith("Error in macro ") || at == wxString::npos)
+        return false;
+    const wxString digits = DigitsAt(text, at + on.length());
+    return !digits.empty() && at + on.length() + digits.length() == text.length();
+}
+
+std::size_t CompilerLineOffset(std::string_view text, long line)
+{
+    std::size_t at = 0;
+    for (long number = 1; number < line; ++number) {
+        at = text.find_first_of("\r\n", at);
+        if (at == std::string_view::npos)
+            return text.size();
+        const char end = text[at++];
+        if (at < text.size() && (text[at] == '\r' || text[at] == '\n') && text[at] != end)
+            ++at;
+    }
+    return at;
+}
+
 wxString FormatGotoErrorCommand(const wxString& line_number, const wxString& file)
 {
     return wxString::Format("%s|%s|%s", "COMPILEPLATE", line_number, file);
@@ -523,6 +549,10 @@ OrvikGotoErrorTarget ResolveGotoErrorCommand(const wxString& command, const wxSt
         }
     }
     target.path.clear();
-    target.missing = file;
+    wxString macro;
+    if (file.StartsWith("macro:", &macro) && !macro.empty())
+        target.macro = macro;
+    else
+        target.missing = file;
     return target;
 }

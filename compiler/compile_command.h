@@ -127,6 +127,19 @@ struct OrvikErrorLocation {
 // nullopt for other lines and lines without a line number.
 std::optional<OrvikErrorLocation> ParseErrorLine(const wxString& line);
 
+// makensis's "Error in macro <name> on macroline <N>": it counts the line
+// within the macro's own lines and names no file. The line that inserted the
+// macro is named by the next output line that is not such a line ("Error in
+// script ..." or "!include: error in script: ..."), which is where it leads.
+bool IsMacroErrorLine(const wxString& line);
+
+// Where makensis's line (counted from 1) starts in a script's text, as an
+// offset into it; the end of the text when the text has fewer lines.
+// makensis ends a line at LF, at CR, and at a CR and an LF next to each
+// other in either order, while the editor takes LF CR for two line ends, so
+// that a script with LF CR line ends holds more lines in the editor.
+std::size_t CompilerLineOffset(std::string_view text, long line);
+
 // The text of the go-to-error command: "COMPILEPLATE|<line>|<file>".
 wxString FormatGotoErrorCommand(const wxString& line_number, const wxString& file);
 
@@ -134,6 +147,9 @@ struct OrvikGotoErrorTarget {
     long line = 0;    // counted from 1; 0 when the command names no line
     wxString path;    // absolute; "" when the named file was not found
     wxString missing; // the file the command names when no folder holds it
+    // The macro whose own line makensis counted ("(macro:<name>:<line>)"):
+    // it says neither where the macro is nor where it was inserted.
+    wxString macro;
 };
 
 // The file a go-to-error command leads to: the named file, a relative name
@@ -141,6 +157,8 @@ struct OrvikGotoErrorTarget {
 // went there, the last tried first; the compiled script's folder when
 // empty) and then the include folders; the compiled script itself for the
 // compiler's standard input ("stdin", "<stdin>") or when no file is named.
+// makensis names a line inside a macro "macro:<name>" where a file would
+// be; a relative name of that form that no folder holds is the macro.
 OrvikGotoErrorTarget ResolveGotoErrorCommand(const wxString& command, const wxString& last_script,
                                              const std::vector<wxString>& folders,
                                              const std::vector<wxString>& include_folders);

@@ -299,8 +299,13 @@ wxString OrvikCompileText::GotoErrorCommandForLine(long line) const
 {
     if (line < 0 || line >= GetNumberOfLines())
         return wxString();
-    const std::optional<OrvikErrorLocation> location =
-        ParseErrorLine(OutputLineText(static_cast<int>(line)));
+    wxString text = OutputLineText(static_cast<int>(line));
+    // An error inside a macro leads to the line that inserted it, which the
+    // lines after it name.
+    for (int next = static_cast<int>(line) + 1; IsMacroErrorLine(text) && next < GetLineCount();
+         ++next)
+        text = OutputLineText(next);
+    const std::optional<OrvikErrorLocation> location = ParseErrorLine(text);
     return location ? FormatGotoErrorCommand(location->line_number, location->file) : wxString();
 }
 

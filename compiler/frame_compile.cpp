@@ -357,6 +357,14 @@ void OrvikFrame::OnGotoError(wxCommandEvent& event)
                         "Orvik Lum", wxOK | wxICON_INFORMATION);
         return;
     }
+    if (!target.macro.empty()) {
+        OrvikMessageBox(wxString::Format("makensis counted line %ld within the macro \"%s\" and "
+                                         "did not say where the macro is defined or inserted, so "
+                                         "the line cannot be shown.",
+                                         target.line, target.macro),
+                        "Orvik Lum", wxOK | wxICON_INFORMATION);
+        return;
+    }
     if (target.path.empty())
         return;
     wxDocManager* manager = GetDocumentManager();
@@ -370,8 +378,11 @@ void OrvikFrame::OnGotoError(wxCommandEvent& event)
         if (OrvikTextEditCtrl* editor = text_view ? text_view->GetEditor() : nullptr) {
             editor->SetFocus();
             editor->SetSTCFocus(true);
-            editor->RevealLine(static_cast<int>(target.line - 1));
-            editor->GotoLine(static_cast<int>(target.line - 1));
+            // The line as makensis counted it in the same text.
+            const int line = editor->LineFromPosition(
+                static_cast<int>(CompilerLineOffset(editor->GetTextView(), target.line)));
+            editor->RevealLine(line);
+            editor->GotoLine(line);
         }
         return;
     }

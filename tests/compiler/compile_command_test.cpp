@@ -458,6 +458,11 @@ TEST(ErrorLine, LineNumberAndFileFromCompilerLines)
          nullptr},
         {"Error - aborting creation process", nullptr, nullptr},
         {"Invalid command: \"FooBar\" (bad.nsi:5)", nullptr, nullptr},
+        // Inside a macro makensis names the macro where the file would be,
+        // and the macro's own line.
+        {"warning: !warning: only warn (macro:W:1)", "1", "macro:W"},
+        {"  !warning: only warn (macro:W:1)", "1", "macro:W"},
+        {"Error in macro Local on macroline 3", nullptr, nullptr},
         {"Processed 1 file, writing output (x86-unicode):", nullptr, nullptr},
         {"", nullptr, nullptr},
     };
@@ -533,11 +538,13 @@ TEST(ErrorLine, GotoTargetIsTheNamedFileOrTheCompiledScript)
     ASSERT_TRUE(WriteFileBytes(folder + "/stdin", "x"));
     ASSERT_TRUE(WriteFileBytes(folder + "/<stdin>", "x"));
     ASSERT_TRUE(WriteFileBytes(folder + "/a|b.nsh", "x"));
+    ASSERT_TRUE(WriteFileBytes(folder + "/macro:File.nsh", "x"));
     struct Case {
         std::string command;
         long line;
         std::string path;
         std::string missing = "";
+        std::string macro = "";
     };
     const Case cases[] = {
         {"COMPILEPLATE|5|sub dir/Inc.nsh", 5, folder + "/sub dir/Inc.nsh"},
@@ -556,6 +563,13 @@ TEST(ErrorLine, GotoTargetIsTheNamedFileOrTheCompiledScript)
         {"COMPILEPLATE|x1|", 0, script},
         {"COMPILEPLATE|99999999999999999999|", 0, script},
         {"COMPILEPLATE", 0, script},
+        // A line inside a macro is no file that could be missing; a file
+        // of such a name that a folder holds is that file.
+        {"COMPILEPLATE|2|macro:Local", 2, "", "", "Local"},
+        {"COMPILEPLATE|2|macro:a:b", 2, "", "", "a:b"},
+        {"COMPILEPLATE|4|macro:File.nsh", 4, folder + "/macro:File.nsh"},
+        {"COMPILEPLATE|2|macro:", 2, "", "macro:"},
+        {"COMPILEPLATE|2|/x/macro:Local", 2, "", "/x/macro:Local"},
     };
     for (const Case& c : cases) {
         const OrvikGotoErrorTarget target =
@@ -563,6 +577,7 @@ TEST(ErrorLine, GotoTargetIsTheNamedFileOrTheCompiledScript)
         EXPECT_EQ(c.line, target.line) << c.command;
         EXPECT_EQ(c.path, target.path) << c.command;
         EXPECT_EQ(c.missing, target.missing) << c.command;
+        EXPECT_EQ(c.macro, target.macro) << c.command;
     }
 }
 
@@ -601,4 +616,86 @@ TEST(ErrorLine, GotoTargetIsLookedForWhereTheCompilerWas)
         EXPECT_EQ(c.path, target.path) << c.file;
         EXPECT_EQ(c.path.empty() ? c.file : "", target.missing) << c.file;
     }
+}
+
+TEST(ErrorLine, AnErrorInAMacroIsKnownByItsShape)
+{
+    struct Case {
+        const char* line;
+        bool macro;
+    };
+    const Case cases[] = {
+        {"Error in macro Local on macroline 3", true},
+        {"Error in macro a.b-c on macroline 12  ", true},
+        {"Error in macro Local on macroline", false},
+        {"Error in macro Local on macroline 3x", false},
+        {"Error in script \"m.nsi\" on line 9 -- aborting creation process", false},
+        {"warning: !warning: w (macro:W:1)", false},
+        {"!error: Error in macro X on macroline 3 said", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.macro, IsMacroErrorLine(c.line)) << c.line;
+}
+
+namespace {
+
+// What makensis prints for the script: its output and errors.
+std::string CompilerOutput(const wxString& makensis, const std::string& script)
+{
+    const std::string path = TestFolder() + "/line ends/s.nsi";
+    if (!WriteFileBytes(path, script))
+        return std::string();
+    OrvikCaptureOptions options;
+    options.with_errors = true;
+    const auto run = RunCapturingOutput({std::string(makensis.fn_str()), "-V2", path}, 30000,
+                                        options);
+    return run ? run->output : std::string();
+}
+
+} // namespace
+
+// Three comment lines, each closed by the same line end, then an invalid
+// command: the line makensis names is where the command starts.
+TEST(ErrorLine, CompilerLinesStartWhereTheRealCompilerCountsThem)
+{
+    const wxString makensis = MakensisOnPath();
+    if (!wxFileName::IsFileExecutable(makensis))
+        GTEST_SKIP() << "no makensis";
+    struct Case {
+        const char* name;
+        std::string end;
+        long line; // as makensis 3.08 says
+    };
+    const Case cases[] = {
+        {"LF", "\n", 4},          {"CR LF", "\r\n", 4},         {"CR", "\r", 4},
+        {"LF CR", "\n\r", 4},     {"CR CR LF", "\r\r\n", 7},    {"CR CR", "\r\r", 7},
+        {"LF LF", "\n\n", 7},     {"LF CR LF", "\n\r\n", 7},    {"CR LF CR", "\r\n\r", 7},
+        {"LF CR CR", "\n\r\r", 7}, {"LF LF CR", "\n\n\r", 7},   {"CR LF LF", "\r\n\n", 7},
+        {"LF CR LF CR", "\n\r\n\r", 7}, {"CR CR CR LF", "\r\r\r\n", 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = "; a" + c.end + "; b" + c.end + "; c" + c.end + "Bogus x\n";
+        const std::string said = "on line " + std::to_string(c.line) + " ";
+        EXPECT_NE(std::string::npos, CompilerOutput(makensis, text).find(said));
+        EXPECT_EQ(text.find("Bogus"), CompilerLineOffset(text, c.line));
+        EXPECT_EQ(text.find("; b"), CompilerLineOffset(text, 1 + (c.line - 1) / 3));
+    }
+    // Line ends of every kind in one script.
+    const std::string mixed = "; a\n\r; b\r\r\n; c\r\n\n; d\r; e\n\rBogus x\n";
+    EXPECT_NE(std::string::npos, CompilerOutput(makensis, mixed).find("on line 8 "));
+    EXPECT_EQ(mixed.find("Bogus"), CompilerLineOffset(mixed, 8));
+}
+
+TEST(ErrorLine, CompilerLinesOutsideTheText)
+{
+    const std::string text = "a\n\rb\r\nc";
+    EXPECT_EQ(0u, CompilerLineOffset(text, 0));
+    EXPECT_EQ(0u, CompilerLineOffset(text, 1));
+    EXPECT_EQ(3u, CompilerLineOffset(text, 2));
+    EXPECT_EQ(6u, CompilerLineOffset(text, 3));
+    EXPECT_EQ(text.size(), CompilerLineOffset(text, 4));
+    EXPECT_EQ(text.size(), CompilerLineOffset(text, 999999999));
+    EXPECT_EQ(2u, CompilerLineOffset("a\n", 2));
+    EXPECT_EQ(0u, CompilerLineOffset("", 5));
 }

@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <string>
 #include <sys/stat.h>
@@ -248,6 +249,14 @@ protected:
         const long start = text->XYToPosition(0, line);
         text->ShowPosition(start);
         PumpEvents(100);
+        // ShowPosition leaves a line half hidden under the bottom edge where
+        // it is, and the scroll bar that a long line brings may come over the
+        // last row: the line is brought up off the last row.
+        if (text->PointFromPosition(static_cast<int>(start)).y + 2 * text->TextHeight(line) >
+            text->GetClientSize().y) {
+            text->ScrollToLine(static_cast<int>(line) - text->LinesOnScreen() / 2);
+            PumpEvents(100);
+        }
         const wxPoint at = text->PointFromPosition(static_cast<int>(start));
         wxUIActionSimulator sim;
         sim.MouseMove(text->ClientToScreen(at + wxPoint(20, text->GetCharHeight() / 2)));
@@ -266,18 +275,47 @@ protected:
     }
 
     // A double click on the plate's line that starts with the text takes the
-    // caret to the line (counted from 0) of the file, opened if need be.
-    void ExpectJump(const wxString& line_start, const std::string& path, int line)
+    // caret to the file, opened if need be, where `arrived` holds.
+    void ExpectJumpWhere(const wxString& line_start, const std::string& path,
+                         const std::function<bool(OrvikTextEditCtrl*)>& arrived)
     {
-        SCOPED_TRACE(line_start);
         const long plate_line = PlateLineStartingWith(line_start);
         ASSERT_GE(plate_line, 0) << Output();
         DoubleClickPlateLine(plate_line);
         OrvikTextEditDocument* doc = nullptr;
         EXPECT_TRUE(WaitFor([&] {
             doc = OpenDocument(path);
-            return doc && doc->GetEditor()->GetCurrentLine() == line;
-        })) << path;
+            return doc && arrived(doc->GetEditor());
+        })) << path << " at "
+            << (doc ? doc->GetEditor()->GetCurLine() : wxString("no document"));
+    }
+
+    // ... to the line, counted from 0.
+    void ExpectJump(const wxString& line_start, const std::string& path, int line)
+    {
+        SCOPED_TRACE(line_start);
+        ExpectJumpWhere(line_start, path,
+                        [line](OrvikTextEditCtrl* editor) { return editor->GetCurrentLine() == line; });
+    }
+
+    // ... to the line that starts with the text.
+    void ExpectJumpToText(const wxString& line_start, const std::string& path,
+                          const wxString& text)
+    {
+        SCOPED_TRACE(line_start + " -> " + text);
+        ExpectJumpWhere(line_start, path, [&text](OrvikTextEditCtrl* editor) {
+            return editor->GetLineText(editor->GetCurrentLine()).StartsWith(text);
+        });
+    }
+
+    // Compiles the document, with the keys in its editor, in standard-input
+    // or file mode.
+    [[nodiscard]] bool CompileIn(OrvikTextEditDocument* doc, bool stdin_mode)
+    {
+        m_config->Write(kPrefCompileStdOut, stdin_mode ? 1L : 0L);
+        doc->GetEditor()->SetFocus();
+        Command(ID_COMPILE);
+        return WaitCompiled();
     }
 
     // The find dialog the program shows, looked up each time: closed, it is
@@ -1345,6 +1383,147 @@ TEST_F(CompileTest, AnErrorInAFileNoFolderHoldsIsSaidNotJumpedTo)
     PumpEvents(100);
     EXPECT_EQ(0, doc->GetEditor()->GetCurrentLine());
     EXPECT_EQ(1u, GetDocManager()->GetDocumentsVector().size());
+}
+
+// makensis ends a line at LF CR as at CR LF; the editor sees two line ends
+// there. main.nsi ends its lines with LF CR, and inc.nsh, not yet open,
+// mixes LF CR, CR and CR LF.
+TEST_F(CompileTest, TheErrorJumpCountsLinesAsTheCompilerDoesWhateverTheirEnds)
+{
+    ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
+    const std::string folder = TestFolder() + "/line ends";
+    ASSERT_TRUE(WriteFileBytes(folder + "/main.nsi",
+                               "OutFile \"i.exe\"\n\r!warning \"main warn\"\n\r"
+                               "!include \"inc.nsh\"\n\rSection\n\rSectionEnd\n\r"));
+    ASSERT_TRUE(WriteFileBytes(folder + "/inc.nsh", "; inc\n\r; two\r!warning \"inc warn\"\n\r\r"
+                                                    "!ifndef OK\rBogusInc here\n\r!endif\r\n"));
+    OrvikTextEditDocument* main = Open(folder + "/main.nsi");
+    ASSERT_NE(nullptr, main);
+    for (const bool stdin_mode : {true, false}) {
+        SCOPED_TRACE(stdin_mode);
+        ASSERT_TRUE(CompileIn(main, stdin_mode));
+        ASSERT_TRUE(Output().Contains("(inc.nsh:3)")) << Output();
+        ExpectJumpToText("warning: !warning: main warn", folder + "/main.nsi",
+                         "!warning \"main warn\"");
+        ExpectJumpToText("Error in script", folder + "/main.nsi", "!include \"inc.nsh\"");
+        // Opened by the jump, then gone to again once open.
+        ExpectJumpToText("warning: !warning: inc warn", folder + "/inc.nsh",
+                         "!warning \"inc warn\"");
+        ExpectJumpToText("!include: error in script", folder + "/inc.nsh", "BogusInc here");
+        // Back to the script, which the next compile takes.
+        ExpectJumpToText("warning: !warning: main warn", folder + "/main.nsi",
+                         "!warning \"main warn\"");
+    }
+    // Built without the error: the warnings are listed again at the end.
+    m_config->Write(kPrefNsisArgs, "-DOK");
+    ASSERT_TRUE(CompileIn(main, false));
+    ASSERT_TRUE(Output().Contains("2 warnings:")) << Output();
+    ExpectJumpToText("  !warning: inc warn", folder + "/inc.nsh", "!warning \"inc warn\"");
+    ExpectJumpToText("  !warning: main warn", folder + "/main.nsi", "!warning \"main warn\"");
+}
+
+// Typing after the error jump lands in the editor it went to, whether the
+// file was open already or the jump opened it, and whether its window was
+// the active one.
+TEST_F(CompileTest, TheErrorJumpLeavesTheKeysInTheEditorItWentTo)
+{
+    ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
+    const std::string folder = TestFolder() + "/keys";
+    ASSERT_TRUE(WriteFileBytes(folder + "/inc.nsh", "; inc\n!warning \"inc warn\"\n"));
+    ASSERT_TRUE(WriteFileBytes(folder + "/main.nsi", "OutFile \"i.exe\"\n!include \"inc.nsh\"\n"
+                                                     "Section\nBogusMain\nSectionEnd\n"));
+    OrvikTextEditDocument* inc = Open(folder + "/inc.nsh");
+    OrvikTextEditDocument* main = Open(folder + "/main.nsi");
+    ASSERT_NE(nullptr, inc);
+    ASSERT_NE(nullptr, main);
+    Command(ID_COMPILE);
+    ASSERT_TRUE(WaitCompiled());
+    struct Case {
+        const char* plate_line;
+        OrvikTextEditDocument* doc;
+        int line;
+    };
+    const Case cases[] = {
+        {"warning: !warning: inc warn", inc, 1}, // open, not the active window
+        {"Error in script", main, 3},            // open and active
+        {"warning: !warning: inc warn", inc, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plate_line);
+        // The plate has the keys before the double click.
+        m_frame->GetCompilePlate()->GetTextCtrl()->SetFocus();
+        PumpEvents(50);
+        OrvikTextEditCtrl* editor = c.doc->GetEditor();
+        const std::string before = editor->GetTextBytes();
+        const long plate_line = PlateLineStartingWith(c.plate_line);
+        ASSERT_GE(plate_line, 0) << Output();
+        DoubleClickPlateLine(plate_line);
+        ASSERT_TRUE(WaitFor([&] { return editor->GetCurrentLine() == c.line; }));
+        PumpEvents(200);
+        // The window the program routes its keys by (F1, Find, Ctrl+Tab).
+        EXPECT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == editor; }))
+            << (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetName() : "none");
+        wxUIActionSimulator keys;
+        keys.Text("Z");
+        EXPECT_TRUE(WaitFor([&] { return editor->GetLineText(c.line).StartsWith("Z"); }))
+            << "focus: " << (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetName() : "none");
+        // Taken back, so the next compile reads the file as it was.
+        keys.Char(WXK_BACK);
+        EXPECT_TRUE(WaitFor([&] { return editor->GetTextBytes() == before; }));
+    }
+}
+
+// makensis names a line inside a macro by the macro: an error there is
+// followed by the line that inserted the macro, a warning by nothing more.
+TEST_F(CompileTest, TheErrorJumpInsideAMacroGoesWhereTheOutputSays)
+{
+    ASSERT_NE(nullptr, StartWithCompiler(MakensisOnPath()));
+    const std::string folder = TestFolder() + "/macros";
+    ASSERT_TRUE(WriteFileBytes(folder + "/local.nsi",
+                               "OutFile \"m.exe\"\n!macro Local A\n  DetailPrint \"${A}\"\n"
+                               "  !warning \"warn in local macro\"\n  BogusLocal\n!macroend\n"
+                               "Section\n  !insertmacro Local 1\nSectionEnd\n"));
+    ASSERT_TRUE(WriteFileBytes(folder + "/macros.nsh",
+                               "!macro Inner\n  BogusInner\n!macroend\n"
+                               "!macro Outer\n  DetailPrint a\n  !insertmacro Inner\n!macroend\n"));
+    ASSERT_TRUE(WriteFileBytes(folder + "/mid.nsh", "; mid\n!insertmacro Outer\n"));
+    ASSERT_TRUE(WriteFileBytes(folder + "/nested.nsi",
+                               "OutFile \"m.exe\"\n!include \"macros.nsh\"\nSection\n"
+                               "!include \"mid.nsh\"\nSectionEnd\n"));
+    for (const bool stdin_mode : {true, false}) {
+        SCOPED_TRACE(stdin_mode);
+        OrvikTextEditDocument* local = Open(folder + "/local.nsi");
+        ASSERT_NE(nullptr, local);
+        ASSERT_TRUE(CompileIn(local, stdin_mode));
+        ExpectJumpToText("Error in macro Local on macroline 3", folder + "/local.nsi",
+                         "  !insertmacro Local 1");
+        local->GetEditor()->GotoLine(0);
+        const long warning = PlateLineStartingWith("warning: !warning: warn in local macro");
+        ASSERT_GE(warning, 0) << Output();
+        wxString message;
+        auto double_click = [&] {
+            DoubleClickPlateLine(warning);
+            WaitFor([&] { return !message.empty(); }, 5000);
+        };
+        wxTEST_DIALOG(double_click(), ExpectMessage(&message));
+        EXPECT_TRUE(message.Contains("line 2 within the macro \"Local\"")) << message;
+        EXPECT_FALSE(message.Contains("not found")) << message;
+        PumpEvents(100);
+        EXPECT_EQ(0, local->GetEditor()->GetCurrentLine());
+
+        // Nested macros inserted in an included file.
+        OrvikTextEditDocument* nested = Open(folder + "/nested.nsi");
+        ASSERT_NE(nullptr, nested);
+        ASSERT_TRUE(CompileIn(nested, stdin_mode));
+        ASSERT_TRUE(Output().Contains("Error in macro Outer on macroline 2")) << Output();
+        ExpectJumpToText("Error in macro Inner", folder + "/mid.nsh", "!insertmacro Outer");
+        ExpectJumpToText("Error in macro Outer", folder + "/mid.nsh", "!insertmacro Outer");
+        EXPECT_EQ(nullptr, OpenDocument(folder + "/macros.nsh"));
+        for (wxDocument* doc : GetDocManager()->GetDocumentsVector())
+            doc->Modify(false);
+        GetDocManager()->CloseDocuments(true);
+        PumpEvents(100);
+    }
 }
 
 // makensis runs a tool that prints a line longer than the plate's display

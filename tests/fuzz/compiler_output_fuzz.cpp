@@ -1,7 +1,8 @@
 // The compiler's output as the program reads it: bytes decoded as reads cut
-// them, the installer's path found in text that arrives in pieces, and the
-// error and warning lines that lead to a place in a script. However the
-// output is cut, the result is the one of the whole.
+// them, the installer's path found in text that arrives in pieces, the error
+// and warning lines that lead to a place in a script; and the lines of a
+// script as the compiler counts them. However the output is cut, the result
+// is the one of the whole.
 #include "common/utf8.h"
 #include "compiler/compile_command.h"
 #include "compiler/output_decoder.h"
@@ -47,7 +48,8 @@ void CheckErrorLine(const wxString& line)
     if (location->line_number.length() <= 9)
         location->line_number.ToLong(&expected);
     FUZZ_CHECK(target.line == expected);
-    FUZZ_CHECK(target.path == kScript || (target.path.empty() && !target.missing.empty()) ||
+    FUZZ_CHECK(target.path == kScript ||
+               (target.path.empty() && (target.missing.empty() != target.macro.empty())) ||
                (target.path.StartsWith("/") && IsRegularFile(target.path)));
 }
 
@@ -116,5 +118,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (const wxString& line : wxSplit(text, '\n', '\0'))
         CheckErrorLine(line);
+
+    // The bytes as a script: the compiler's lines start after a line end,
+    // each after the one before, until the text ends.
+    std::size_t previous = 0;
+    for (long line = 1; line <= 64; ++line) {
+        const std::size_t offset = CompilerLineOffset(bytes, line);
+        FUZZ_CHECK(offset <= bytes.size());
+        FUZZ_CHECK(offset == 0 || offset == bytes.size() || bytes[offset - 1] == '\r' ||
+                   bytes[offset - 1] == '\n');
+        FUZZ_CHECK(line == 1 || offset > previous || offset == bytes.size());
+        previous = offset;
+    }
     return 0;
 }
