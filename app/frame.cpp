@@ -324,8 +324,15 @@ void OrvikFrame::CreatePanes(int tab_pane_height, bool tab_pane_shown, int compi
     m_compile_plate_pane->SetDefaultBorderSize(6);
     m_compile_plate_pane->SetExtraBorderSize(0);
     m_compile_plate_pane->SetMinimumSizeY(kCompilePlateMinHeight);
-    m_compile_plate = new OrvikCompilePlate(m_compile_plate_pane, wxID_ANY, wxDefaultPosition,
-                                            wxDefaultSize, wxTAB_TRAVERSAL, "panel");
+    // A jump waits for the double click to end.
+    const auto goto_error = [this](const wxString& command) {
+        auto* event = new wxCommandEvent(wxEVT_MENU, ID_GOTO_ERROR);
+        event->SetString(command);
+        wxQueueEvent(this, event);
+    };
+    m_compile_plate =
+        new OrvikCompilePlate(m_compile_plate_pane, goto_error, wxID_ANY, wxDefaultPosition,
+                              wxDefaultSize, wxTAB_TRAVERSAL, "panel");
     m_compile_plate_pane->Show(compile_shown);
 
     m_design_plate_pane = new wxSashLayoutWindow(

@@ -1,7 +1,5 @@
 #include "compiler/compile_plate.h"
 
-#include "app/app.h"
-#include "app/frame.h"
 #include "common/command_ids.h"
 #include "compiler/compile_command.h"
 #include "compiler/plate_text.h"
@@ -371,16 +369,14 @@ void OrvikCompileText::OnDoubleClick(wxMouseEvent& event)
     const int position = PositionFromPoint(at);
     CallAfter([this, position] { SetSelection(position, position); });
     const wxString command = GotoErrorCommandForLine(line);
-    OrvikFrame* frame = GetMainFrame();
-    if (command.empty() || !frame)
-        return;
-    auto* goto_error = new wxCommandEvent(wxEVT_MENU, ID_GOTO_ERROR);
-    goto_error->SetString(command);
-    wxQueueEvent(frame, goto_error);
+    if (!command.empty() && m_goto_error)
+        m_goto_error(command);
 }
 
-OrvikCompilePlate::OrvikCompilePlate(wxWindow* parent, wxWindowID id, const wxPoint& pos,
-                                     const wxSize& size, long style, const wxString& name)
+OrvikCompilePlate::OrvikCompilePlate(wxWindow* parent,
+                                     std::function<void(const wxString&)> goto_error, wxWindowID id,
+                                     const wxPoint& pos, const wxSize& size, long style,
+                                     const wxString& name)
     : wxNotebook(parent, id, pos, size,
                  style | wxNB_BOTTOM | wxNO_FULL_REPAINT_ON_RESIZE | wxCLIP_CHILDREN, name)
 {
@@ -399,6 +395,7 @@ OrvikCompilePlate::OrvikCompilePlate(wxWindow* parent, wxWindowID id, const wxPo
                     wxTAB_TRAVERSAL | wxNO_FULL_REPAINT_ON_RESIZE | wxCLIP_CHILDREN, "panel");
     m_text = new OrvikCompileText(page, 1, "", wxDefaultPosition, wxDefaultSize,
                                   wxNO_FULL_REPAINT_ON_RESIZE | wxCLIP_CHILDREN, "text");
+    m_text->SetGotoErrorHandler(std::move(goto_error));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_text, 1, wxEXPAND);
     page->SetSizer(sizer);

@@ -9,6 +9,7 @@
 #include <wx/stc/stc.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,11 @@ public:
     // The go-to-error command text for the output line shown on this
     // display line (counted from 0); "" when the line names no place.
     wxString GotoErrorCommandForLine(long line) const;
+    // Called with the go-to-error command of a line double-clicked.
+    void SetGotoErrorHandler(std::function<void(const wxString&)> handler)
+    {
+        m_goto_error = std::move(handler);
+    }
 
     // The output as printed: without the breaks between display lines.
     wxString OutputText() const;
@@ -58,6 +64,7 @@ public:
     int SearchOutput(bool down, int flags, const wxString& text);
 
 private:
+    std::function<void(const wxString&)> m_goto_error;
     static constexpr std::size_t kReserve = std::size_t{1} << 30;
 
     void ReserveFor(std::size_t more);
@@ -90,8 +97,11 @@ private:
 
 class OrvikCompilePlate : public wxNotebook {
 public:
-    OrvikCompilePlate(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                      long style, const wxString& name);
+    // A double click on a line that names a place in a script calls
+    // `goto_error` with the go-to-error command of the line.
+    OrvikCompilePlate(wxWindow* parent, std::function<void(const wxString&)> goto_error,
+                      wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
+                      const wxString& name);
 
     void Clear();
     // "\r\n" becomes "\n": the text control would show two line breaks.
