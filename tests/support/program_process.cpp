@@ -233,6 +233,24 @@ bool ProgramProcess::WaitForWindow(const std::string& title, int timeout_ms,
         timeout_ms, [] { PumpEvents(5); }, where);
 }
 
+bool ProgramProcess::WaitForStartUpEnd(const std::string& title, int timeout_ms,
+                                       std::source_location where) const
+{
+    return WaitUntil(
+        "the program's window titled \"" + title + "\" to show its icon",
+        [&] {
+            OrvikDisplay display;
+            if (!display.get() || m_pid <= 0)
+                return false;
+            for (const auto& [window, shown] : WindowsOf(display.get(), m_pid))
+                if (shown == title &&
+                    !Property(display.get(), window, "_NET_WM_ICON", XA_CARDINAL).empty())
+                    return true;
+            return false;
+        },
+        timeout_ms, [] { PumpEvents(5); }, where);
+}
+
 bool ProgramProcess::RequestClose(const std::string& title) const
 {
     OrvikDisplay display;

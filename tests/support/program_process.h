@@ -45,6 +45,11 @@ public:
     // Waits until it shows a window with this title.
     bool WaitForWindow(const std::string& title, int timeout_ms = 60000,
                        std::source_location where = std::source_location::current()) const;
+    // Waits until its window of this title shows the program's icon, which
+    // the program sets once its start-up work is over: keys typed sooner may
+    // come before the start has put the keyboard where it belongs.
+    bool WaitForStartUpEnd(const std::string& title, int timeout_ms = 60000,
+                           std::source_location where = std::source_location::current()) const;
     // Whether the window manager's active window is one of its windows.
     bool IsActive() const;
     // Whether the active window is its newest one: a dialog it just showed
