@@ -177,6 +177,7 @@ TEST_F(ProgramProcessTest, TypingReachesTheDocumentShownAfterAStartWithSeveralFi
             WriteSettings("");
         ProgramProcess program(c.args, Work());
         ASSERT_TRUE(program.WaitForWindow("Orvik Lum"));
+        ASSERT_TRUE(program.WaitForStartUpEnd("Orvik Lum"));
         ASSERT_TRUE(program.WaitUntilActive());
         EXPECT_TRUE(TypeAndSave("Typed", Work() + "/" + c.typed_into));
         EXPECT_EQ(std::optional<int>(0), CloseProgram(program));
@@ -190,6 +191,7 @@ TEST_F(ProgramProcessTest, AFileHandedOverWhileAnotherWindowIsActiveTakesTheTypi
     const std::string b = MakeScript("b.nsi");
     ProgramProcess program({"a.nsi"}, Work());
     ASSERT_TRUE(program.WaitForWindow("Orvik Lum"));
+    ASSERT_TRUE(program.WaitForStartUpEnd("Orvik Lum"));
     ASSERT_TRUE(program.WaitUntilActive());
 
     // Another program's window comes in front of it.
@@ -219,6 +221,7 @@ TEST_F(ProgramProcessTest, AFileNameThatIsNotUtf8IsOpenedAndSavedAsItself)
         ProgramProcess program(
             handed_over ? std::vector<std::string>{} : std::vector<std::string>{name}, Work());
         ASSERT_TRUE(program.WaitForWindow("Orvik Lum"));
+        ASSERT_TRUE(program.WaitForStartUpEnd("Orvik Lum"));
         if (handed_over) {
             ProgramProcess second({name}, Work());
             EXPECT_EQ(std::optional<int>(0), second.WaitForExit());
@@ -246,6 +249,7 @@ void StartWithAModifiedScript(std::unique_ptr<ProgramProcess>& program)
     MakeScript("a.nsi");
     program = std::make_unique<ProgramProcess>(std::vector<std::string>{"a.nsi"}, Work());
     ASSERT_TRUE(program->WaitForWindow("Orvik Lum"));
+    ASSERT_TRUE(program->WaitForStartUpEnd("Orvik Lum"));
     ASSERT_TRUE(program->WaitUntilActive());
     wxUIActionSimulator().Text("Typed");
     // The keys are handled in order: once a dialog that a later key opens

@@ -29,7 +29,7 @@ protected:
         m_frame->Bind(wxEVT_MENU,
                       [this](wxCommandEvent& event) { m_commands.push_back(event.GetId()); });
         m_frame->Show();
-        orvik_test::PumpEvents(100);
+        ASSERT_TRUE(orvik_test::WaitUntilShownAndActive(m_frame));
     }
 
     wxPoint TabCentre(int index) { return orvik_test::TabCentre(m_tabs, index); }

@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 
 #include "support/gui_test.h"
+#include "support/program_process.h"
 #include "support/test_env.h"
 
 #include <gdk/gdk.h>
@@ -179,6 +180,9 @@ TEST_F(TerminationTest, NothingOfACompileOutlivesTheProgramHoweverItEnds)
         SCOPED_TRACE(signal);
         ASSERT_TRUE(StartProgram(script));
         ASSERT_TRUE(WaitFor([this] { return ActiveWindowPid() == m_pid; }, 30000));
+        // Keys sent before its start-up is over may miss the menu and go
+        // into the script, which the close then asks to save.
+        ASSERT_TRUE(orvik_test::WaitForStartUpEnd(m_pid, "Orvik Lum"));
         orvik_test::PumpEvents(500);
 
         // Tools, then Compile, as the keyboard reaches them. A program still

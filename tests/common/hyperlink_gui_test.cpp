@@ -84,8 +84,7 @@ protected:
         panel->SetSizer(sizer);
         m_frame->Show();
         m_frame->Raise();
-        ASSERT_TRUE(WaitFor([this] { return m_link->IsShownOnScreen(); }));
-        PumpEvents(200);
+        ASSERT_TRUE(orvik_test::WaitUntilShownAndActive(m_frame));
         MoveAway();
     }
 

@@ -258,10 +258,8 @@ protected:
             PumpEvents(100);
         }
         const wxPoint at = text->PointFromPosition(static_cast<int>(start));
-        wxUIActionSimulator sim;
-        sim.MouseMove(text->ClientToScreen(at + wxPoint(20, text->GetCharHeight() / 2)));
-        PumpEvents(50);
-        sim.MouseDblClick();
+        orvik_test::DoubleClickAt(
+            text->ClientToScreen(at + wxPoint(20, text->GetCharHeight() / 2)));
     }
 
     // The open document of the file, or nullptr.

@@ -138,6 +138,19 @@ protected:
         return list->ClientToScreen(wxPoint(rect.x + 20, rect.y + rect.height / 2));
     }
 
+    // Whether the list has scrolled the item into view and laid it out: it
+    // stays put inside the list from one look to the next.
+    static bool ItemShows(OrvikFunctionList* list, long item)
+    {
+        wxRect before;
+        wxRect after;
+        if (!list->GetItemRect(item, before))
+            return false;
+        PumpEvents(100);
+        return list->GetItemRect(item, after) && after == before &&
+               wxRect(list->GetClientSize()).Contains(after);
+    }
+
     static void MoveMouse(const wxPoint& screen_point)
     {
         wxUIActionSimulator sim;
@@ -627,11 +640,8 @@ TEST_F(DesignPlateTest, ActivatingACommandInsertsItAtTheCaretLine)
     // A real double click, with the caret on the last line.
     editor->GotoLine(4);
     list->EnsureVisible(nop);
-    PumpEvents(100);
-    wxUIActionSimulator sim;
-    sim.MouseMove(ListItemPoint(list, nop));
-    PumpEvents(50);
-    sim.MouseDblClick();
+    ASSERT_TRUE(WaitFor([list, nop] { return ItemShows(list, nop); }));
+    orvik_test::DoubleClickAt(ListItemPoint(list, nop));
     WaitFor([editor] { return editor->GetLineCount() > 5; }); // a line came
     PumpEvents(200);
     EXPECT_EQ("Section a\n  Nop\n  DetailPrint x\nSectionEnd\nNop\n",
@@ -648,7 +658,7 @@ TEST_F(DesignPlateTest, DraggedCommandIsInsertedAtTheDropLine)
     OrvikFunctionList* list = plate->GetFunctionList();
     const long nop = list->FindItem(-1, "Nop");
     list->EnsureVisible(nop);
-    PumpEvents(100);
+    ASSERT_TRUE(WaitFor([list, nop] { return ItemShows(list, nop); }));
     const wxPoint start = ListItemPoint(list, nop);
     const wxPoint target =
         editor->ClientToScreen(editor->PointFromPosition(editor->PositionFromLine(1)));
@@ -1213,7 +1223,10 @@ TEST_F(DesignPlateTest, ViewPageFollowsTheCurrentDocument)
     ASSERT_TRUE(orvik_test::WriteFileBytes(handed, "PageEx license\nPageExEnd\n"));
     orvik_test::ProgramProcess second({handed});
     ASSERT_TRUE(second.Started());
-    EXPECT_EQ(0, second.WaitForExit());
+    // A second start that cannot hand its file over says so in a box of its
+    // own, and stays until someone answers it.
+    EXPECT_EQ(0, second.WaitForExit())
+        << "the second start's windows: " << testing::PrintToString(second.WindowTitles());
     ASSERT_TRUE(WaitFor([] { return GetDocManager()->GetDocumentsVector().size() == 3; }));
     OrvikTextEditCtrl* d = m_frame->GetCurrentEditor();
     EXPECT_TRUE(WaitFor([&] { return shows(d, "license [9] @0"); }));
@@ -1284,12 +1297,9 @@ TEST_F(DesignPlateTest, ActivatingAnItemGoesToItsLine)
     PumpEvents(50);
 
     // Real double clicks on the rows, where they show.
-    wxUIActionSimulator sim;
     auto double_click = [&](int at) {
         const wxRect rect = tree->GetRowRect(at);
-        sim.MouseMove(tree->ClientToScreen(wxPoint(60, rect.y + rect.height / 2)));
-        PumpEvents(50);
-        sim.MouseDblClick();
+        orvik_test::DoubleClickAt(tree->ClientToScreen(wxPoint(60, rect.y + rect.height / 2)));
     };
     double_click(row);
     EXPECT_TRUE(WaitFor([editor] { return editor->GetCurrentLine() == 10; }));

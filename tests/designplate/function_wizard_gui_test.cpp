@@ -412,8 +412,7 @@ TEST_F(WizardTest, CheckBoxesCascadeByLevel)
 {
     OrvikFunctionWizard wizard(m_frame, Params("MessageBox"), wxID_ANY);
     wizard.Show();
-    ASSERT_TRUE(WaitFor([&] { return wizard.IsShownOnScreen(); }));
-    PumpEvents(100);
+    ASSERT_TRUE(orvik_test::WaitUntilShownAndActive(&wizard));
     auto checked = [&](int row) { return wizard.GetCheckBox(row)->GetValue(); };
 
     // A real click on "/SD" takes its value along and nothing else.
@@ -467,8 +466,7 @@ TEST_F(WizardTest, PopupJoinsOrReplacesAndDropsFromTheButton)
 {
     OrvikFunctionWizard wizard(m_frame, Params("MessageBox"), wxID_ANY);
     wizard.Show();
-    ASSERT_TRUE(WaitFor([&] { return wizard.IsShownOnScreen(); }));
-    PumpEvents(100);
+    ASSERT_TRUE(orvik_test::WaitUntilShownAndActive(&wizard));
 
     // The flags join.
     wxWindow* select = wizard.GetSelectButton(0);
@@ -507,8 +505,7 @@ TEST_F(WizardTest, PopupKeysMoveTheMarkWithinTheListAndEnterTakesIt)
 {
     OrvikFunctionWizard wizard(m_frame, Params("MessageBox"), wxID_ANY);
     wizard.Show();
-    ASSERT_TRUE(WaitFor([&] { return wizard.IsShownOnScreen(); }));
-    PumpEvents(100);
+    ASSERT_TRUE(orvik_test::WaitUntilShownAndActive(&wizard));
     Click(wizard.GetSelectButton(0));
     OrvikOptionPopup* popup = wizard.GetOpenPopup();
     ASSERT_NE(nullptr, popup);
@@ -573,8 +570,7 @@ TEST_F(WizardTest, ShortListsShowEveryEntryAndAClickElsewhereChoosesNothing)
 {
     OrvikFunctionWizard wizard(m_frame, Params("FileOpen"), wxID_ANY);
     wizard.Show();
-    ASSERT_TRUE(WaitFor([&] { return wizard.IsShownOnScreen(); }));
-    PumpEvents(100);
+    ASSERT_TRUE(orvik_test::WaitUntilShownAndActive(&wizard));
     Click(wizard.GetSelectButton(2)); // openmode: r, w, a
     OrvikOptionPopup* popup = wizard.GetOpenPopup();
     ASSERT_NE(nullptr, popup);
@@ -658,9 +654,7 @@ TEST_F(WizardTest, FlagsChosenInThePopupOfTheModalWizardMakeALineThatCompiles)
                [&](auto*) { sim.Char(WXK_RETURN); });
 
     const bool done = steps.Run([&] {
-        sim.MouseMove(item_point);
-        PumpEvents(50);
-        sim.MouseDblClick();
+        orvik_test::DoubleClickAt(item_point);
         WaitFor([editor] { return editor->GetText().Contains("MessageBox"); }, 60000);
     });
     EXPECT_TRUE(done);

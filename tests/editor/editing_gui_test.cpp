@@ -561,10 +561,7 @@ TEST_F(EditingTest, EveryWayToALineOpensTheFoldsThatHideIt)
              }));
              // A real double click on the row, where it shows.
              const wxRect rect = tree->GetRowRect(row);
-             wxUIActionSimulator sim;
-             sim.MouseMove(tree->ClientToScreen(wxPoint(60, rect.y + rect.height / 2)));
-             PumpEvents(50);
-             sim.MouseDblClick();
+             orvik_test::DoubleClickAt(tree->ClientToScreen(wxPoint(60, rect.y + rect.height / 2)));
              WaitFor([editor] { return editor->GetCurrentLine() == 40; });
          },
          40},
@@ -623,8 +620,7 @@ TEST_F(EditingTest, ContextMenuIsTheProgramsAndItsHelpUsesTheMenusPoint)
                                             wxVSCROLL | wxHSCROLL);
     editor->SetText("Name x\nMessageBox MB_OK hi\nDetailPrint a\n");
     frame->Show();
-    ASSERT_TRUE(WaitFor([editor] { return editor->IsShownOnScreen(); }));
-    PumpEvents(100);
+    ASSERT_TRUE(orvik_test::WaitUntilShownAndActive(frame));
 
     const wxPoint on_line_1 = editor->PointFromPosition(editor->PositionFromLine(1) + 3) +
                               wxPoint(2, editor->TextHeight(1) / 2);

@@ -85,6 +85,7 @@ TEST_F(SaveRefusedTest, ASaveBeyondTheFileSizeLimitFailsAndTheTextLivesOn)
         // sh counts in blocks of 512 bytes: 100 KB.
         ProgramProcess program({"large.nsi"}, Work(), "ulimit -S -f 200");
         ASSERT_TRUE(program.WaitForWindow("Orvik Lum"));
+        ASSERT_TRUE(program.WaitForStartUpEnd("Orvik Lum"));
         ASSERT_TRUE(program.WaitUntilActive());
         wxUIActionSimulator sim;
         sim.Char(WXK_END, wxMOD_CONTROL);

@@ -145,8 +145,7 @@ protected:
         m_editor = new OrvikTextEditCtrl(nullptr, m_frame, wxDefaultPosition, wxDefaultSize,
                                          wxVSCROLL | wxHSCROLL);
         m_frame->Show();
-        WaitFor([this] { return m_frame->IsShownOnScreen(); });
-        PumpEvents(100);
+        ASSERT_TRUE(orvik_test::WaitUntilShownAndActive(m_frame));
     }
 
     void TearDown() override

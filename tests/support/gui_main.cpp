@@ -73,6 +73,14 @@ void PumpEvents(int milliseconds)
     } while (watch.Time() < milliseconds);
 }
 
+bool WaitUntilShownAndActive(wxTopLevelWindow* window, std::source_location where)
+{
+    return WaitUntil(
+        "the window \"" + window->GetTitle().utf8_string() + "\" on screen and active",
+        [window] { return window->IsShownOnScreen() && window->IsActive(); }, 10000,
+        [] { PumpEvents(5); }, where);
+}
+
 wxPoint TabCentre(wxBookCtrlBase* book, int index)
 {
     const wxSize size = book->GetClientSize();
@@ -110,13 +118,39 @@ void DragWithPointer(const wxPoint& from, const wxPoint& to)
     PumpEvents(100);
 }
 
-void TurnWheel(const wxPoint& at, int notches)
+// Moves the pointer to a screen point as a hand does, and opens a connection
+// of its own for the XTest events that wxUIActionSimulator cannot send, with
+// the pointer there already; null without a display.
+static Display* PointerConnectionAt(const wxPoint& at)
 {
     wxUIActionSimulator sim;
     sim.MouseMove(at);
     PumpEvents(50);
-    // wxUIActionSimulator has no wheel: X's buttons 4 and 5 are its notches.
     Display* display = XOpenDisplay(nullptr);
+    // The move again on this connection, so that nothing sent on it can
+    // overtake the move.
+    if (display)
+        XTestFakeMotionEvent(display, -1, at.x, at.y, CurrentTime);
+    return display;
+}
+
+void DoubleClickAt(const wxPoint& at)
+{
+    Display* display = PointerConnectionAt(at);
+    if (!display)
+        return;
+    for (int click = 0; click < 2; ++click) {
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
+void TurnWheel(const wxPoint& at, int notches)
+{
+    // wxUIActionSimulator has no wheel: X's buttons 4 and 5 are its notches.
+    Display* display = PointerConnectionAt(at);
     if (!display)
         return;
     const unsigned button = notches > 0 ? 4 : 5;

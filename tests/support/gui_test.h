@@ -8,6 +8,7 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
+#include <wx/toplevel.h>
 #include <wx/uiaction.h>
 
 #include "support/test_timing.h"
@@ -28,6 +29,12 @@ void PumpEvents(int milliseconds = 50);
 bool WaitFor(const std::function<bool()>& condition, int timeout_ms = 10000,
              std::source_location where = std::source_location::current());
 
+// Waits until a top-level window shown by this process is on screen where
+// the window manager placed it and has the keyboard: a click or a key sent
+// sooner goes to whatever was there before. True once it is so.
+bool WaitUntilShownAndActive(wxTopLevelWindow* window,
+                             std::source_location where = std::source_location::current());
+
 // The middle of a notebook's tab, in screen coordinates, found through hit
 // tests; wxDefaultPosition when the tab shows nowhere.
 wxPoint TabCentre(wxBookCtrlBase* book, int index);
@@ -35,6 +42,14 @@ wxPoint TabCentre(wxBookCtrlBase* book, int index);
 // Presses the left button at one screen point, moves to another in steps as
 // a hand does, and releases it there.
 void DragWithPointer(const wxPoint& from, const wxPoint& to);
+
+// Double-clicks the left button at a screen point, as a hand does. Both
+// clicks go to the X server in one batch, so that it stamps them a moment
+// apart however long this process waits for the processor in between; sent
+// one by one, a busy machine can part them by more than the double-click
+// time, and the window sees two single clicks. The caller waits for the
+// double click's effect.
+void DoubleClickAt(const wxPoint& at);
 
 // Turns the mouse wheel at a screen point by whole notches: up for a
 // positive count, down for a negative one, as a hand does.

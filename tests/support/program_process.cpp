@@ -93,6 +93,24 @@ std::vector<std::pair<Window, std::string>> WindowsOf(Display* display, pid_t pi
 
 } // namespace
 
+bool WaitForStartUpEnd(long pid, const std::string& title, int timeout_ms,
+                       std::source_location where)
+{
+    return WaitUntil(
+        "the program's window titled \"" + title + "\" to show its icon",
+        [&] {
+            OrvikDisplay display;
+            if (!display.get() || pid <= 0)
+                return false;
+            for (const auto& [window, shown] : WindowsOf(display.get(), static_cast<pid_t>(pid)))
+                if (shown == title &&
+                    !Property(display.get(), window, "_NET_WM_ICON", XA_CARDINAL).empty())
+                    return true;
+            return false;
+        },
+        timeout_ms, [] { PumpEvents(5); }, where);
+}
+
 ProgramProcess::ProgramProcess(const std::vector<std::string>& args, const std::string& folder,
                                const std::string& shell_setup)
     : m_stderr_path(TestFolder() + "/program-stderr-" + std::to_string(++g_runs))

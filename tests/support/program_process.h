@@ -12,6 +12,13 @@
 
 namespace orvik_test {
 
+// Waits until the window of this title of the program running as that
+// process shows the program's icon, which the program sets once its
+// start-up work is over: keys typed sooner may come before the start has
+// put the keyboard where it belongs, and go elsewhere.
+bool WaitForStartUpEnd(long pid, const std::string& title, int timeout_ms = 60000,
+                       std::source_location where = std::source_location::current());
+
 class ProgramProcess {
 public:
     // Starts ORVIK_PROGRAM_PATH with the arguments in the folder; standard
@@ -45,6 +52,13 @@ public:
     // Waits until it shows a window with this title.
     bool WaitForWindow(const std::string& title, int timeout_ms = 60000,
                        std::source_location where = std::source_location::current()) const;
+    // Waits until its window of this title shows the program's icon (see
+    // the function of that name above).
+    bool WaitForStartUpEnd(const std::string& title, int timeout_ms = 60000,
+                           std::source_location where = std::source_location::current()) const
+    {
+        return orvik_test::WaitForStartUpEnd(m_pid, title, timeout_ms, where);
+    }
     // Whether the window manager's active window is one of its windows.
     bool IsActive() const;
     // Whether the active window is its newest one: a dialog it just showed

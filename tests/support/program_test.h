@@ -46,7 +46,12 @@ protected:
         PumpEvents(100);
         // The start is over once the work after its first idle time ran.
         EXPECT_TRUE(WaitFor([app] { return app->StartUpFinished(); }, 10000));
-        return GetMainFrame();
+        // A click or a key reaches the frame only once the window manager
+        // has shown it and given it the keyboard.
+        OrvikFrame* frame = GetMainFrame();
+        if (frame && !frame->IsIconized())
+            WaitUntilShownAndActive(frame);
+        return frame;
     }
 
     // Closes the frame as the user would, leaving the store in place.
