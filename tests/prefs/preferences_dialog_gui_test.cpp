@@ -112,7 +112,9 @@ protected:
         m_before = StoredPreferences();
         m_dialog = new OrvikPreferencesDlg(m_frame, wxID_ANY, wxDefaultPosition, wxSize(410, 355));
         m_dialog->Show();
-        PumpEvents(50);
+        // GTK shows a window once the window manager has placed it: a hide
+        // before then can be undone by the show still to come.
+        EXPECT_TRUE(orvik_test::WaitUntilShownAndActive(m_dialog));
         return m_dialog;
     }
 

@@ -375,6 +375,9 @@ TEST_F(WizardPagesTest, CreateShortcutDialogInsistsOnEachFieldInTurn)
     OrvikCreateShortcutDialog dialog(nullptr, wxID_ANY, "Create Shortcut Wizard",
                                      wxDEFAULT_DIALOG_STYLE, "Create Shortcut Wizard");
     dialog.Show();
+    // GTK shows a window once the window manager has placed it: a hide
+    // before then can be undone by the show still to come.
+    ASSERT_TRUE(orvik_test::WaitUntilShownAndActive(&dialog));
     const auto press_ok = [&dialog] {
         wxString message, caption;
         wxTEST_DIALOG(Click(&dialog, wxID_OK), ExpectMessage(wxID_OK, &message, &caption));
