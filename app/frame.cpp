@@ -609,8 +609,8 @@ OrvikTextEditView* OrvikFrame::GetCurrentView() const
 
 OrvikTextEditCtrl* OrvikFrame::GetCurrentEditor() const
 {
-    OrvikTextEditView* view = GetCurrentView();
-    return view ? view->GetEditor() : nullptr;
+    auto* docs = wxDynamicCast(GetDocumentManager(), OrvikDocManager);
+    return docs ? docs->GetCurrentEditor() : nullptr;
 }
 
 bool OrvikFrame::QueryCloseAll()
