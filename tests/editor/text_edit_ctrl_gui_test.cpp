@@ -30,6 +30,7 @@
 
 namespace {
 
+using orvik_test::ClickAndWaitFor;
 using orvik_test::PumpEvents;
 using orvik_test::TestFolder;
 using orvik_test::WaitFor;
@@ -412,8 +413,8 @@ TEST_F(EditorTest, FunctionsFoldThroughFunctionEnd)
     OrvikTextEditCtrl* editor = OpenEditor(kExamples + "primes.nsi");
     ASSERT_NE(nullptr, editor);
     editor->Colourise(0, -1);
-    const int function = 34;
-    const int function_end = 69;
+    constexpr int function = 34;
+    constexpr int function_end = 69;
     ASSERT_TRUE(editor->GetLine(function).StartsWith("Function DoPrimes"));
     ASSERT_TRUE(editor->GetLine(function_end).StartsWith("FunctionEnd"));
     EXPECT_TRUE(editor->GetFoldLevel(function) & wxSTC_FOLDLEVELHEADERFLAG);
@@ -422,25 +423,22 @@ TEST_F(EditorTest, FunctionsFoldThroughFunctionEnd)
     // A click in the fold margin beside the header folds it.
     editor->ScrollToLine(function);
     PumpEvents(50);
-    const wxRect margin = FoldMarginOfLine(editor, function);
-    wxUIActionSimulator sim;
-    sim.MouseMove(
-        editor->ClientToScreen(wxPoint(margin.x + margin.width / 2, margin.y + margin.height / 2)));
-    sim.MouseClick();
-    ASSERT_TRUE(WaitFor([editor] { return !editor->GetFoldExpanded(34); }));
+    const auto fold_button = [editor] {
+        const wxRect margin = FoldMarginOfLine(editor, function);
+        return wxPoint(margin.x + margin.width / 2, margin.y + margin.height / 2);
+    };
+    ASSERT_TRUE(
+        ClickAndWaitFor(editor, fold_button, [editor] { return !editor->GetFoldExpanded(34); }));
     EXPECT_TRUE(editor->GetLineVisible(function));
     for (int line = function + 1; line <= function_end; ++line)
         EXPECT_FALSE(editor->GetLineVisible(line)) << line;
     EXPECT_TRUE(editor->GetLineVisible(function - 1));
 
     // Not so soon that the two clicks make a double click; the view may have
-    // scrolled now that it is shorter.
+    // scrolled now that it is shorter, so the button is found again.
     PumpEvents(600);
-    const wxRect folded = FoldMarginOfLine(editor, function);
-    sim.MouseMove(
-        editor->ClientToScreen(wxPoint(folded.x + folded.width / 2, folded.y + folded.height / 2)));
-    sim.MouseClick();
-    ASSERT_TRUE(WaitFor([editor] { return editor->GetFoldExpanded(34); }));
+    ASSERT_TRUE(
+        ClickAndWaitFor(editor, fold_button, [editor] { return editor->GetFoldExpanded(34); }));
     EXPECT_TRUE(editor->GetLineVisible(function_end));
 }
 
@@ -461,8 +459,8 @@ TEST_F(EditorTest, FunctionsFoldThroughFunctionEndWhateverEndsTheLines)
         ASSERT_TRUE(orvik_test::WriteFileBytes(path, script));
         OrvikTextEditCtrl* editor = OpenEditor(path);
         ASSERT_NE(nullptr, editor);
-        const int function = 34;
-        const int function_end = 69;
+        constexpr int function = 34;
+        constexpr int function_end = 69;
         ASSERT_TRUE(editor->GetLine(function).StartsWith("Function DoPrimes"));
         ASSERT_TRUE(editor->GetLine(function_end).StartsWith("FunctionEnd"));
         editor->ScrollToLine(function);
@@ -470,23 +468,20 @@ TEST_F(EditorTest, FunctionsFoldThroughFunctionEndWhateverEndsTheLines)
             return (editor->GetFoldLevel(function) & wxSTC_FOLDLEVELHEADERFLAG) != 0;
         }));
 
-        const wxRect margin = FoldMarginOfLine(editor, function);
-        wxUIActionSimulator sim;
-        sim.MouseMove(editor->ClientToScreen(
-            wxPoint(margin.x + margin.width / 2, margin.y + margin.height / 2)));
-        sim.MouseClick();
-        ASSERT_TRUE(WaitFor([editor] { return !editor->GetFoldExpanded(function); }));
+        const auto fold_button = [editor] {
+            const wxRect margin = FoldMarginOfLine(editor, function);
+            return wxPoint(margin.x + margin.width / 2, margin.y + margin.height / 2);
+        };
+        ASSERT_TRUE(ClickAndWaitFor(editor, fold_button,
+                                    [editor] { return !editor->GetFoldExpanded(function); }));
         EXPECT_EQ(function_end, editor->GetLastChild(function, -1));
         for (int line = function + 1; line <= function_end; ++line)
             EXPECT_FALSE(editor->GetLineVisible(line)) << line;
         EXPECT_TRUE(editor->GetLineVisible(function_end + 1));
 
         PumpEvents(600);
-        const wxRect folded = FoldMarginOfLine(editor, function);
-        sim.MouseMove(editor->ClientToScreen(
-            wxPoint(folded.x + folded.width / 2, folded.y + folded.height / 2)));
-        sim.MouseClick();
-        ASSERT_TRUE(WaitFor([editor] { return editor->GetFoldExpanded(function); }));
+        ASSERT_TRUE(ClickAndWaitFor(editor, fold_button,
+                                    [editor] { return editor->GetFoldExpanded(function); }));
         EXPECT_TRUE(editor->GetLineVisible(function_end));
         // The file's bytes are as they came.
         EXPECT_EQ(script, editor->GetTextBytes());

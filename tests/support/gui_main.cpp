@@ -15,7 +15,10 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -162,6 +165,73 @@ void TurnWheel(const wxPoint& at, int notches)
     }
     XCloseDisplay(display);
     PumpEvents(50);
+}
+
+namespace {
+
+// Where the left-button presses that reached a window landed, in its client
+// coordinates; the window handles each as it would anyway.
+class PressWatch {
+public:
+    explicit PressWatch(wxWindow* window) : m_window(window)
+    {
+        m_window->Bind(wxEVT_LEFT_DOWN, &PressWatch::OnPress, this);
+        m_window->Bind(wxEVT_LEFT_DCLICK, &PressWatch::OnPress, this);
+    }
+    ~PressWatch()
+    {
+        m_window->Unbind(wxEVT_LEFT_DOWN, &PressWatch::OnPress, this);
+        m_window->Unbind(wxEVT_LEFT_DCLICK, &PressWatch::OnPress, this);
+    }
+    PressWatch(const PressWatch&) = delete;
+    PressWatch& operator=(const PressWatch&) = delete;
+
+    std::vector<wxPoint> presses;
+
+private:
+    void OnPress(wxMouseEvent& event)
+    {
+        presses.push_back(event.GetPosition());
+        event.Skip();
+    }
+
+    wxWindow* m_window;
+};
+
+} // namespace
+
+bool ClickAndWaitFor(wxWindow* window, const std::function<wxPoint()>& aim,
+                     const std::function<bool()>& effect, std::source_location where)
+{
+    PressWatch watch(window);
+    constexpr int kTries = 3;
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        const wxPoint point = aim();
+        watch.presses.clear();
+        wxUIActionSimulator sim;
+        sim.MouseMove(window->ClientToScreen(point));
+        sim.MouseClick();
+        WaitUntil(
+            "the click to reach the window",
+            [&watch, &effect] { return !watch.presses.empty() || effect(); }, 2000,
+            [] { PumpEvents(5); }, where);
+        if (effect())
+            return true;
+        const bool on_target =
+            std::any_of(watch.presses.begin(), watch.presses.end(), [point](const wxPoint& press) {
+                return std::abs(press.x - point.x) <= 2 && std::abs(press.y - point.y) <= 2;
+            });
+        if (on_target)
+            break;
+        std::string seen = "no press reached it";
+        if (!watch.presses.empty())
+            seen = "its press landed at " + std::to_string(watch.presses.back().x) + "," +
+                   std::to_string(watch.presses.back().y);
+        LogTestLine("[ click    ] a click aimed at " + std::to_string(point.x) + "," +
+                    std::to_string(point.y) + " of the window: " + seen +
+                    (attempt < kTries ? "; clicking again" : ""));
+    }
+    return WaitFor(effect, 10000, where);
 }
 
 bool WaitFor(const std::function<bool()>& condition, int timeout_ms, std::source_location where)

@@ -51,6 +51,16 @@ void DragWithPointer(const wxPoint& from, const wxPoint& to);
 // double click's effect.
 void DoubleClickAt(const wxPoint& at);
 
+// Clicks the left button at a point of a window (in its client coordinates,
+// asked anew for each click) and waits until the click's effect holds; true
+// once it does. A press that never reaches the window, as an X server starved
+// of the processor has been seen to lose one, or that reaches it elsewhere
+// than aimed is made again; one that arrived where aimed is never repeated,
+// so a click that toggles something stays a single click.
+bool ClickAndWaitFor(wxWindow* window, const std::function<wxPoint()>& aim,
+                     const std::function<bool()>& effect,
+                     std::source_location where = std::source_location::current());
+
 // Turns the mouse wheel at a screen point by whole notches: up for a
 // positive count, down for a negative one, as a hand does.
 void TurnWheel(const wxPoint& at, int notches);

@@ -35,14 +35,9 @@ std::string LoadAverage()
     return one_minute.empty() ? "?" : one_minute;
 }
 
-// One line of the log, whole, in the order of gtest's own lines; the
-// watchdog writes from a thread of its own.
 void LogLine(const std::string& line)
 {
-    static std::mutex lock;
-    const std::lock_guard<std::mutex> guard(lock);
-    std::fputs((line + "\n").c_str(), stdout);
-    std::fflush(stdout);
+    LogTestLine(line);
 }
 
 std::string Place(const std::source_location& where)
@@ -228,6 +223,16 @@ private:
 };
 
 } // namespace
+
+// Whole lines, in the order of gtest's own; the watchdog writes from a
+// thread of its own.
+void LogTestLine(const std::string& line)
+{
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> guard(lock);
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
 
 double TimeScale()
 {

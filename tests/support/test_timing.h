@@ -24,6 +24,9 @@ bool WaitUntil(const std::string& what, const std::function<bool()>& condition, 
                const std::function<void()>& between,
                std::source_location where = std::source_location::current());
 
+// Writes one line to the test's log, beside the lines of the waits.
+void LogTestLine(const std::string& line);
+
 // Installs the listener that logs the start and the time of each test, and
 // the watchdog that reports a test running long and, before the deadline in
 // ORVIK_TEST_DEADLINE_S (seconds from the start), what the run was doing.
