@@ -9,6 +9,7 @@
 #include "common/command_ids.h"
 #include "common/session_file.h"
 #include "common/window_placement.h"
+#include "compiler/compile.h"
 #include "designplate/design_plate.h"
 #include "editor/child_frame.h"
 #include "editor/doc_manager.h"
@@ -315,7 +316,7 @@ void OrvikApp::OnSignalCloseStep(wxTimerEvent&)
     }
     // Stopped the way the Stop command stops it: the compiler runs in a
     // process group of its own, and the close waits for it.
-    if (frame->IsCompileBusy()) {
+    if (frame->GetCompile()->IsBusy()) {
         if (!m_stop_requested) {
             m_stop_requested = true;
             wxCommandEvent stop(wxEVT_MENU, ID_STOP_COMPILE);

@@ -9,10 +9,8 @@
 #include "common/hyperlink.h"
 #include "common/session_file.h"
 #include "common/web_links.h"
-#include "compiler/compile_command.h"
+#include "compiler/compile.h"
 #include "compiler/compile_plate.h"
-#include "compiler/redirect.h"
-#include "compiler/stdin_feeder.h"
 #include "designplate/design_plate.h"
 #include "editor/api_file.h"
 #include "editor/child_frame.h"
@@ -125,8 +123,6 @@ wxBEGIN_EVENT_TABLE(OrvikFrame, wxDocMDIParentFrame)
     EVT_MENU(ID_SAVE_SESSION, OrvikFrame::OnSaveSession)
     EVT_MENU(ID_REFRESH_FS_VIEW, OrvikFrame::OnRefreshSectionView)
     // Compiler
-    EVT_THREAD(ID_STDIN_LINE, OrvikFrame::OnFeedLine)
-    EVT_THREAD(ID_STDIN_DONE, OrvikFrame::OnFeedDone)
     EVT_MENU(ID_CHECK_FOR_UPDATES, OrvikFrame::OnCheckForUpdates)
     EVT_MENU(ID_NSIS_UPDATE, OrvikFrame::OnNsisUpdate)
     EVT_MENU(ID_COMPILE, OrvikFrame::OnCompile)
@@ -146,9 +142,6 @@ wxBEGIN_EVENT_TABLE(OrvikFrame, wxDocMDIParentFrame)
     EVT_MENU(ID_REPLACE, OrvikFrame::OnReplace)
     EVT_MENU(ID_CANCEL_CALLTIP, OrvikFrame::OnCancelCallTip)
     // Console redirector
-    EVT_ORVIK_REDIRECT(EVT_REDIRECT_STDOUT, ID_COMPILE, OrvikFrame::OnRedirectOutput)
-    EVT_ORVIK_REDIRECT(EVT_REDIRECT_DONE, ID_COMPILE, OrvikFrame::OnRedirectDone)
-    EVT_ORVIK_REDIRECT(EVT_REDIRECT_STDERR, ID_COMPILE, OrvikFrame::OnRedirectError)
     // Window
     EVT_SIZE(OrvikFrame::OnSize)
     EVT_SASH_DRAGGED_RANGE(ID_DESIGN_PLATE_SASH, ID_COMPILE_PLATE_SASH, OrvikFrame::OnSashDragged)
@@ -210,17 +203,16 @@ wxEND_EVENT_TABLE()
         static_cast<int>(ReadInteger(&config, kPrefFontSize, kFrameDefaultFontSize)));
     // The API file is read once the frame has been shown (OrvikApp).
     ApplySettings();
-    m_output_scanner = std::make_unique<OrvikOutputPathScanner>();
-    m_redirect = std::make_unique<OrvikRedirect>(ID_COMPILE, this);
+    m_compile = std::make_unique<OrvikCompile>(
+        m_compile_plate, manager, [this](const wxString& status) { SetStatusText(status, 0); });
 }
 
 OrvikFrame::~OrvikFrame()
 {
     // Nothing may reach the frame through the global from here on.
     ClearMainFrame();
-    // Their threads post to this frame: they end before it goes.
-    StopFeeder();
-    m_redirect.reset();
+    // Its threads post to it, and it shows in the plate: it ends first.
+    m_compile.reset();
 
     WriteFrameSettings();
     // The find dialog points at the find data: it goes first.
@@ -545,7 +537,7 @@ void OrvikFrame::OnIdle(wxIdleEvent& event)
     // The idle time after the dialog has closed comes back here.
     if (!m_open_queue.empty() && !m_opening_queued && !AnyModalWindowShown() && OpenQueuedFiles())
         event.RequestMore();
-    FlushCompileOutput();
+    m_compile->FlushOutput();
     UpdateLineColumnStatus();
     event.Skip();
 }
@@ -578,27 +570,6 @@ void OrvikFrame::OnUpdateNoDocument(wxUpdateUIEvent& event)
     event.Enable(false);
 }
 
-void OrvikFrame::OnUpdateCompile(wxUpdateUIEvent& event)
-{
-    event.Enable(GetActiveChild() != nullptr && !m_compiling);
-}
-
-void OrvikFrame::OnUpdateStopCompile(wxUpdateUIEvent& event)
-{
-    event.Enable(m_compiling);
-}
-
-void OrvikFrame::OnUpdateNsisUpdate(wxUpdateUIEvent& event)
-{
-    // NSIS on this system comes without its update tool.
-    event.Enable(false);
-}
-
-void OrvikFrame::OnUpdateRun(wxUpdateUIEvent& event)
-{
-    event.Enable(!m_compiling && !m_installer_path.empty());
-}
-
 // --- Documents -------------------------------------------------------------
 
 OrvikTextEditView* OrvikFrame::GetCurrentView() const
@@ -615,7 +586,7 @@ OrvikTextEditCtrl* OrvikFrame::GetCurrentEditor() const
 
 bool OrvikFrame::QueryCloseAll()
 {
-    if (IsCompileBusy()) {
+    if (m_compile->IsBusy()) {
         OrvikMessageBox("A script is compiling.  Please stop before closing.", "Orvik Lum",
                         wxOK | wxICON_EXCLAMATION, this);
         return false;
@@ -838,10 +809,10 @@ void OrvikFrame::OnCloseWindow(wxCloseEvent& event)
             event.Veto();
             return;
         }
-    } else if (m_compiling) {
+    } else if (m_compile->IsRunning()) {
         // A close that cannot be refused ends the compile, waiting for it,
         // and goes on.
-        EndCompile();
+        m_compile->End();
     }
     m_design_plate->SetUpdatesSuspended(true);
     SaveSession(wxString());

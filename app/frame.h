@@ -1,7 +1,7 @@
 // The main frame: the MDI parent of the document frames, with the document
 // tab pane at the top, the Compile Plate at the bottom and the Design Plate
-// on the left. Its compile handlers live beside the compiler they drive, in
-// compiler/frame_compile.cpp; the other partial files (frame_*.cpp) are here.
+// on the left. It composes them: its partial files (frame_*.cpp) hold its
+// menu handlers and what it tells each part.
 #pragma once
 
 #include "editor/editor_host.h"
@@ -23,10 +23,7 @@ class OrvikFileNotebook;
 class OrvikTextEditCtrl;
 class OrvikTextEditView;
 class OrvikApiFile;
-class OrvikOutputPathScanner;
-class OrvikRedirect;
-class OrvikRedirectEvent;
-class OrvikStdinFeeder;
+class OrvikCompile;
 class OrvikFindReplaceDialog;
 struct OrvikFindCycle;
 class wxStyledTextCtrl;
@@ -75,21 +72,8 @@ public:
     wxFindReplaceData* GetFindData() const { return m_find_data.get(); }
     bool GetFindReport() const { return m_find_report; }
     bool GetOpenMaximized() const { return m_open_maximized; }
-    bool IsCompiling() const { return m_compiling; }
-
-    // Compiling (the compile command and its output)
-    bool Compile(bool run);
-    void SetCompiling(bool compiling);
-    void RunInstaller();
-    // Stops a running compile as Stop does and waits until its process group
-    // is gone: the program is about to end.
-    void EndCompile();
-    wxString GetCompileOutput() const;
-    const wxString& GetInstallerPath() const { return m_installer_path; }
-    const wxString& GetLastCompiledScript() const { return m_last_script; }
-    // True while a compile runs or its script is still being handed over;
-    // the frame must not close then.
-    bool IsCompileBusy() const { return m_compiling || m_feeder != nullptr; }
+    // The compile of the current script, its output and the installer.
+    OrvikCompile* GetCompile() const { return m_compile.get(); }
 
     // The document manager's current view and its editor, when there is one.
     OrvikTextEditView* GetCurrentView() const;
@@ -220,14 +204,9 @@ private:
     // not open (or was open already).
     wxDocument* OpenPlaced(const OrvikQueuedOpen& entry);
     void OnGotoError(wxCommandEvent& event);
-    void OnFeedLine(wxThreadEvent& event);
-    void OnFeedDone(wxThreadEvent& event);
     void OnCancelCallTip(wxCommandEvent& event);
     void OnTabSelected(wxBookCtrlEvent& event);
     // Console redirector
-    void OnRedirectOutput(OrvikRedirectEvent& event);
-    void OnRedirectDone(OrvikRedirectEvent& event);
-    void OnRedirectError(OrvikRedirectEvent& event);
     // Window events
     void OnSize(wxSizeEvent& event);
     void OnSashDragged(wxSashEvent& event);
@@ -251,10 +230,6 @@ private:
     // written, says so and, when the close may still be refused, asks
     // whether to close all the same. False to stay open.
     bool SaveSettingsOnClose(bool can_stay);
-    void ReadOutputPath(int exit_code, int term_signal);
-    void StopFeeder();
-    // Shows the output that came since the last turn of the event loop.
-    void FlushCompileOutput();
 
     std::unique_ptr<OrvikHtmlPrinting> m_print;
     // A document a loaded session, the command line or a hand-over chose,
@@ -276,29 +251,9 @@ private:
     wxSashLayoutWindow* m_file_toolbar_pane = nullptr;
     OrvikFileNotebook* m_file_notebook = nullptr;
     bool m_open_maximized = false;
-    bool m_compiling = false;
-    wxString m_last_script;
     OrvikCompilePlate* m_compile_plate = nullptr;
     wxSashLayoutWindow* m_compile_plate_pane = nullptr;
-    wxString m_installer_path;
-    bool m_run_after_compile = false;
-    // Set by Stop: the compile ends as the user asked, not by a fault.
-    bool m_stop_requested = false;
-    // Where and since when this compile may have written its installer.
-    std::vector<wxString> m_compile_folders;
-    std::int64_t m_compile_start = 0;
-    // Where the compiler looks for included files besides its folder.
-    std::vector<wxString> m_include_folders;
-    std::unique_ptr<OrvikRedirect> m_redirect;
-    // Set while the current compile's script is still being handed over.
-    std::unique_ptr<OrvikStdinFeeder> m_feeder;
-    // Reads the installer path as the output streams in.
-    std::unique_ptr<OrvikOutputPathScanner> m_output_scanner;
-    // Output not yet in the plate, and the redirector's ticket that holds
-    // the next piece back until this one is shown: one plate update per
-    // turn of the event loop, however small the pieces come.
-    wxString m_output_backlog;
-    std::shared_ptr<void> m_output_ticket;
+    std::unique_ptr<OrvikCompile> m_compile;
     OrvikFindReplaceDialog* m_find_dialog = nullptr;
     // Find works on the Compile Plate's output instead of the script.
     bool m_find_in_plate = false;

@@ -2,6 +2,7 @@
 
 #include "app/frame.h"
 #include "common/command_ids.h"
+#include "compiler/compile.h"
 #include "compiler/redirect.h"
 #include "editor/doc_manager.h"
 #include "prefs/preference_keys.h"
@@ -102,7 +103,7 @@ OrvikCompileRun MeasureCompile(OrvikFrame* frame, bool measure_gaps)
     });
     loop.Run();
     frame->Unbind(EVT_REDIRECT_DONE, on_done, ID_COMPILE);
-    run.shown_chars = frame->GetCompileOutput().length();
+    run.shown_chars = frame->GetCompile()->GetOutput().length();
     run.status = frame->GetStatusBar()->GetStatusText(0);
     return run;
 }

@@ -9,10 +9,7 @@
 #   editor/                                    floor 3
 #   designplate/ compiler/ wizard/ update/     floor 4 (none includes another)
 #   app/                                       floor 5
-#
-# Dependencies that still point up are listed in scripts/floors_known.txt;
-# the check fails on any other, and on a listed one that has gone, so the
-# list only ever shrinks.
+# The libraries in CMake say the same: an upward include fails to link too.
 set -euo pipefail
 root=${1:-$(dirname "$0")/..}
 cd "$root"
@@ -47,19 +44,9 @@ folders="platform resources common prefs editor designplate compiler wizard upda
     | sed 's/$/ calls up to the frame or the application/' || true
 } | LC_ALL=C sort -u >"$found"
 
-known=scripts/floors_known.txt
-new=$(LC_ALL=C comm -23 "$found" <(grep -v '^#' "$known" | LC_ALL=C sort -u))
-gone=$(LC_ALL=C comm -13 "$found" <(grep -v '^#' "$known" | LC_ALL=C sort -u))
-status=0
-if [ -n "$new" ]; then
+if [ -s "$found" ]; then
   echo "Dependencies that point up, from a folder to one on its own floor or above:"
-  echo "$new"
-  status=1
+  cat "$found"
+  exit 1
 fi
-if [ -n "$gone" ]; then
-  echo "Gone from the code, to be taken out of $known:"
-  echo "$gone"
-  status=1
-fi
-[ $status -eq 0 ] && echo "Floors hold ($(grep -vc '^#' "$known") known upward dependencies left)."
-exit $status
+echo "Floors hold."

@@ -537,7 +537,7 @@ TEST_F(ProgramTest, AFileHandedOverWhileACompileRunsOpensAndTheCompileGoesOn)
     ASSERT_NE(nullptr, GetDocManager()->CreateDocument(wxString::FromUTF8(script), wxDOC_SILENT));
     wxCommandEvent compile(wxEVT_MENU, ID_COMPILE);
     frame->ProcessWindowEvent(compile);
-    ASSERT_TRUE(frame->IsCompileBusy());
+    ASSERT_TRUE(frame->GetCompile()->IsBusy());
 
     // The second start is answered, and its file opens and comes forward,
     // while the compile still runs.
@@ -547,10 +547,10 @@ TEST_F(ProgramTest, AFileHandedOverWhileACompileRunsOpensAndTheCompileGoesOn)
         const wxDocument* current = GetDocManager()->GetCurrentDocument();
         return current && current->GetFilename() == wxString::FromUTF8(path);
     }));
-    EXPECT_TRUE(frame->IsCompileBusy());
+    EXPECT_TRUE(frame->GetCompile()->IsBusy());
     ASSERT_TRUE(WriteFileBytes(release, ""));
-    EXPECT_TRUE(WaitFor([frame] { return !frame->IsCompileBusy(); }));
-    EXPECT_TRUE(frame->GetCompileOutput().Contains("done"));
+    EXPECT_TRUE(WaitFor([frame] { return !frame->GetCompile()->IsBusy(); }));
+    EXPECT_TRUE(frame->GetCompile()->GetOutput().Contains("done"));
     EXPECT_EQ(2u, GetDocManager()->GetDocumentsVector().size());
 }
 

@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "app/frame.h"
 #include "common/command_ids.h"
+#include "compiler/compile.h"
 #include "compiler/compile_command.h"
 #include "compiler/compile_plate.h"
 #include "compiler/output_decoder.h"
@@ -218,13 +219,13 @@ protected:
     // The compile and the handing over of its script have ended.
     bool WaitCompiled(int timeout_ms = 30000)
     {
-        const bool ended = WaitFor([this] { return !m_frame->IsCompileBusy(); }, timeout_ms);
+        const bool ended = WaitFor([this] { return !m_frame->GetCompile()->IsBusy(); }, timeout_ms);
         PumpEvents(50);
         return ended;
     }
 
     wxString Status() const { return m_frame->GetStatusBar()->GetStatusText(0); }
-    wxString Output() const { return m_frame->GetCompileOutput(); }
+    wxString Output() const { return m_frame->GetCompile()->GetOutput(); }
 
     static std::string Makensis() { return std::string(MakensisOnPath().fn_str()); }
 
@@ -372,7 +373,7 @@ TEST_F(CompileTest, StandardInputErrorLeadsToItsLineAfterALargeTail)
     ASSERT_NE(nullptr, doc);
 
     Command(ID_COMPILE);
-    EXPECT_TRUE(m_frame->IsCompiling());
+    EXPECT_TRUE(m_frame->GetCompile()->IsRunning());
     EXPECT_TRUE(Enabled(ID_STOP_COMPILE));
     ASSERT_TRUE(WaitCompiled());
     PumpEvents(200);
@@ -415,7 +416,7 @@ TEST_F(CompileTest, FileModeInAFolderWithBlanksTakesTheRelativeInstallerPath)
     ASSERT_TRUE(WaitCompiled());
     const wxString installer = FromUtf8(folder + "/Setup Out.exe");
     EXPECT_EQ("Output: " + installer, Status());
-    EXPECT_EQ(installer, m_frame->GetInstallerPath());
+    EXPECT_EQ(installer, m_frame->GetCompile()->GetInstallerPath());
     EXPECT_TRUE(wxFileName::FileExists(installer));
     EXPECT_TRUE(Enabled(ID_RUN));
     EXPECT_EQ(1, m_done);
@@ -428,7 +429,7 @@ TEST_F(CompileTest, FileModeInAFolderWithBlanksTakesTheRelativeInstallerPath)
         Command(ID_COMPILE);
         ASSERT_TRUE(WaitCompiled());
         EXPECT_EQ("Error creating install.", Status()) << script;
-        EXPECT_EQ("", m_frame->GetInstallerPath());
+        EXPECT_EQ("", m_frame->GetCompile()->GetInstallerPath());
         EXPECT_FALSE(Enabled(ID_RUN)) << script;
     }
     EXPECT_TRUE(Output().Contains("Output: \""));
@@ -491,7 +492,7 @@ TEST_F(CompileTest, SuccessIsTheExitStatusAndRunNeedsTheInstallerThisCompileWrot
         Command(ID_COMPILE);
         ASSERT_TRUE(WaitCompiled());
         const wxString installer = FromUtf8(c.installer);
-        EXPECT_EQ(installer, m_frame->GetInstallerPath());
+        EXPECT_EQ(installer, m_frame->GetCompile()->GetInstallerPath());
         if (c.status != 0)
             EXPECT_EQ("Error creating install.", Status());
         else if (!installer.empty())
@@ -657,7 +658,7 @@ TEST_F(CompileTest, TheCompilerGetsTheEditorTextArgumentsAndFolder)
     EXPECT_EQ(script_folder + "\n", ReadFileBytes(folder + "/pwd"));
     // The program itself stays where it was.
     EXPECT_NE(FromUtf8(script_folder), wxGetCwd());
-    EXPECT_EQ(FromUtf8(path), m_frame->GetLastCompiledScript());
+    EXPECT_EQ(FromUtf8(path), m_frame->GetCompile()->GetLastScript());
     EXPECT_EQ(FromUtf8("Output: " + script_folder + "/a.exe"), Status());
 
     // File mode: the script path last, the input closed at once. The edits
@@ -670,7 +671,7 @@ TEST_F(CompileTest, TheCompilerGetsTheEditorTextArgumentsAndFolder)
     EXPECT_EQ("\"Main.NSI\" has changes that are not saved.\nSave them before compiling?  No "
               "compiles the saved file without them.",
               message);
-    EXPECT_FALSE(m_frame->IsCompiling());
+    EXPECT_FALSE(m_frame->GetCompile()->IsRunning());
     EXPECT_EQ("", ReadFileBytes(folder + "/args"));
     for (const int answer : {wxID_NO, wxID_YES}) {
         wxTEST_DIALOG(Command(ID_COMPILE), AnswerMessage(answer, &message));
@@ -725,7 +726,7 @@ TEST_F(CompileTest, StopEndsAHangingCompileWithOneDone)
     ASSERT_NE(nullptr, Open(path));
     Command(ID_COMPILE);
     ASSERT_TRUE(WaitFor([] { return CommandRuns("sleep 613"); }, 10000));
-    EXPECT_TRUE(m_frame->IsCompiling());
+    EXPECT_TRUE(m_frame->GetCompile()->IsRunning());
     EXPECT_TRUE(Enabled(ID_STOP_COMPILE));
 
     wxStopWatch watch;
@@ -754,7 +755,7 @@ TEST_F(CompileTest, StopDoesNotWaitForACompilerThatIgnoresIt)
     // window goes on. (A look at one process: a search of them all may
     // outlast the grace on a busy machine.)
     EXPECT_TRUE(orvik_test::ProcessRuns(sleeper));
-    EXPECT_TRUE(m_frame->IsCompiling());
+    EXPECT_TRUE(m_frame->GetCompile()->IsRunning());
     ASSERT_TRUE(WaitCompiled(10000));
     EXPECT_FALSE(CommandRuns("sleep 612"));
     EXPECT_EQ("Stopped.", Status());
@@ -767,7 +768,7 @@ TEST_F(CompileTest, ACompilerEndedByASignalIsNamed)
     Command(ID_COMPILE_AND_RUN);
     ASSERT_TRUE(WaitCompiled());
     EXPECT_EQ("The compiler was ended by SIGSEGV (Segmentation fault).", Status());
-    EXPECT_EQ("", m_frame->GetInstallerPath());
+    EXPECT_EQ("", m_frame->GetCompile()->GetInstallerPath());
 }
 
 TEST_F(CompileTest, AForcedCloseEndsARunningCompile)
@@ -953,22 +954,22 @@ TEST_F(CompileTest, RefusalsSayWhyAndLeaveThePlateAndStatusCleared)
         m_frame->SetStatusText("old status", 0);
         wxString message;
         bool started = true;
-        wxTEST_DIALOG(started = m_frame->Compile(false), ExpectMessage(&message));
+        wxTEST_DIALOG(started = m_frame->GetCompile()->Start(false), ExpectMessage(&message));
         EXPECT_FALSE(started);
         EXPECT_EQ(FromUtf8(c.message), message);
-        EXPECT_FALSE(m_frame->IsCompiling());
+        EXPECT_FALSE(m_frame->GetCompile()->IsRunning());
         EXPECT_EQ("", Output());
         EXPECT_EQ("", Status());
     }
     // The refused header still became the last compiled script.
-    EXPECT_EQ(FromUtf8(header), m_frame->GetLastCompiledScript());
+    EXPECT_EQ(FromUtf8(header), m_frame->GetCompile()->GetLastScript());
 
     // A script never saved has no file for the compiler to start in.
     ASSERT_NE(nullptr, NewDocument());
     wxString message;
     wxTEST_DIALOG(Command(ID_COMPILE), ExpectMessage(&message));
     EXPECT_EQ("\"Untitled1\" has never been saved.\nSave the script before compiling it.", message);
-    EXPECT_FALSE(m_frame->IsCompiling());
+    EXPECT_FALSE(m_frame->GetCompile()->IsRunning());
     PumpEvents(100);
     EXPECT_EQ(0, m_done);
 }
@@ -996,11 +997,11 @@ TEST_F(CompileTest, NoSecondCompileOrCloseWhileTheScriptIsHandedOver)
     ASSERT_TRUE(WriteFileBytes(path, "Name x\nSection\nSectionEnd\n"));
     ASSERT_NE(nullptr, Open(path));
 
-    ASSERT_TRUE(m_frame->Compile(false));
+    ASSERT_TRUE(m_frame->GetCompile()->Start(false));
     wxString message;
     bool started = true;
     // Its lines are still queued: nothing has been handled yet.
-    wxTEST_DIALOG(started = m_frame->Compile(false), ExpectMessage(&message));
+    wxTEST_DIALOG(started = m_frame->GetCompile()->Start(false), ExpectMessage(&message));
     EXPECT_FALSE(started);
     EXPECT_EQ("Last compile call has not completed.\nPlease wait for last process to finish "
               "before compiling another script.",
@@ -1038,8 +1039,8 @@ TEST_F(CompileTest, ACompilerThatCannotStartIsReportedWithTheSystemsReason)
         SCOPED_TRACE(c.compiler);
         m_config->Write(kPrefNsisPath, FromUtf8(c.compiler));
         m_done = 0;
-        EXPECT_TRUE(m_frame->Compile(false));
-        EXPECT_FALSE(m_frame->IsCompiling());
+        EXPECT_TRUE(m_frame->GetCompile()->Start(false));
+        EXPECT_FALSE(m_frame->GetCompile()->IsRunning());
         ASSERT_TRUE(WaitFor([this] { return m_done == 1; }));
         EXPECT_EQ(
             FromUtf8("ERROR FOLLOWS\nCould not start \"" + c.compiler + "\": " + c.reason + "\n"),

@@ -1,7 +1,4 @@
-// The main frame's compile commands: Compile, Compile and Run, Stop, Run,
-// Run Arguments, the NSIS update tool, the compiler's input and output, and
-// the go-to-error command of the Compile Plate.
-#include "app/frame.h"
+#include "compiler/compile.h"
 
 #include "common/command_ids.h"
 #include "compiler/compile_command.h"
@@ -21,7 +18,6 @@
 #include <wx/docview.h>
 #include <wx/filename.h>
 #include <wx/mdi.h>
-#include <wx/textdlg.h>
 
 namespace {
 
@@ -63,28 +59,29 @@ std::string CompiledText(OrvikTextEditCtrl* editor, bool stdin_mode, const wxStr
 
 } // namespace
 
+OrvikCompile::OrvikCompile(OrvikCompilePlate* plate, wxDocManager* docs,
+                           std::function<void(const wxString&)> show_status)
+    : m_plate(plate), m_docs(docs), m_show_status(std::move(show_status)),
+      m_output_scanner(std::make_unique<OrvikOutputPathScanner>())
+{
+    Bind(EVT_REDIRECT_STDOUT, &OrvikCompile::OnOutput, this, ID_COMPILE);
+    Bind(EVT_REDIRECT_DONE, &OrvikCompile::OnDone, this, ID_COMPILE);
+    Bind(EVT_REDIRECT_STDERR, &OrvikCompile::OnError, this, ID_COMPILE);
+    Bind(wxEVT_THREAD, &OrvikCompile::OnFeedLine, this, ID_STDIN_LINE);
+    Bind(wxEVT_THREAD, &OrvikCompile::OnFeedDone, this, ID_STDIN_DONE);
+    m_redirect = std::make_unique<OrvikRedirect>(ID_COMPILE, this);
+}
+
+OrvikCompile::~OrvikCompile()
+{
+    // Their threads post here: they end before this goes.
+    StopFeeder();
+    m_redirect.reset();
+}
+
 // --- Compile -----------------------------------------------------------------
 
-void OrvikFrame::OnCompile(wxCommandEvent&)
-{
-    // GTK updates a menu only when it opens, so a disabled item's shortcut
-    // still arrives here.
-    if (!m_compiling)
-        Compile(false);
-}
-
-void OrvikFrame::OnCompileAndRun(wxCommandEvent&)
-{
-    if (!m_compiling)
-        Compile(true);
-}
-
-void OrvikFrame::SetCompiling(bool compiling)
-{
-    m_compiling = compiling;
-}
-
-bool OrvikFrame::Compile(bool run)
+bool OrvikCompile::Start(bool run)
 {
     if (m_feeder) {
         OrvikMessageBox("Last compile call has not completed.\nPlease wait for last process to "
@@ -92,34 +89,34 @@ bool OrvikFrame::Compile(bool run)
                         "Orvik Lum", wxOK | wxICON_INFORMATION);
         return false;
     }
-    SetCompiling(true);
+    m_running = true;
     m_stop_requested = false;
     m_output_backlog.clear();
     m_output_ticket.reset();
-    m_compile_plate->Clear();
+    m_plate->Clear();
     *m_output_scanner = OrvikOutputPathScanner();
-    SetStatusText(wxString(), 0);
+    m_show_status(wxString());
     m_installer_path.clear();
 
     OrvikCompileSettings settings = ReadCompileSettings(wxConfigBase::Get());
     wxString why;
     settings.compiler = LocateCompiler(settings.compiler, &why);
     if (settings.compiler.empty()) {
-        SetCompiling(false);
+        m_running = false;
         OrvikMessageBox(why, "Orvik Lum", wxOK | wxICON_ERROR);
         return false;
     }
 
-    wxDocument* doc = GetDocumentManager()->GetCurrentDocument();
+    wxDocument* doc = m_docs->GetCurrentDocument();
     if (doc && settings.save_on_compile)
         doc->Save();
     if (!doc) {
-        SetCompiling(false);
+        m_running = false;
         return false;
     }
     m_last_script = doc->GetFilename().empty() ? wxString() : NormalisePath(doc->GetFilename());
     if (!doc->GetDocumentSaved()) {
-        SetCompiling(false);
+        m_running = false;
         OrvikMessageBox(wxString::Format("\"%s\" has never been saved.\nSave the script before "
                                          "compiling it.",
                                          doc->GetUserReadableName()),
@@ -127,7 +124,7 @@ bool OrvikFrame::Compile(bool run)
         return false;
     }
     if (!IsCompilableScript(m_last_script)) {
-        SetCompiling(false);
+        m_running = false;
         OrvikMessageBox("Only nsi files can be compiled.", "Orvik Lum", wxOK | wxICON_ERROR);
         return false;
     }
@@ -139,7 +136,7 @@ bool OrvikFrame::Compile(bool run)
                              doc->GetUserReadableName()),
             "Orvik Lum", wxYES_NO | wxCANCEL | wxICON_QUESTION);
         if (answer == wxCANCEL || (answer == wxYES && !doc->Save())) {
-            SetCompiling(false);
+            m_running = false;
             return false;
         }
     }
@@ -156,9 +153,9 @@ bool OrvikFrame::Compile(bool run)
     m_compile_start = CompileStartTime();
 
     const bool opened = m_redirect->Open(BuildCompileCommand(settings, m_last_script), folder);
-    m_run_after_compile = run;
+    m_run_after = run;
     if (!opened) {
-        SetCompiling(false);
+        m_running = false;
         return true;
     }
     if (input.empty()) {
@@ -181,16 +178,16 @@ bool OrvikFrame::Compile(bool run)
     return true;
 }
 
-void OrvikFrame::OnStopCompile(wxCommandEvent&)
+void OrvikCompile::Stop()
 {
-    // The child gets a grace period to end; the window does not wait for it.
+    // The child gets a grace period to end.
     if (m_redirect && m_redirect->IsRunning()) {
         m_stop_requested = true;
         m_redirect->Stop();
     }
 }
 
-void OrvikFrame::EndCompile()
+void OrvikCompile::End()
 {
     if (!m_redirect)
         return;
@@ -201,12 +198,7 @@ void OrvikFrame::EndCompile()
 
 // --- Running the installer ---------------------------------------------------
 
-void OrvikFrame::OnRun(wxCommandEvent&)
-{
-    RunInstaller();
-}
-
-void OrvikFrame::RunInstaller()
+void OrvikCompile::RunInstaller()
 {
     if (m_installer_path.empty()) {
         OrvikMessageBox("The installer that this compile wrote is not known, so it cannot be run.",
@@ -238,29 +230,14 @@ void OrvikFrame::RunInstaller()
                         wxOK | wxICON_ERROR);
 }
 
-void OrvikFrame::OnRunArguments(wxCommandEvent&)
-{
-    wxConfigBase* config = wxConfigBase::Get();
-    const wxString value = ReadText(config, kPrefRunArgs, kRunArgsCommandDefaultRunArgs);
-    wxTextEntryDialog dialog(this, "Run Install Arguments:", "Orvik Lum", value, wxOK | wxCANCEL);
-    if (dialog.ShowModal() == wxID_OK)
-        config->Write(kPrefRunArgs, dialog.GetValue());
-}
-
-void OrvikFrame::OnNsisUpdate(wxCommandEvent&)
-{
-    // NSIS on Linux comes without its update tool.
-    OrvikMessageBox("Unable to locate NSISUpdate.exe.", "Orvik Lum", wxOK | wxICON_ERROR);
-}
-
 // --- Output ------------------------------------------------------------------
 
-wxString OrvikFrame::GetCompileOutput() const
+wxString OrvikCompile::GetOutput() const
 {
-    return m_compile_plate->GetText();
+    return m_plate->GetText();
 }
 
-void OrvikFrame::ReadOutputPath(int exit_code, int term_signal)
+void OrvikCompile::ReadOutputPath(int exit_code, int term_signal)
 {
     // The scanner has read the plate's text as it came; reading a large
     // output back from the control would stall the window.
@@ -272,51 +249,51 @@ void OrvikFrame::ReadOutputPath(int exit_code, int term_signal)
         result = {false, wxString(),
                   wxString::Format("The compiler was ended by %s.",
                                    wxString(SignalDescription(term_signal).c_str(), wxConvLibc))};
-    SetStatusText(result.status, 0);
+    m_show_status(result.status);
     m_installer_path = result.installer_path;
 }
 
-void OrvikFrame::OnRedirectOutput(OrvikRedirectEvent& event)
+void OrvikCompile::OnOutput(OrvikRedirectEvent& event)
 {
     m_output_scanner->Feed(event.GetText());
     m_output_backlog += event.GetText();
     m_output_ticket = event.TakeTicket();
 }
 
-void OrvikFrame::FlushCompileOutput()
+void OrvikCompile::FlushOutput()
 {
     if (!m_output_backlog.empty()) {
-        m_compile_plate->AppendText(m_output_backlog);
+        m_plate->AppendText(m_output_backlog);
         m_output_backlog.clear();
     }
     m_output_ticket.reset();
 }
 
-void OrvikFrame::OnRedirectDone(OrvikRedirectEvent& event)
+void OrvikCompile::OnDone(OrvikRedirectEvent& event)
 {
-    FlushCompileOutput();
-    SetCompiling(false);
+    FlushOutput();
+    m_running = false;
     ReadOutputPath(event.GetExitCode(), event.GetTermSignal());
     // The installer starts here, once, and not from an interface update:
     // GTK updates a menu only when it opens. Only a compile that succeeded
     // runs one; one whose installer is unknown says so.
-    const bool run = m_run_after_compile;
-    m_run_after_compile = false;
+    const bool run = m_run_after;
+    m_run_after = false;
     if (run && event.GetExitCode() == 0 && event.GetTermSignal() == 0 && !m_stop_requested)
         RunInstaller();
 }
 
-void OrvikFrame::OnRedirectError(OrvikRedirectEvent& event)
+void OrvikCompile::OnError(OrvikRedirectEvent& event)
 {
     const wxString text = "ERROR FOLLOWS\r\n" + event.GetText();
     m_output_scanner->Feed(text);
-    FlushCompileOutput();
-    m_compile_plate->AppendText(text);
+    FlushOutput();
+    m_plate->AppendText(text);
 }
 
 // --- The compiler's input ----------------------------------------------------
 
-void OrvikFrame::OnFeedLine(wxThreadEvent& event)
+void OrvikCompile::OnFeedLine(wxThreadEvent& event)
 {
     // Pieces of a compile that has ended are dropped.
     if (!m_redirect->IsRunning())
@@ -324,13 +301,13 @@ void OrvikFrame::OnFeedLine(wxThreadEvent& event)
     m_redirect->WriteStdin(event.GetPayload<std::string>());
 }
 
-void OrvikFrame::OnFeedDone(wxThreadEvent&)
+void OrvikCompile::OnFeedDone(wxThreadEvent&)
 {
     m_redirect->CloseStdin();
     StopFeeder();
 }
 
-void OrvikFrame::StopFeeder()
+void OrvikCompile::StopFeeder()
 {
     if (!m_feeder)
         return;
@@ -342,10 +319,10 @@ void OrvikFrame::StopFeeder()
 
 // --- Error lines -------------------------------------------------------------
 
-void OrvikFrame::OnGotoError(wxCommandEvent& event)
+void OrvikCompile::GotoError(const wxString& command)
 {
-    const OrvikGotoErrorTarget target = ResolveGotoErrorCommand(
-        event.GetString(), m_last_script, m_compile_folders, m_include_folders);
+    const OrvikGotoErrorTarget target =
+        ResolveGotoErrorCommand(command, m_last_script, m_compile_folders, m_include_folders);
     if (target.line <= 0)
         return;
     // Another file of the same name, or the script itself, would take the
@@ -367,8 +344,7 @@ void OrvikFrame::OnGotoError(wxCommandEvent& event)
     }
     if (target.path.empty())
         return;
-    wxDocManager* manager = GetDocumentManager();
-    for (wxDocument* doc : manager->GetDocumentsVector()) {
+    for (wxDocument* doc : m_docs->GetDocumentsVector()) {
         wxView* view = doc->GetFirstView();
         if (!view || !SamePath(doc->GetFilename(), target.path))
             continue;
@@ -389,9 +365,9 @@ void OrvikFrame::OnGotoError(wxCommandEvent& event)
     if (!IsRegularFile(target.path))
         return;
     // The second handling finds the opened document and goes to the line.
-    if (manager->CreateDocument(target.path, wxDOC_SILENT)) {
-        auto* again = new wxCommandEvent(wxEVT_MENU, ID_GOTO_ERROR);
-        again->SetString(FormatGotoErrorCommand(wxString::Format("%ld", target.line), target.path));
-        wxQueueEvent(this, again);
+    if (m_docs->CreateDocument(target.path, wxDOC_SILENT)) {
+        const wxString again =
+            FormatGotoErrorCommand(wxString::Format("%ld", target.line), target.path);
+        CallAfter([this, again] { GotoError(again); });
     }
 }
