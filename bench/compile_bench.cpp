@@ -91,7 +91,7 @@ OrvikCompileRun MeasureCompile(OrvikFrame* frame, bool measure_gaps)
             loop.Exit();
         });
     };
-    frame->Bind(EVT_REDIRECT_DONE, on_done, ID_COMPILE);
+    frame->GetCompile()->Bind(EVT_REDIRECT_DONE, on_done, ID_COMPILE);
     frame->CallAfter([&] {
         if (measure_gaps)
             gaps.Begin();
@@ -102,7 +102,7 @@ OrvikCompileRun MeasureCompile(OrvikFrame* frame, bool measure_gaps)
         frame->ProcessWindowEvent(compile);
     });
     loop.Run();
-    frame->Unbind(EVT_REDIRECT_DONE, on_done, ID_COMPILE);
+    frame->GetCompile()->Unbind(EVT_REDIRECT_DONE, on_done, ID_COMPILE);
     run.shown_chars = frame->GetCompile()->GetOutput().length();
     run.status = frame->GetStatusBar()->GetStatusText(0);
     return run;

@@ -2,6 +2,7 @@
 // is the notify helper in a process of its own, as in real use.
 #include "app/single_instance.h"
 #include "common/command_ids.h"
+#include "compiler/compile.h"
 #include "platform/folders.h"
 #include "prefs/preference_keys.h"
 #include "support/gui_test.h"

@@ -174,7 +174,7 @@ protected:
             return nullptr;
         m_config = wxConfigBase::Get();
         m_config->Write(kPrefNsisPath, compiler);
-        m_frame->Bind(
+        m_frame->GetCompile()->Bind(
             EVT_REDIRECT_DONE,
             [this](OrvikRedirectEvent& event) {
                 ++m_done;
