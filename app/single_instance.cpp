@@ -297,7 +297,7 @@ bool OrvikDDEConnection::OnPoke(const wxString& topic, const wxString& /*item*/,
     const std::optional<wxString> path =
         HandOverPath(format, std::string(static_cast<const char*>(data), size));
     if (path && IsValidHandOverPath(*path) && m_target)
-        QueueOpenRequest(m_target(), *path);
+        SendOpenRequest(m_target(), *path);
     return true;
 }
 
@@ -500,6 +500,15 @@ bool NotifyRunningInstance(const wxArrayString& paths, int retry_ms, int answer_
 bool IsValidHandOverPath(const wxString& path)
 {
     return !path.empty() && wxFileName(path).IsAbsolute();
+}
+
+void SendOpenRequest(wxEvtHandler* target, const wxString& path)
+{
+    if (target == nullptr)
+        return;
+    wxCommandEvent event(wxEVT_MENU, ID_OPEN_REQUEST);
+    event.SetString(path);
+    target->ProcessEvent(event);
 }
 
 void QueueOpenRequest(wxEvtHandler* target, const wxString& path)

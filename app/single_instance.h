@@ -151,3 +151,8 @@ bool IsValidHandOverPath(const wxString& path);
 // The program's own further files use this directly: connecting to its own
 // server from the GUI thread would block.
 void QueueOpenRequest(wxEvtHandler* target, const wxString& path);
+// Hands an ID_OPEN_REQUEST command with the path to the target at once: what
+// a hand-over has been answered for is the program's before anything else
+// happens, even a close that the window manager delivers before the event
+// queue's next turn. A null target takes nothing.
+void SendOpenRequest(wxEvtHandler* target, const wxString& path);
