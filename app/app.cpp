@@ -346,6 +346,7 @@ void OrvikApp::ShutDown()
     if (g_doc_manager) {
         if (config) {
             config->SetPath("/FileHistory");
+            g_doc_manager->AddWaitingFilesToHistory();
             g_doc_manager->FileHistorySave(*config);
         }
         delete g_doc_manager;

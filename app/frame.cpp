@@ -258,6 +258,8 @@ bool OrvikFrame::SaveSettingsOnClose(bool can_stay)
         return true;
     WriteFrameSettings();
     config->SetPath("/FileHistory");
+    if (auto* docs = wxDynamicCast(GetDocumentManager(), OrvikDocManager))
+        docs->AddWaitingFilesToHistory();
     GetDocumentManager()->FileHistorySave(*config);
     config->SetPath("/");
     wxString error;
@@ -704,6 +706,9 @@ bool OrvikFrame::OpenQueuedFiles()
             return false;
     }
     m_opening_queued = false;
+    if (m_open_queue.empty())
+        if (auto* docs = wxDynamicCast(GetDocumentManager(), OrvikDocManager))
+            docs->AddWaitingFilesToHistory();
     return !m_open_queue.empty();
 }
 

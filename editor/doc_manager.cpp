@@ -85,6 +85,26 @@ void OrvikDocManager::ActivateView(wxView* view, bool activate)
     m_host->ShowOutlineOf(current ? current->GetEditor() : nullptr);
 }
 
+void OrvikDocManager::AddFileToHistory(const wxString& file)
+{
+    if (m_host && m_host->OpensInBackground()) {
+        m_waiting_history.push_back(file);
+        return;
+    }
+    AddWaitingFilesToHistory();
+    wxDocManager::AddFileToHistory(file);
+}
+
+void OrvikDocManager::AddWaitingFilesToHistory()
+{
+    wxFileHistory* history = GetFileHistory();
+    const size_t kept = history ? history->GetMaxFiles() : 0;
+    const size_t count = m_waiting_history.size();
+    for (size_t i = count > kept ? count - kept : 0; i < count; ++i)
+        wxDocManager::AddFileToHistory(m_waiting_history[i]);
+    m_waiting_history.clear();
+}
+
 const OrvikApiFile* OrvikDocManager::GetApiFile() const
 {
     return m_host ? &m_host->GetApiFile() : nullptr;

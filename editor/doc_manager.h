@@ -18,6 +18,12 @@ public:
     // The host's API file; null without a host.
     const OrvikApiFile* GetApiFile() const;
 
+    // Each name added to the recent files rebuilds the recent-files menu of
+    // every open document: names of documents opened behind the current one
+    // wait, and only the last the list keeps are added once all are open.
+    void AddFileToHistory(const wxString& file) override;
+    void AddWaitingFilesToHistory();
+
     // The current view's editor, when there is one.
     OrvikTextEditCtrl* GetCurrentEditor() const;
     // Gives the keyboard to the current editor, its frame restored first.
@@ -36,6 +42,7 @@ public:
 
 private:
     OrvikEditorHost* m_host = nullptr;
+    wxArrayString m_waiting_history;
 };
 
 // The host of the document's (or view's) manager; null when there is none.

@@ -457,3 +457,32 @@ TEST_F(ProgramTest, FrameCarriesEverySizeOfTheProgramIconOnceStarted)
     ASSERT_GT(sizes, 1u);
     EXPECT_EQ(sizes, frame->GetIcons().GetIconCount());
 }
+
+// Documents opened behind the current one add their names to the recent
+// files once all are open, as if each had added it: the last ones opened,
+// the most recent first.
+TEST_F(ProgramTest, AStartWithManyFilesLeavesTheLastOpenedInTheHistory)
+{
+    wxArrayString files;
+    for (int i = 0; i < 12; ++i) {
+        const std::string path =
+            orvik_test::TestFolder() + "/work/many/f" + std::to_string(i) + ".nsi";
+        ASSERT_TRUE(orvik_test::WriteFileBytes(path, "Name x\n"));
+        files.push_back(wxString::FromUTF8(path));
+    }
+    OrvikFrame* frame = Start(files);
+    ASSERT_NE(nullptr, frame);
+    ASSERT_TRUE(orvik_test::WaitFor([frame] {
+        return GetDocManager()->GetDocumentsVector().size() == 12 && !frame->HasQueuedOpens();
+    }));
+    orvik_test::PumpEvents(100);
+    wxArrayString history;
+    for (size_t i = 0; i < GetDocManager()->GetHistoryFilesCount(); ++i)
+        history.push_back(GetDocManager()->GetHistoryFile(i));
+    // The current document, the last named, opens first; the others follow
+    // in their order.
+    wxArrayString expected;
+    for (int i = 10; i >= 2; --i)
+        expected.push_back(files[i]);
+    EXPECT_EQ(expected, history);
+}
