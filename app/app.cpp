@@ -429,7 +429,14 @@ OrvikChildFrame* OrvikApp::CreateChildFrame(wxDocument* doc, wxView* view, long 
     auto* frame = new OrvikChildFrame(doc, view, GetMainFrame(), wxID_ANY, title, wxDefaultPosition,
                                       wxDefaultSize, extra_style | wxDEFAULT_FRAME_STYLE, "frame");
     frame->SetIcons(ProgramIcons());
-    frame->SetMenuBar(CreateChildMenuBar(frame));
+    // One opened behind the current document makes its menus once it is
+    // looked at: for a start with many files, making them all would cost
+    // as much as opening the files.
+    const OrvikFrame* main_frame = GetMainFrame();
+    if (main_frame && main_frame->OpensInBackground())
+        frame->MakeMenuBarWhenActive([frame] { frame->SetMenuBar(CreateChildMenuBar(frame)); });
+    else
+        frame->SetMenuBar(CreateChildMenuBar(frame));
     frame->GetEditor()->SetDropTarget(new OrvikEditorDropTarget(frame->GetEditor()));
     return frame;
 }

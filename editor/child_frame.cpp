@@ -5,6 +5,8 @@
 #include "editor/text_edit_ctrl.h"
 #include "editor/text_edit_view.h"
 
+#include <utility>
+
 namespace {
 
 // Room for the editor's two scroll bars and a little text.
@@ -57,6 +59,23 @@ bool OrvikChildFrame::Layout()
     if (client.x < kMinEditorSize.x || client.y < kMinEditorSize.y)
         return false;
     return wxDocMDIChildFrame::Layout();
+}
+
+void OrvikChildFrame::MakeMenuBarWhenActive(std::function<void()> make)
+{
+    m_make_menu_bar = std::move(make);
+    // Bound after the framework's own handler, so it comes first: the view
+    // that the activation makes current finds its frame's menus.
+    Bind(wxEVT_ACTIVATE, &OrvikChildFrame::OnActivate, this);
+}
+
+void OrvikChildFrame::OnActivate(wxActivateEvent& event)
+{
+    event.Skip();
+    if (!event.GetActive() || !m_make_menu_bar)
+        return;
+    Unbind(wxEVT_ACTIVATE, &OrvikChildFrame::OnActivate, this);
+    std::exchange(m_make_menu_bar, nullptr)();
 }
 
 void OrvikChildFrame::Raise()

@@ -4,6 +4,8 @@
 
 #include <wx/docmdi.h>
 
+#include <functional>
+
 class wxMenu;
 class OrvikTextEditCtrl;
 class OrvikTextEditView;
@@ -24,6 +26,11 @@ public:
     wxMenu* GetRecentFilesMenu() const { return m_recent_files_menu; }
     void SetRecentFilesMenu(wxMenu* menu) { m_recent_files_menu = menu; }
 
+    // Makes the frame's menu bar when the frame first becomes the active
+    // one: a frame opened behind the current document may never be looked
+    // at, and a menu bar costs about as much as opening a small script.
+    void MakeMenuBarWhenActive(std::function<void()> make);
+
     wxPoint GetRestoredPosition() const;
     wxSize GetRestoredSize() const;
 
@@ -38,8 +45,10 @@ public:
 private:
     void OnSetFocus(wxFocusEvent& event);
     void OnMove(wxMoveEvent& event);
+    void OnActivate(wxActivateEvent& event);
 
     wxMenu* m_recent_files_menu = nullptr;
+    std::function<void()> m_make_menu_bar;
     OrvikTextEditCtrl* m_editor = nullptr;
     OrvikTextEditView* m_view = nullptr;
 

@@ -486,3 +486,54 @@ TEST_F(ProgramTest, AStartWithManyFilesLeavesTheLastOpenedInTheHistory)
         expected.push_back(files[i]);
     EXPECT_EQ(expected, history);
 }
+
+// A document opened behind the current one makes its menus when it is first
+// shown: clicking its tab brings its own menu bar, whose shortcuts then
+// work on it; a document never shown has made none.
+TEST_F(ProgramTest, ADocumentOpenedBehindHasItsMenusOnceItsTabIsClicked)
+{
+    wxArrayString files;
+    for (const char* name : {"a.nsi", "b.nsi", "c.nsi"}) {
+        const std::string path = orvik_test::TestFolder() + "/work/behind/" + name;
+        ASSERT_TRUE(orvik_test::WriteFileBytes(path, "Name x\n"));
+        files.push_back(wxString::FromUTF8(path));
+    }
+    OrvikFrame* frame = Start(files);
+    ASSERT_NE(nullptr, frame);
+    ASSERT_TRUE(orvik_test::WaitFor([frame] {
+        return GetDocManager()->GetDocumentsVector().size() == 3 && !frame->HasQueuedOpens();
+    }));
+    const auto child_of = [](const wxString& path) -> OrvikChildFrame* {
+        for (wxDocument* doc : GetDocManager()->GetDocumentsVector())
+            if (doc->GetFilename() == path && doc->GetFirstView())
+                return wxDynamicCast(doc->GetFirstView()->GetFrame(), OrvikChildFrame);
+        return nullptr;
+    };
+    OrvikChildFrame* a = child_of(files[0]);
+    OrvikChildFrame* b = child_of(files[1]);
+    OrvikChildFrame* c = child_of(files[2]);
+    ASSERT_TRUE(a && b && c);
+    // The last named is current, with its menus; the others wait.
+    EXPECT_NE(nullptr, c->GetMenuBar());
+    EXPECT_EQ(nullptr, a->GetMenuBar());
+    EXPECT_EQ(nullptr, b->GetMenuBar());
+
+    const int tab = frame->GetFileNotebook()->FindTab(files[0]);
+    ASSERT_NE(wxNOT_FOUND, tab);
+    wxUIActionSimulator sim;
+    sim.MouseMove(orvik_test::TabCentre(frame->GetFileNotebook(), tab));
+    sim.MouseClick();
+    ASSERT_TRUE(orvik_test::WaitFor([frame, a] {
+        return frame->GetActiveChild() == a && a->GetEditor()->HasFocus() && a->GetMenuBar() &&
+               a->GetMenuBar()->IsShown();
+    }));
+    EXPECT_NE(wxNOT_FOUND, a->GetMenuBar()->FindMenu("Edit"));
+    EXPECT_EQ(nullptr, b->GetMenuBar());
+
+    sim.Text("Typed");
+    ASSERT_TRUE(orvik_test::WaitFor([a] { return a->GetEditor()->GetText().Contains("Typed"); }));
+    sim.Char('s', wxMOD_CONTROL);
+    EXPECT_TRUE(orvik_test::WaitFor([&files] {
+        return orvik_test::ReadFileBytes(files[0].utf8_string()).find("Typed") != std::string::npos;
+    }));
+}
