@@ -461,20 +461,47 @@ TEST_F(ProgramTest, FrameCarriesEverySizeOfTheProgramIconOnceStarted)
 // Documents opened behind the current one add their names to the recent
 // files once all are open, as if each had added it: the last ones opened,
 // the most recent first.
-TEST_F(ProgramTest, AStartWithManyFilesLeavesTheLastOpenedInTheHistory)
+namespace {
+
+// Small scripts under the test's work folder, by relative name; their
+// paths, as far as they could be written.
+wxArrayString WriteScripts(const std::vector<std::string>& names)
 {
     wxArrayString files;
-    for (int i = 0; i < 12; ++i) {
-        const std::string path =
-            orvik_test::TestFolder() + "/work/many/f" + std::to_string(i) + ".nsi";
-        ASSERT_TRUE(orvik_test::WriteFileBytes(path, "Name x\n"));
-        files.push_back(wxString::FromUTF8(path));
+    for (const std::string& name : names) {
+        const std::string path = orvik_test::TestFolder() + "/work/" + name;
+        if (orvik_test::WriteFileBytes(path, "Name x\n"))
+            files.push_back(wxString::FromUTF8(path));
     }
-    OrvikFrame* frame = Start(files);
+    return files;
+}
+
+// Starts the program with these files and waits until all are open.
+class ManyFilesTest : public ProgramTest {
+protected:
+    OrvikFrame* StartWithAllOpen(const wxArrayString& files)
+    {
+        OrvikFrame* frame = Start(files);
+        if (frame && !orvik_test::WaitFor([frame, &files] {
+                return GetDocManager()->GetDocumentsVector().size() == files.size() &&
+                       !frame->HasQueuedOpens();
+            }))
+            return nullptr;
+        return frame;
+    }
+};
+
+} // namespace
+
+TEST_F(ManyFilesTest, AStartWithManyFilesLeavesTheLastOpenedInTheHistory)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 12; ++i)
+        names.push_back("many/f" + std::to_string(i) + ".nsi");
+    const wxArrayString files = WriteScripts(names);
+    ASSERT_EQ(12u, files.size());
+    OrvikFrame* frame = StartWithAllOpen(files);
     ASSERT_NE(nullptr, frame);
-    ASSERT_TRUE(orvik_test::WaitFor([frame] {
-        return GetDocManager()->GetDocumentsVector().size() == 12 && !frame->HasQueuedOpens();
-    }));
     orvik_test::PumpEvents(100);
     wxArrayString history;
     for (size_t i = 0; i < GetDocManager()->GetHistoryFilesCount(); ++i)
@@ -490,19 +517,12 @@ TEST_F(ProgramTest, AStartWithManyFilesLeavesTheLastOpenedInTheHistory)
 // A document opened behind the current one makes its menus when it is first
 // shown: clicking its tab brings its own menu bar, whose shortcuts then
 // work on it; a document never shown has made none.
-TEST_F(ProgramTest, ADocumentOpenedBehindHasItsMenusOnceItsTabIsClicked)
+TEST_F(ManyFilesTest, ADocumentOpenedBehindHasItsMenusOnceItsTabIsClicked)
 {
-    wxArrayString files;
-    for (const char* name : {"a.nsi", "b.nsi", "c.nsi"}) {
-        const std::string path = orvik_test::TestFolder() + "/work/behind/" + name;
-        ASSERT_TRUE(orvik_test::WriteFileBytes(path, "Name x\n"));
-        files.push_back(wxString::FromUTF8(path));
-    }
-    OrvikFrame* frame = Start(files);
+    const wxArrayString files = WriteScripts({"behind/a.nsi", "behind/b.nsi", "behind/c.nsi"});
+    ASSERT_EQ(3u, files.size());
+    OrvikFrame* frame = StartWithAllOpen(files);
     ASSERT_NE(nullptr, frame);
-    ASSERT_TRUE(orvik_test::WaitFor([frame] {
-        return GetDocManager()->GetDocumentsVector().size() == 3 && !frame->HasQueuedOpens();
-    }));
     const auto child_of = [](const wxString& path) -> OrvikChildFrame* {
         for (wxDocument* doc : GetDocManager()->GetDocumentsVector())
             if (doc->GetFilename() == path && doc->GetFirstView())
