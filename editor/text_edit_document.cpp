@@ -261,8 +261,9 @@ bool AskToReplaceOtherDocumentsOf(wxDocManager* manager, const wxString& path,
                                   std::vector<wxWeakRef<wxDocument>>* leaving)
 {
     std::vector<wxDocument*> others;
+    const OrvikSamePath same_as_path(path);
     for (wxDocument* doc : manager->GetDocumentsVector()) {
-        if (doc != keep && !doc->GetFilename().empty() && SamePath(doc->GetFilename(), path))
+        if (doc != keep && !doc->GetFilename().empty() && same_as_path(doc->GetFilename()))
             others.push_back(doc);
     }
     for (wxDocument* other : others) {

@@ -81,9 +81,10 @@ wxEND_EVENT_TABLE()
     // framework then drops this view and its document before reading.
     const wxString name = doc->GetFilename();
     if (!name.empty()) {
+        const OrvikSamePath same_as_name(name);
         for (wxDocument* other : doc->GetDocumentManager()->GetDocumentsVector()) {
             // An untitled document's name is no file.
-            if (other == doc || !other->GetDocumentSaved() || !SamePath(other->GetFilename(), name))
+            if (other == doc || !other->GetDocumentSaved() || !same_as_name(other->GetFilename()))
                 continue;
             auto* view = wxDynamicCast(other->GetFirstView(), OrvikTextEditView);
             if (!view || !view->m_child_frame)
@@ -468,8 +469,9 @@ void OrvikTextEditView::OnExportHtml(wxCommandEvent&)
     const wxString path = dialog.GetPath();
     // The page must never replace a script that is open, this one or
     // another, under its own name or through a link.
+    const OrvikSamePath same_as_path(path);
     for (wxDocument* open : doc->GetDocumentManager()->GetDocumentsVector()) {
-        if (!open->GetDocumentSaved() || !SamePath(path, open->GetFilename()))
+        if (!open->GetDocumentSaved() || !same_as_path(open->GetFilename()))
             continue;
         const wxString what = open == doc ? "the script itself" : "an open script";
         OrvikMessageBox("\"" + path + "\" is " + what +

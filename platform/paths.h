@@ -13,6 +13,22 @@ wxString NormalisePath(const wxString& path);
 // An empty path names no file.
 bool SamePath(const wxString& a, const wxString& b);
 
+// One path compared with many others, as SamePath compares two: the path is
+// looked at once, and each other path costs one look at the file system
+// (opening a file checks it against every open document).
+class OrvikSamePath {
+public:
+    explicit OrvikSamePath(const wxString& path);
+    bool operator()(const wxString& other) const;
+
+private:
+    wxString m_path;
+    wxString m_normalised;
+    bool m_exists = false;
+    unsigned long long m_device = 0;
+    unsigned long long m_inode = 0;
+};
+
 // folder + separator + name, built with wxFileName; a name that is already
 // absolute is returned unchanged.
 wxString JoinPath(const wxString& folder, const wxString& name);

@@ -45,15 +45,36 @@ wxString NormalisePath(const wxString& path)
 
 bool SamePath(const wxString& a, const wxString& b)
 {
+    return OrvikSamePath(a)(b);
+}
+
+OrvikSamePath::OrvikSamePath(const wxString& path) : m_path(path)
+{
+    if (path.empty())
+        return;
+    m_normalised = NormalisePath(path);
+    struct stat info {};
+    m_exists = StatPath(path, &info);
+    if (m_exists) {
+        m_device = info.st_dev;
+        m_inode = info.st_ino;
+    }
+}
+
+bool OrvikSamePath::operator()(const wxString& other) const
+{
     // An empty path names no file, so two of them are not the same file.
-    if (a.empty() || b.empty())
+    if (m_path.empty() || other.empty())
         return false;
-    if (NormalisePath(a) == NormalisePath(b))
+    if (other == m_path || other == m_normalised)
         return true;
-    struct stat info_a;
-    struct stat info_b;
-    return StatPath(a, &info_a) && StatPath(b, &info_b) && info_a.st_dev == info_b.st_dev &&
-           info_a.st_ino == info_b.st_ino;
+    // Two files that exist are the same when the file system says so,
+    // through links too; a name is normalised only for a file not there.
+    struct stat info;
+    const bool exists = StatPath(other, &info);
+    if (m_exists && exists)
+        return m_device == info.st_dev && m_inode == info.st_ino;
+    return NormalisePath(other) == m_normalised;
 }
 
 wxString JoinPath(const wxString& folder, const wxString& name)
