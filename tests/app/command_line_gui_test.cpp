@@ -124,16 +124,10 @@ bool TypeAndSave(const std::string& text, const std::string& expected_file)
 {
     wxUIActionSimulator sim;
     sim.Text(text.c_str());
-    const auto saved = [&] { return orvik_test::ReadFileBytes(expected_file).rfind(text, 0) == 0; };
-    // The save only shows where the text went. A Ctrl+S that the X server
-    // took while the program still handled the typed keys was seen lost
-    // now and then (the text in the editor, the file unsaved); it is
-    // pressed again once before the test gives up.
-    sim.Char('s', wxMOD_CONTROL);
-    if (orvik_test::WaitFor(saved, 5000))
-        return true;
-    sim.Char('s', wxMOD_CONTROL);
-    return orvik_test::WaitFor(saved, 20000);
+    // The save only shows where the text went.
+    return orvik_test::PressAndWaitFor('s', wxMOD_CONTROL, [&] {
+        return orvik_test::ReadFileBytes(expected_file).rfind(text, 0) == 0;
+    });
 }
 
 } // namespace

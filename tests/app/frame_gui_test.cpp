@@ -552,8 +552,7 @@ TEST_F(ManyFilesTest, ADocumentOpenedBehindHasItsMenusOnceItsTabIsClicked)
 
     sim.Text("Typed");
     ASSERT_TRUE(orvik_test::WaitFor([a] { return a->GetEditor()->GetText().Contains("Typed"); }));
-    sim.Char('s', wxMOD_CONTROL);
-    EXPECT_TRUE(orvik_test::WaitFor([&files] {
+    EXPECT_TRUE(orvik_test::PressAndWaitFor('s', wxMOD_CONTROL, [&files] {
         return orvik_test::ReadFileBytes(files[0].utf8_string()).find("Typed") != std::string::npos;
     }));
 }

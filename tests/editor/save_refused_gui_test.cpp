@@ -90,9 +90,9 @@ TEST_F(SaveRefusedTest, ASaveBeyondTheFileSizeLimitFailsAndTheTextLivesOn)
         wxUIActionSimulator sim;
         sim.Char(WXK_END, wxMOD_CONTROL);
         sim.Text("; typed");
-        sim.Char('s', wxMOD_CONTROL);
         // The message about the failed save, over the frame.
-        ASSERT_TRUE(WaitFor([&] { return program.WindowTitles().size() == 2; }, 30000));
+        ASSERT_TRUE(orvik_test::PressAndWaitFor(
+            's', wxMOD_CONTROL, [&] { return program.WindowTitles().size() == 2; }, 30000));
         EXPECT_EQ(script, ReadFileBytes(path));
         EXPECT_EQ(before, Entries(Work()));
         EXPECT_TRUE(Entries(BackupFolder()).empty());
@@ -105,8 +105,8 @@ TEST_F(SaveRefusedTest, ASaveBeyondTheFileSizeLimitFailsAndTheTextLivesOn)
         ASSERT_LT(limit.rlim_cur, script.size());
         limit.rlim_cur = limit.rlim_max;
         ASSERT_EQ(0, ::prlimit(program.Pid(), RLIMIT_FSIZE, &limit, nullptr));
-        sim.Char('s', wxMOD_CONTROL);
-        EXPECT_TRUE(WaitFor([&] { return ReadFileBytes(path) == script + "; typed"; }, 30000));
+        EXPECT_TRUE(orvik_test::PressAndWaitFor(
+            's', wxMOD_CONTROL, [&] { return ReadFileBytes(path) == script + "; typed"; }, 30000));
         EXPECT_EQ(before, Entries(Work()));
 
         // Saved: the close asks nothing.

@@ -234,6 +234,19 @@ bool ClickAndWaitFor(wxWindow* window, const std::function<wxPoint()>& aim,
     return WaitFor(effect, 10000, where);
 }
 
+bool PressAndWaitFor(int key, int modifiers, const std::function<bool()>& effect, int timeout_ms,
+                     std::source_location where)
+{
+    wxUIActionSimulator sim;
+    sim.Char(key, modifiers);
+    if (WaitFor(effect, timeout_ms / 5, where))
+        return true;
+    LogTestLine("[ key      ] nothing came of a key pressed at " + std::string(where.file_name()) +
+                ":" + std::to_string(where.line()) + "; pressing it again");
+    sim.Char(key, modifiers);
+    return WaitFor(effect, timeout_ms - timeout_ms / 5, where);
+}
+
 bool WaitFor(const std::function<bool()>& condition, int timeout_ms, std::source_location where)
 {
     return WaitUntil(

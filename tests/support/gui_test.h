@@ -61,6 +61,15 @@ bool ClickAndWaitFor(wxWindow* window, const std::function<wxPoint()>& aim,
                      const std::function<bool()>& effect,
                      std::source_location where = std::source_location::current());
 
+// Presses a key with modifiers and waits until its effect holds; true once
+// it does. A key pressed right after typed ones was seen lost now and then
+// on its way to a program started apart (the same key pressed later was
+// taken): when nothing came of it within a fifth of the bound, it is
+// pressed once more.
+bool PressAndWaitFor(int key, int modifiers, const std::function<bool()>& effect,
+                     int timeout_ms = 25000,
+                     std::source_location where = std::source_location::current());
+
 // Turns the mouse wheel at a screen point by whole notches: up for a
 // positive count, down for a negative one, as a hand does.
 void TurnWheel(const wxPoint& at, int notches);
