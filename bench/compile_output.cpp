@@ -13,6 +13,7 @@
 #include "app/frame.h"
 #include "bench/compile_bench.h"
 #include "common/command_ids.h"
+#include "compiler/compile.h"
 #include "compiler/compile_plate.h"
 #include "compiler/output_decoder.h"
 #include "compiler/redirect.h"
@@ -190,7 +191,7 @@ SizeResult MeasureSize(OrvikFrame* frame, const std::string& folder, std::size_t
         pieces->push_back(Utf8Length(event.GetText()));
     };
     if (pieces)
-        frame->Bind(EVT_REDIRECT_STDOUT, record, ID_COMPILE);
+        frame->GetCompile()->Bind(EVT_REDIRECT_STDOUT, record, ID_COMPILE);
     for (int i = 0; i < kProgramRuns; ++i) {
         if (pieces)
             pieces->clear();
@@ -225,7 +226,7 @@ SizeResult MeasureSize(OrvikFrame* frame, const std::string& folder, std::size_t
         PumpEvents(200);
     }
     if (pieces)
-        frame->Unbind(EVT_REDIRECT_STDOUT, record, ID_COMPILE);
+        frame->GetCompile()->Unbind(EVT_REDIRECT_STDOUT, record, ID_COMPILE);
     return result;
 }
 
