@@ -6,6 +6,7 @@
 #include "support/test_env.h"
 
 #include <wx/app.h>
+#include <wx/eventfilter.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -198,18 +199,56 @@ private:
     wxWindow* m_window;
 };
 
+// Which windows of this process any left-button press went to, for the log
+// of a click that missed the window it was aimed at.
+class AnyPressWatch : public wxEventFilter {
+public:
+    AnyPressWatch() { wxEvtHandler::AddFilter(this); }
+    ~AnyPressWatch() override { wxEvtHandler::RemoveFilter(this); }
+    AnyPressWatch(const AnyPressWatch&) = delete;
+    AnyPressWatch& operator=(const AnyPressWatch&) = delete;
+
+    int FilterEvent(wxEvent& event) override
+    {
+        const wxEventType type = event.GetEventType();
+        if (type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK)
+            if (auto* window = wxDynamicCast(event.GetEventObject(), wxWindow))
+                seen += std::string(seen.empty() ? "" : ", ") + Describe(window);
+        return Event_Skip;
+    }
+
+    static std::string Describe(const wxWindow* window)
+    {
+        if (!window)
+            return "none";
+        return wxString(window->GetClassInfo()->GetClassName()).utf8_string() + " \"" +
+               window->GetName().utf8_string() + "\"";
+    }
+
+    std::string seen;
+};
+
 } // namespace
 
 bool ClickAndWaitFor(wxWindow* window, const std::function<wxPoint()>& aim,
                      const std::function<bool()>& effect, std::source_location where)
 {
     PressWatch watch(window);
+    AnyPressWatch anywhere;
     constexpr int kTries = 3;
     for (int attempt = 1; attempt <= kTries; ++attempt) {
-        const wxPoint point = aim();
-        watch.presses.clear();
         wxUIActionSimulator sim;
-        sim.MouseMove(window->ClientToScreen(point));
+        if (attempt > 1) {
+            // Off the window first, so that whatever the resting pointer
+            // brought up goes.
+            sim.MouseMove(window->GetScreenRect().GetTopLeft() - wxPoint(10, 10));
+            PumpEvents(300);
+        }
+        const wxPoint point = aim();
+        const wxPoint on_screen = window->ClientToScreen(point);
+        watch.presses.clear();
+        anywhere.seen.clear();
+        sim.MouseMove(on_screen);
         sim.MouseClick();
         WaitUntil(
             "the click to reach the window",
@@ -227,8 +266,15 @@ bool ClickAndWaitFor(wxWindow* window, const std::function<wxPoint()>& aim,
         if (!watch.presses.empty())
             seen = "its press landed at " + std::to_string(watch.presses.back().x) + "," +
                    std::to_string(watch.presses.back().y);
+        const wxPoint pointer = wxGetMousePosition();
         LogTestLine("[ click    ] a click aimed at " + std::to_string(point.x) + "," +
-                    std::to_string(point.y) + " of the window: " + seen +
+                    std::to_string(point.y) + " of the window (" + std::to_string(on_screen.x) +
+                    "," + std::to_string(on_screen.y) + " on screen): " + seen +
+                    "; presses went to: " + (anywhere.seen.empty() ? "nothing" : anywhere.seen) +
+                    "; the pointer is at " + std::to_string(pointer.x) + "," +
+                    std::to_string(pointer.y) + " over " +
+                    AnyPressWatch::Describe(wxFindWindowAtPoint(pointer)) + ", the mouse held by " +
+                    AnyPressWatch::Describe(wxWindow::GetCapture()) +
                     (attempt < kTries ? "; clicking again" : ""));
     }
     return WaitFor(effect, 10000, where);
