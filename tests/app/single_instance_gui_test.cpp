@@ -162,6 +162,20 @@ TEST_F(SingleInstanceTest, PathArrivesUnchangedAsOneRequest)
     EXPECT_TRUE(WaitFor([] { return ConnectionDialogs().empty(); }));
 }
 
+// A second start's file is the program's as soon as the server has read it,
+// not once the event queue's next turn comes: a close that the window
+// manager delivers first would otherwise end the program without it. The
+// queue is held still while a real second start hands its file over.
+TEST_F(SingleInstanceTest, AHandedOverFileArrivesBeforeTheEventQueuesNextTurn)
+{
+    StartServer();
+    const std::string path = MakeFile("taken at once.nsi");
+    wxTheApp->SuspendProcessingOfPendingEvents();
+    const auto arrived = HandOver({path}, 1);
+    wxTheApp->ResumeProcessingOfPendingEvents();
+    EXPECT_EQ(arrived, (std::vector<wxString>{wxString::FromUTF8(path)}));
+}
+
 TEST_F(SingleInstanceTest, QuickHandOversArriveInOrder)
 {
     StartServer();
