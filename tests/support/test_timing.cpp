@@ -35,11 +35,6 @@ std::string LoadAverage()
     return one_minute.empty() ? "?" : one_minute;
 }
 
-void LogLine(const std::string& line)
-{
-    LogTestLine(line);
-}
-
 std::string Place(const std::source_location& where)
 {
     std::string file = where.file_name();
@@ -123,7 +118,7 @@ public:
         char line[160];
         std::snprintf(line, sizeof line, " at %.1f s of the run, load %s",
                       Seconds(now - state.run_start), LoadAverage().c_str());
-        LogLine("[ start    ] " + Name(info) + line);
+        LogTestLine("[ start    ] " + Name(info) + line);
     }
 
     void OnTestEnd(const testing::TestInfo& info) override
@@ -140,7 +135,7 @@ public:
         std::snprintf(line, sizeof line, " %s in %.3f s, load %s",
                       info.result()->Failed() ? "failed" : "passed", seconds,
                       LoadAverage().c_str());
-        LogLine("[ end      ] " + Name(info) + line);
+        LogTestLine("[ end      ] " + Name(info) + line);
     }
 
     void OnTestProgramEnd(const testing::UnitTest&) override { StopWatchdog(); }
@@ -179,7 +174,7 @@ private:
                 char line[120];
                 std::snprintf(line, sizeof line, " has run for %.0f s, load %s; ",
                               Seconds(now - state.test_start), LoadAverage().c_str());
-                LogLine("[ still    ] " + state.running + line + DescribeWaits(state, now));
+                LogTestLine("[ still    ] " + state.running + line + DescribeWaits(state, now));
                 m_next_report = now + std::chrono::seconds(60);
             }
         }
@@ -195,13 +190,13 @@ private:
                       "[ deadline ] the run stops at its deadline of %.0f s, load %s, after %zu "
                       "finished tests",
                       deadline, LoadAverage().c_str(), state.finished.size());
-        LogLine(line);
+        LogTestLine(line);
         if (state.running.empty()) {
-            LogLine("[ deadline ] no test was running");
+            LogTestLine("[ deadline ] no test was running");
         } else {
             std::snprintf(line, sizeof line, " was running for %.1f s; ",
                           Seconds(now - state.test_start));
-            LogLine("[ deadline ] " + state.running + line + DescribeWaits(state, now));
+            LogTestLine("[ deadline ] " + state.running + line + DescribeWaits(state, now));
         }
         std::vector<FinishedTest> slowest = state.finished;
         std::stable_sort(
@@ -210,7 +205,7 @@ private:
         for (const FinishedTest& test : slowest) {
             std::snprintf(line, sizeof line, " %s in %.3f s", test.passed ? "passed" : "failed",
                           test.seconds);
-            LogLine("[ finished ] " + test.name + line);
+            LogTestLine("[ finished ] " + test.name + line);
         }
     }
 
@@ -275,7 +270,7 @@ bool WaitUntil(const std::string& what, const std::function<bool()>& condition, 
         std::snprintf(line, sizeof line, " at %s: not so after %.1f s (bound %.1f s), load %s",
                       Place(where).c_str(), Seconds(Clock::now() - start), bound_ms / 1000.0,
                       LoadAverage().c_str());
-        LogLine("[ wait     ] " + what + line);
+        LogTestLine("[ wait     ] " + what + line);
     }
     return held;
 }
