@@ -23,6 +23,107 @@ wxString MakeOpenDialogFilter(wxDocTemplate** templates, int count)
     return filter;
 }
 
+wxDocument* OrvikDocManager::CreateDocument(const wxString& path_given, long flags)
+{
+    std::vector<wxDocTemplate*> templates;
+    for (wxList::compatibility_iterator node = GetTemplates().GetFirst(); node;
+         node = node->GetNext()) {
+        auto* temp = static_cast<wxDocTemplate*>(node->GetData());
+        if (temp->IsVisible())
+            templates.push_back(temp);
+    }
+    if (templates.empty())
+        return nullptr;
+
+    wxString path = path_given;
+    wxDocTemplate* temp = nullptr;
+    const int count = static_cast<int>(templates.size());
+    if (flags & wxDOC_SILENT)
+        temp = FindTemplateForPath(path);
+    else if (flags & wxDOC_NEW)
+        temp = count == 1 ? templates[0] : SelectDocumentType(templates.data(), count);
+    else
+        temp = SelectDocumentPath(templates.data(), count, path, flags);
+    if (!temp)
+        return nullptr;
+
+    // A file already open comes forward instead of opening twice.
+    if (!path.empty()) {
+        if (wxDocument* open = FindOpenDocument(path)) {
+            auto* view = wxDynamicCast(open->GetFirstView(), OrvikTextEditView);
+            if (view && !(m_host && m_host->OpensInBackground()))
+                view->BringForward();
+            else
+                open->Activate();
+            return open;
+        }
+    }
+
+    if (static_cast<int>(GetDocuments().GetCount()) >= m_maxDocsOpen &&
+        !CloseDocument(static_cast<wxDocument*>(GetDocuments().GetFirst()->GetData())))
+        return nullptr;
+
+    wxDocument* doc = temp->CreateDocument(path, flags);
+    if (!doc)
+        return nullptr;
+    doc->SetDocumentName(temp->GetDocumentName());
+    try {
+        if (!(flags & wxDOC_NEW ? doc->OnNewDocument() : doc->OnOpenDocument(path))) {
+            doc->DeleteAllViews();
+            return nullptr;
+        }
+    } catch (...) {
+        doc->DeleteAllViews();
+        throw;
+    }
+    if (!(flags & wxDOC_NEW) && temp->FileMatchesTemplate(path))
+        AddFileToHistory(path);
+    doc->Activate();
+    return doc;
+}
+
+wxDocument* OrvikDocManager::FindOpenDocument(const wxString& path, const wxDocument* except)
+{
+    // Names are compared as strings; the file system is asked once for the
+    // new name and once for each document's, not for every document on
+    // every open.
+    const OrvikFileIdentity wanted = IdentifyFile(path);
+    if (m_known_files.size() > m_docs.GetCount()) {
+        std::unordered_map<const wxDocument*, KnownFile> open;
+        for (wxList::compatibility_iterator node = m_docs.GetFirst(); node;
+             node = node->GetNext()) {
+            const auto* doc = static_cast<const wxDocument*>(node->GetData());
+            if (auto found = m_known_files.find(doc); found != m_known_files.end())
+                open.insert(*found);
+        }
+        m_known_files.swap(open);
+    }
+    for (wxList::compatibility_iterator node = m_docs.GetFirst(); node; node = node->GetNext()) {
+        auto* doc = static_cast<wxDocument*>(node->GetData());
+        // An untitled document's name is no file.
+        if (doc == except || !doc->GetDocumentSaved())
+            continue;
+        const wxString& name = doc->GetFilename();
+        if (name.empty())
+            continue;
+        KnownFile& known = m_known_files[doc];
+        if (known.name != name) {
+            known.name = name;
+            known.identity = IdentifyFile(name);
+        }
+        const OrvikFileIdentity& have = known.identity;
+        if (name == path || have.normalised == wanted.normalised ||
+            (!wanted.real.empty() && have.real == wanted.real))
+            return doc;
+        // The same inode under another name (a hard link) is taken only when
+        // the document's file still is that file.
+        if (wanted.exists && have.exists && have.device == wanted.device &&
+            have.inode == wanted.inode && SamePath(path, name))
+            return doc;
+    }
+    return nullptr;
+}
+
 wxDocTemplate* OrvikDocManager::SelectDocumentPath(wxDocTemplate** templates, int count,
                                                    wxString& path, long, bool)
 {

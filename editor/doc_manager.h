@@ -1,7 +1,11 @@
 // The document manager of the script documents.
 #pragma once
 
+#include "platform/paths.h"
+
 #include <wx/docview.h>
+
+#include <unordered_map>
 
 class OrvikApiFile;
 class OrvikEditorHost;
@@ -29,6 +33,15 @@ public:
     // Gives the keyboard to the current editor, its frame restored first.
     void FocusCurrentEditor();
 
+    // As the framework's, but an open document is found by what file it is
+    // (FindOpenDocument) rather than by comparing normalised names, which
+    // made each open cost a pass of wxFileName work over every open
+    // document: opening n files cost n².
+    wxDocument* CreateDocument(const wxString& path, long flags = 0) override;
+    // The open, saved document of this file (through links too), other than
+    // `except`; null when there is none.
+    wxDocument* FindOpenDocument(const wxString& path, const wxDocument* except = nullptr);
+
     wxDocTemplate* SelectDocumentPath(wxDocTemplate** templates, int count, wxString& path,
                                       long flags, bool save = false) override;
     wxDocTemplate* FindTemplateForPath(const wxString& path) override;
@@ -41,7 +54,17 @@ public:
     void MoveDocumentBefore(wxDocument* doc, wxDocument* next);
 
 private:
+    struct KnownFile {
+        wxString name;
+        OrvikFileIdentity identity;
+    };
+
     OrvikEditorHost* m_host = nullptr;
+    // What file each open document's name stood for when last looked at,
+    // taken again when the name changes. Entries of closed documents go at
+    // the next look; one for a document made again at the same address is
+    // taken again only if its name differs, as for any other.
+    std::unordered_map<const wxDocument*, KnownFile> m_known_files;
     wxArrayString m_waiting_history;
 };
 

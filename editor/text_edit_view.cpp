@@ -78,22 +78,14 @@ wxEND_EVENT_TABLE()
     bool OrvikTextEditView::OnCreate(wxDocument* doc, long)
 {
     // A file is never open twice: bring the open one forward instead; the
-    // framework then drops this view and its document before reading.
+    // framework then drops this view and its document before reading. The
+    // document manager looks first; this catches any other way in.
     const wxString name = doc->GetFilename();
-    if (!name.empty()) {
-        const OrvikSamePath same_as_name(name);
-        for (wxDocument* other : doc->GetDocumentManager()->GetDocumentsVector()) {
-            // An untitled document's name is no file.
-            if (other == doc || !other->GetDocumentSaved() || !same_as_name(other->GetFilename()))
-                continue;
-            auto* view = wxDynamicCast(other->GetFirstView(), OrvikTextEditView);
-            if (!view || !view->m_child_frame)
-                continue;
-            if (view->m_child_frame->IsIconized())
-                view->m_child_frame->Iconize(false);
-            view->m_child_frame->Activate();
-            view->m_child_frame->SetFocus();
-            view->m_editor->SetSTCFocus(true);
+    auto* manager = wxDynamicCast(doc->GetDocumentManager(), OrvikDocManager);
+    if (!name.empty() && manager) {
+        if (wxDocument* open = manager->FindOpenDocument(name, doc)) {
+            if (auto* view = wxDynamicCast(open->GetFirstView(), OrvikTextEditView))
+                view->BringForward();
             return false;
         }
     }
@@ -113,6 +105,17 @@ wxEND_EVENT_TABLE()
     Activate(true);
     m_editor->SetFocus();
     return true;
+}
+
+void OrvikTextEditView::BringForward()
+{
+    if (!m_child_frame)
+        return;
+    if (m_child_frame->IsIconized())
+        m_child_frame->Iconize(false);
+    m_child_frame->Activate();
+    m_child_frame->SetFocus();
+    m_editor->SetSTCFocus(true);
 }
 
 bool OrvikTextEditView::OnClose(bool delete_window)

@@ -21,6 +21,9 @@ public:
 
     OrvikChildFrame* GetChildFrame() const { return m_child_frame; }
     OrvikTextEditCtrl* GetEditor() const { return m_editor; }
+    // The document's window comes forward (restored when minimised) with
+    // the keyboard in its editor.
+    void BringForward();
 
     // The document as an HTML page (UTF-8): what Export as HTML writes and
     // what printing and the preview show.

@@ -29,6 +29,21 @@ private:
     unsigned long long m_inode = 0;
 };
 
+// What file a name stands for, taken once, for telling many names apart at
+// the cost of comparing strings: its NormalisePath form, its real path
+// (every link followed; empty when the file is not there) and, for an
+// existing file, its device and inode. Two identities taken at different
+// times may disagree with the file system now: a match by inode alone is
+// confirmed with SamePath.
+struct OrvikFileIdentity {
+    wxString normalised;
+    wxString real;
+    bool exists = false;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+};
+OrvikFileIdentity IdentifyFile(const wxString& path);
+
 // folder + separator + name, built with wxFileName; a name that is already
 // absolute is returned unchanged.
 wxString JoinPath(const wxString& folder, const wxString& name);

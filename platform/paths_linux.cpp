@@ -77,6 +77,25 @@ bool OrvikSamePath::operator()(const wxString& other) const
     return NormalisePath(other) == m_normalised;
 }
 
+OrvikFileIdentity IdentifyFile(const wxString& path)
+{
+    OrvikFileIdentity identity;
+    if (path.empty())
+        return identity;
+    identity.normalised = NormalisePath(path);
+    struct stat info {};
+    identity.exists = StatPath(path, &info);
+    if (!identity.exists)
+        return identity;
+    identity.device = info.st_dev;
+    identity.inode = info.st_ino;
+    if (char* real = ::realpath(path.fn_str(), nullptr)) {
+        identity.real = wxString(real, *wxConvFileName);
+        std::free(real);
+    }
+    return identity;
+}
+
 wxString JoinPath(const wxString& folder, const wxString& name)
 {
     if (name.StartsWith("/"))

@@ -25,6 +25,10 @@
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using orvik_test::ProgramTest;
 
 TEST_F(ProgramTest, StartsWithEveryPaneOnAnEmptyStore)
@@ -377,6 +381,52 @@ TEST_F(ProgramTest, OpenRequestsOpenOnceAndIgnoreEmptyPaths)
     orvik_test::PumpEvents(300);
     ASSERT_EQ(1u, GetDocManager()->GetDocumentsVector().size());
     EXPECT_EQ(wxString::FromUTF8(path), GetDocManager()->GetDocumentsVector()[0]->GetFilename());
+}
+
+// Whatever name a file is handed over by (a link, a hard link, a name with
+// "..") it opens once; once another program has replaced it, a hard link
+// names another file, which opens beside it, while a symbolic link still
+// names the open one.
+TEST_F(ProgramTest, AFileOpensOnceWhateverNameItIsHandedOverBy)
+{
+    OrvikFrame* frame = Start();
+    ASSERT_NE(nullptr, frame);
+    const std::string work = orvik_test::TestFolder() + "/work";
+    const std::string path = work + "/one.nsi";
+    ASSERT_TRUE(orvik_test::WriteFileBytes(path, "Name one\n"));
+    ASSERT_EQ(0, ::symlink(path.c_str(), (work + "/link.nsi").c_str()));
+    ASSERT_EQ(0, ::link(path.c_str(), (work + "/hard.nsi").c_str()));
+    ASSERT_EQ(0, ::mkdir((work + "/sub").c_str(), 0700));
+    auto hand_over = [&](const std::string& name) {
+        auto* request = new wxCommandEvent(wxEVT_MENU, ID_OPEN_REQUEST);
+        request->SetString(wxString::FromUTF8(name));
+        wxQueueEvent(frame, request);
+        orvik_test::PumpEvents(200);
+    };
+    auto documents = [&] { return GetDocManager()->GetDocumentsVector().size(); };
+    hand_over(path);
+    ASSERT_TRUE(orvik_test::WaitFor([&] { return documents() == 1; }));
+    for (const std::string& name : {path, work + "/sub/../one.nsi", work + "//./one.nsi",
+                                    work + "/link.nsi", work + "/hard.nsi"}) {
+        SCOPED_TRACE(name);
+        hand_over(name);
+        EXPECT_EQ(1u, documents());
+    }
+
+    // Another program saves one.nsi by writing a new file in its place; it
+    // keeps the time and size, so the open document has nothing to ask.
+    struct stat old_file {};
+    ASSERT_EQ(0, ::stat(path.c_str(), &old_file));
+    ASSERT_TRUE(orvik_test::WriteFileBytes(work + "/new.tmp", "Name two\n"));
+    const timespec times[2] = {old_file.st_atim, old_file.st_mtim};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, (work + "/new.tmp").c_str(), times, 0));
+    ASSERT_EQ(0, ::rename((work + "/new.tmp").c_str(), path.c_str()));
+    hand_over(work + "/link.nsi");
+    EXPECT_EQ(1u, documents());
+    hand_over(work + "/hard.nsi");
+    ASSERT_TRUE(orvik_test::WaitFor([&] { return documents() == 2; }));
+    EXPECT_EQ(wxString::FromUTF8(work + "/hard.nsi"),
+              GetDocManager()->GetDocumentsVector()[1]->GetFilename());
 }
 
 TEST_F(ProgramTest, CtrlTabAndCtrlPageKeysGoThroughTheDocumentsInTabOrder)
