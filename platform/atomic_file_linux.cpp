@@ -7,15 +7,18 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
-#include <chrono>
-#include <functional>
 #include <fcntl.h>
+#include <functional>
 #include <future>
+#include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -254,26 +257,73 @@ pid_t WriterOf(const std::string& entry, const std::string& prefix)
     return static_cast<pid_t>(pid);
 }
 
+// The names in a folder that look like our temporary files, read again only
+// when the folder has changed since: opening many files of one folder reads
+// it once, not once for each file. A listing taken within the file system's
+// clock step of the folder's last change may miss a change in that same
+// step, so such a listing is not kept.
+std::vector<std::string> TemporaryNamesIn(const std::string& folder)
+{
+    struct Listing {
+        std::string folder;
+        dev_t device = 0;
+        ino_t inode = 0;
+        timespec changed{};
+        std::vector<std::string> names;
+    };
+    static std::mutex lock;
+    static std::optional<Listing> kept;
+
+    const std::string where = folder.empty() ? "." : folder;
+    struct stat info {};
+    if (::stat(where.c_str(), &info) != 0)
+        return {};
+    const std::lock_guard<std::mutex> hold(lock);
+    if (kept && kept->folder == where && kept->device == info.st_dev &&
+        kept->inode == info.st_ino && kept->changed.tv_sec == info.st_mtim.tv_sec &&
+        kept->changed.tv_nsec == info.st_mtim.tv_nsec)
+        return kept->names;
+
+    DIR* dir = ::opendir(where.c_str());
+    if (!dir)
+        return {};
+    Listing listing{where, info.st_dev, info.st_ino, info.st_mtim, {}};
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.' && std::strstr(entry->d_name, ".tmp-"))
+            listing.names.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const auto nanoseconds = [](const timespec& t) {
+        return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+    };
+    constexpr std::int64_t kClockStep = 50'000'000;
+    std::vector<std::string> names = listing.names;
+    if (nanoseconds(now) - nanoseconds(info.st_mtim) > kClockStep)
+        kept = std::move(listing);
+    else
+        kept.reset();
+    return names;
+}
+
 // Removes what a write of the same file left when its process was killed:
 // only this user's files, and only those whose writer is gone.
 void RemoveLeftovers(const std::string& folder, const std::string& name)
 {
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir)
-        return;
     const std::string prefix = TemporaryPrefix(name);
-    while (const dirent* entry = ::readdir(dir)) {
-        const pid_t writer = WriterOf(entry->d_name, prefix);
+    for (const std::string& entry : TemporaryNamesIn(folder)) {
+        const pid_t writer = WriterOf(entry, prefix);
         if (writer == 0 || writer == ::getpid())
             continue;
         if (::kill(writer, 0) == 0 || errno != ESRCH)
             continue;
+        const std::string path = (folder.empty() ? std::string() : folder) + entry;
         struct stat info {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
-            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            info.st_uid == ::geteuid())
+            ::unlink(path.c_str());
     }
-    ::closedir(dir);
 }
 
 // Copies the whole of one open file to another, from the start of each.

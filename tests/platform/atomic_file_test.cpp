@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -432,6 +434,12 @@ TEST(AtomicFileWrite, LeftoversOfKilledSavesGo)
     EXPECT_EQ(leftovers(killed_prefix), 0);
     EXPECT_EQ(leftovers(running_prefix), 1);
 
+    // Read again while the other save still runs, with the folder settled
+    // (a folder read is reused until the folder changes): its file stays,
+    // and goes at the next save once it is dead, the folder unchanged.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(CutSavesOf(path).empty());
+    EXPECT_EQ(leftovers(running_prefix), 1);
     running.process.SignalGroup(SIGKILL);
     running.process.WaitReap();
     ASSERT_TRUE(WriteFileAtomically(path, "newer", nullptr));
