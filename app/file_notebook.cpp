@@ -72,6 +72,23 @@ wxWindow* OrvikFileNotebook::NewPage()
     return new OrvikTabPage(this);
 }
 
+void OrvikFileNotebook::LayOutTabs()
+{
+    m_layout_due = false;
+    LayOutNow(this);
+}
+
+void OrvikFileNotebook::LayOutTabsSoon()
+{
+    if (m_layout_due)
+        return;
+    m_layout_due = true;
+    CallAfter([this] {
+        if (m_layout_due)
+            LayOutTabs();
+    });
+}
+
 int OrvikFileNotebook::FindTab(const wxString& path) const
 {
     // Paths are compared as the file system compares them: exactly.
@@ -107,7 +124,12 @@ int OrvikFileNotebook::SetTab(int index, const wxString& path, bool modified)
         m_paths.push_back(path);
         const wxRecursionGuard native(m_native_change);
         AddPage(NewPage(), label, false);
-        LayOutNow(this);
+        // Only a first tab becomes current as it is added: it is placed at
+        // once, the others before the loop's next turn.
+        if (GetPageCount() == 1)
+            LayOutTabs();
+        else
+            LayOutTabsSoon();
         return GetSelection();
     }
     SetPageText(index, label);
@@ -146,7 +168,7 @@ void OrvikFileNotebook::RemoveTabAt(int index)
     m_paths.RemoveAt(index);
     const wxRecursionGuard native(m_native_change);
     DeletePage(index);
-    LayOutNow(this);
+    LayOutTabs();
     if (m_hovered >= static_cast<int>(m_paths.size()))
         m_hovered = -1;
 }
@@ -178,7 +200,7 @@ int OrvikFileNotebook::SetSelection(size_t index, bool quiet)
         const wxRecursionGuard native(m_native_change);
         ChangeSelection(index);
         // The newly current tab may lie beyond the shown ones, never placed.
-        LayOutNow(this);
+        LayOutTabs();
     }
     if (!quiet)
         SendTabSelected(static_cast<int>(index), old);
@@ -206,7 +228,7 @@ void OrvikFileNotebook::MovePage(int from, int to)
         const wxRecursionGuard native(m_native_change);
         DeletePage(from);
         InsertPage(to, NewPage(), label, false);
-        LayOutNow(this);
+        LayOutTabs();
     }
     m_paths.Insert(path, to);
     SetSelection(to, false);

@@ -59,6 +59,11 @@ private:
     int DropIndex(const wxPoint& point) const;
     void SendTabSelected(int selection, int old_selection);
     void SetTipText(const wxString& text);
+    // Lays the notebook out now (see LayOutNow), or once for all the tabs
+    // added before the loop's next turn: each layout measures every tab, so
+    // one for each of many files opened in a row would cost their square.
+    void LayOutTabs();
+    void LayOutTabsSoon();
 
     wxArrayString m_paths;
     int m_hovered = -1;
@@ -73,6 +78,7 @@ private:
     // Set while the program itself changes pages, whose native switches the
     // page-changing veto must let through.
     wxRecursionGuardFlag m_native_change = 0;
+    bool m_layout_due = false;
 
     wxDECLARE_EVENT_TABLE();
 };
