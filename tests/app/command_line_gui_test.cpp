@@ -335,11 +335,18 @@ TEST_F(ProgramProcessTest, ASignalDuringALongExportLeavesNoPageBehindAndKeepsThe
 
     // File > Export as HTML, taking the name it proposes (big.html). A
     // program still busy may miss the keys; what they opened instead is
-    // closed and they are pressed again.
+    // closed and they are pressed again. The items are gone through only
+    // once the menu is open: keys pressed before would go elsewhere, and the
+    // last one open another item (Print, whose printer look-up would then
+    // speak on standard error).
     bool asked = false;
     for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
         sim.Char('f', wxMOD_ALT);
-        orvik_test::PumpEvents(1000);
+        if (!program.WaitForMenu(30000)) {
+            sim.Char(WXK_ESCAPE);
+            orvik_test::PumpEvents(1000);
+            continue;
+        }
         for (int item = 0; item < 13; ++item) {
             sim.Char(WXK_DOWN);
             orvik_test::PumpEvents(50);

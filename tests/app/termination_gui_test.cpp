@@ -192,7 +192,12 @@ TEST_F(TerminationTest, NothingOfACompileOutlivesTheProgramHoweverItEnds)
         for (int attempt = 0; attempt < 3 && group == 0; ++attempt) {
             wxUIActionSimulator sim;
             sim.Char('t', wxMOD_ALT);
-            orvik_test::PumpEvents(300);
+            // Keys pressed before the menu is open would go into the script.
+            if (!orvik_test::WaitForMenu(m_pid, 30000)) {
+                sim.Char(WXK_ESCAPE);
+                orvik_test::PumpEvents(500);
+                continue;
+            }
             sim.Char(WXK_DOWN);
             orvik_test::PumpEvents(100);
             sim.Char(WXK_RETURN);

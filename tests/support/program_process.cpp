@@ -91,6 +91,39 @@ std::vector<std::pair<Window, std::string>> WindowsOf(Display* display, pid_t pi
     return found;
 }
 
+// Whether a menu of the process is open: a mapped window outside the window
+// manager's care whose type is a menu's.
+bool HasOpenMenu(Display* display, pid_t pid)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return false;
+    const Atom dropdown = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", False);
+    const Atom popup = XInternAtom(display, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
+    bool open = false;
+    for (unsigned int i = 0; i < count && !open; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, children[i], &attributes) ||
+            !attributes.override_redirect || attributes.map_state != IsViewable)
+            continue;
+        const long owner = WindowPid(display, children[i]);
+        if (owner != -1 && owner != pid)
+            continue;
+        const std::vector<unsigned char> types =
+            Property(display, children[i], "_NET_WM_WINDOW_TYPE", XA_ATOM);
+        for (std::size_t at = 0; at + sizeof(long) <= types.size(); at += sizeof(long)) {
+            const auto type = static_cast<Atom>(*reinterpret_cast<const long*>(&types[at]));
+            open = open || type == dropdown || type == popup;
+        }
+    }
+    if (children)
+        XFree(children);
+    return open;
+}
+
 } // namespace
 
 bool WaitForStartUpEnd(long pid, const std::string& title, int timeout_ms,
@@ -107,6 +140,17 @@ bool WaitForStartUpEnd(long pid, const std::string& title, int timeout_ms,
                     !Property(display.get(), window, "_NET_WM_ICON", XA_CARDINAL).empty())
                     return true;
             return false;
+        },
+        timeout_ms, [] { PumpEvents(5); }, where);
+}
+
+bool WaitForMenu(long pid, int timeout_ms, std::source_location where)
+{
+    return WaitUntil(
+        "a menu of the program to open",
+        [&] {
+            OrvikDisplay display;
+            return display.get() && pid > 0 && HasOpenMenu(display.get(), static_cast<pid_t>(pid));
         },
         timeout_ms, [] { PumpEvents(5); }, where);
 }
@@ -249,6 +293,11 @@ bool ProgramProcess::WaitForWindow(const std::string& title, int timeout_ms,
             return false;
         },
         timeout_ms, [] { PumpEvents(5); }, where);
+}
+
+bool ProgramProcess::WaitForMenu(int timeout_ms, std::source_location where) const
+{
+    return orvik_test::WaitForMenu(m_pid, timeout_ms, where);
 }
 
 bool ProgramProcess::RequestClose(const std::string& title) const

@@ -19,6 +19,11 @@ namespace orvik_test {
 bool WaitForStartUpEnd(long pid, const std::string& title, int timeout_ms = 60000,
                        std::source_location where = std::source_location::current());
 
+// Waits until a menu of the program running as that process is open (a
+// menu of its menu bar, a popup menu), so that keys pressed next go to it.
+bool WaitForMenu(long pid, int timeout_ms = 60000,
+                 std::source_location where = std::source_location::current());
+
 class ProgramProcess {
 public:
     // Starts ORVIK_PROGRAM_PATH with the arguments in the folder; standard
@@ -59,6 +64,9 @@ public:
     {
         return orvik_test::WaitForStartUpEnd(m_pid, title, timeout_ms, where);
     }
+    // Waits until one of its menus is open (see WaitForMenu above).
+    bool WaitForMenu(int timeout_ms = 60000,
+                     std::source_location where = std::source_location::current()) const;
     // Whether the window manager's active window is one of its windows.
     bool IsActive() const;
     // Whether the active window is its newest one: a dialog it just showed
