@@ -323,7 +323,15 @@ void OrvikFrame::OnInternalIdle()
     // On GTK the newest child frame is brought to the top in the frame's
     // idle time, after anything queued now: the chosen document comes after
     // that.
+    // A document frame just made has its menu bar put in place in this idle
+    // time but shown only in the next, and a hidden menu bar's shortcuts do
+    // nothing: keys already waiting come before that next idle time (a
+    // Ctrl+S typed while a busy machine opens the file was lost). It shows
+    // now.
+    const bool child_inserted = m_justInserted;
     wxDocMDIParentFrame::OnInternalIdle();
+    if (child_inserted)
+        wxDocMDIParentFrame::OnInternalIdle();
     if (m_bring_forward.empty())
         return;
     const wxString chosen = std::exchange(m_bring_forward, wxString());

@@ -9,6 +9,7 @@
 #include "editor/child_frame.h"
 #include "editor/doc_manager.h"
 #include "editor/text_edit_ctrl.h"
+#include "editor/text_edit_document.h"
 #include "resources/resources.h"
 
 #include "support/program_test.h"
@@ -25,6 +26,9 @@
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -527,6 +531,39 @@ wxArrayString WriteScripts(const std::vector<std::string>& names)
 }
 
 // Starts the program with these files and waits until all are open.
+// A shortcut pressed while a document opens, its key already waiting
+// before the idle time after the one that puts the document's menu bar in
+// place (a program on a busy machine that has just shown its window), is
+// taken: the menu bar, whose shortcuts they are, is shown by then.
+TEST_F(ProgramTest, AShortcutWaitingAsADocumentOpensIsTaken)
+{
+    OrvikFrame* frame = Start();
+    ASSERT_NE(nullptr, frame);
+    const std::string path = orvik_test::TestFolder() + "/work/quick.nsi";
+    ASSERT_TRUE(orvik_test::WriteFileBytes(path, "Name x\n"));
+    auto* doc =
+        wxDynamicCast(GetDocManager()->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT),
+                      OrvikTextEditDocument);
+    ASSERT_NE(nullptr, doc);
+    doc->GetEditor()->AddText("; typed\n");
+    ASSERT_TRUE(doc->IsModified());
+    // The idle time in which the frame takes its new document in.
+    frame->OnInternalIdle();
+
+    // Ctrl+S reaches the program before its next idle time.
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(nullptr, display);
+    for (const KeySym key : {XK_Control_L, XK_s})
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), True, CurrentTime);
+    for (const KeySym key : {XK_s, XK_Control_L})
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), False, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+
+    EXPECT_TRUE(orvik_test::WaitFor([&] { return !doc->IsModified(); }, 5000));
+    EXPECT_EQ("; typed\nName x\n", orvik_test::ReadFileBytes(path));
+}
+
 class ManyFilesTest : public ProgramTest {
 protected:
     OrvikFrame* StartWithAllOpen(const wxArrayString& files)
