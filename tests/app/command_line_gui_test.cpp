@@ -329,6 +329,9 @@ TEST_F(ProgramProcessTest, ASignalDuringALongExportLeavesNoPageBehindAndKeepsThe
     ASSERT_TRUE(WriteFileBytes(path, script));
     ProgramProcess program({"big.nsi"}, Work());
     ASSERT_TRUE(program.WaitForWindow("Orvik Lum"));
+    // Keys typed before the start is over could open the main window's own
+    // menus, the document's not in place yet.
+    ASSERT_TRUE(program.WaitForStartUpEnd("Orvik Lum"));
     ASSERT_TRUE(program.WaitUntilActive());
     wxUIActionSimulator sim;
     sim.Text("Typed");
