@@ -444,6 +444,15 @@ TEST(AtomicFileWrite, LeftoversOfKilledSavesGo)
     running.process.WaitReap();
     ASSERT_TRUE(WriteFileAtomically(path, "newer", nullptr));
     EXPECT_EQ(Entries(WorkPath("")), std::vector<std::string>{"killed.nsi"});
+
+    // A leftover that comes after the settled folder was read is seen: the
+    // folder's change makes it read again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(CutSavesOf(path).empty());
+    ASSERT_TRUE(WriteFileBytes(WorkPath(killed_prefix + "late"), "cut"));
+    ASSERT_EQ(leftovers(killed_prefix), 1);
+    ASSERT_TRUE(WriteFileAtomically(path, "newest", nullptr));
+    EXPECT_EQ(Entries(WorkPath("")), std::vector<std::string>{"killed.nsi"});
 }
 
 // Every way a disk says no fails the save alike, whether the file is
